@@ -3,38 +3,12 @@
 // through DebugStringToFile as one DebugStringToFileData record.
 #include <cstdint>
 
+#include "Runtime/Logging/ConsoleOutput.h"
+#include "Runtime/Logging/LogTypes.h"
+
 struct CppLogEntry;
 
-enum LogType
-{
-    LogType_Error = 0,
-    LogType_Assert = 1,
-    LogType_Warning = 2,
-    LogType_Log = 3,
-    LogType_Exception = 4,
-    LogType_Debug = 5, // printf_console output only
-    LogType_NumLevels
-};
-
-// Mode word bits (LogMessageFlags).
-enum LogMessageFlags : int32_t
-{
-    kLogModeError = 0x1,
-    kLogModeAssert = 0x2,
-    kLogModeLog = 0x4,
-    kLogModeFatal = 0x10,
-    kLogModeScriptingError = 0x100,
-    kLogModeWarning = 0x200,
-    kLogModeScriptingLog = 0x400,
-    kLogModeScriptingException = 0x20000,
-    kLogModeDontExtractStacktrace = 0x40000,
-    kLogModeScriptingAssertion = 0x200000,
-    kLogModeStacktraceIsPostprocessed = 0x400000,
-    kLogModeIsCalledFromManaged = 0x800000,
-
-    kLogModeFatalError = kLogModeError | kLogModeFatal,
-};
-
+// One message record. All texts are borrowed from the caller for the duration of the call.
 struct DebugStringToFileData
 {
     const char* message = "";
@@ -55,16 +29,22 @@ struct DebugStringToFileData
     const char* extraText1 = "";
 };
 
+// Logs one record: attaches the stack traces its log type's setting asks for, then delivers it. With
+// the fatal bit the process is stopped (SIGTRAP) after the message has been printed.
 void DebugStringToFile(const DebugStringToFileData& data);
 void DebugStringToFile(const char* message, const char* file, int line, int column, int mode, int instanceID = 0,
                        int identifier = 0, void (*entryCallback)(const CppLogEntry&) = nullptr);
 
-// printf-style message through the log path; the text is formatted first.
+// Delivers a record whose stack traces are final: clean handlers, then one console line. Messages
+// nested three or more deep on one thread are dropped.
+void DebugStringToFilePostprocessedStacktrace(const DebugStringToFileData& data);
+
+// printf-style message through the log path; the text is formatted first, at any length.
 void DebugStringToFileFormatted(int mode, const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
-// Plain console output: no record, no stack trace.
-void printf_console(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The mode word of a script log call of the given type and options.
+int32_t LogTypeOptionsToLogMessageFlags(LogType type, LogOption options);
 
 #define ErrorString(message) DebugStringToFile(message, __FILE__, __LINE__, -1, kLogModeError)
 #define WarningString(message) DebugStringToFile(message, __FILE__, __LINE__, -1, kLogModeWarning)
