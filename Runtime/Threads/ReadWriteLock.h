@@ -13,8 +13,9 @@
 class alignas(64) ReadWriteLock
 {
 public:
+    ReadWriteLock() : m_ProfiledWaits(true) {}
     // Without profiled waits, waiters block without a profiler sample (for the profiler's own locks).
-    explicit ReadWriteLock(bool profiledWaits = true) : m_ProfiledWaits(profiledWaits) {}
+    explicit ReadWriteLock(bool profiledWaits) : m_ProfiledWaits(profiledWaits) {}
     ReadWriteLock(const ReadWriteLock&) = delete;
     ReadWriteLock& operator=(const ReadWriteLock&) = delete;
 
@@ -24,6 +25,8 @@ public:
     void WriteUnlock();
 
 private:
+    friend struct ReadWriteLockTestAccess;
+
     void Wait(Semaphore& semaphore);
 
     // Bits 0-20 readers, 21-41 waiting readers, 42-63 writers (holding or waiting).

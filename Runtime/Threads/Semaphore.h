@@ -25,6 +25,8 @@ public:
     void WaitForSignalUnprofiled();
 
 private:
+    friend struct SemaphoreTestAccess;
+
     bool WithdrawAfterTimeout();
 
     OxlenClassic::Platkit_SystemSemaphore_Handle m_Handle;

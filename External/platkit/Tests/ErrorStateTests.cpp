@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,11 @@ struct ExplainCase
     Platkit_ErrorState_ExplainVerbosity verbosity;
     std::string expected;
 };
+
+void PrintTo(const ExplainCase& param, std::ostream* stream)
+{
+    *stream << param.name;
+}
 
 class ErrorStateExplain : public testing::TestWithParam<ExplainCase>
 {

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,11 @@ struct RejectedRequest
     Platkit_Memory_PageState state;
     Platkit_ErrorCode expected;
 };
+
+void PrintTo(const RejectedRequest& param, std::ostream* stream)
+{
+    *stream << param.name;
+}
 
 class MemoryPagesRejected : public testing::TestWithParam<RejectedRequest>
 {
