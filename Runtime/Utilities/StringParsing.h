@@ -1,0 +1,43 @@
+#pragma once
+// Classification and parsing of numbers in text. Parsers never fail: they return the value of the
+// longest acceptable prefix, 0 when there is none. White space is the bytes 9 to 13 and 32.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Core/Containers/String.h"
+
+// An optional sign, at least one digit and at most one decimal separator ("." or ",").
+bool IsStringNumber(const char* text);
+bool IsStringNumber(const core::string& text);
+// An optional sign followed by an unsigned integer ("-0" qualifies, "-01" does not).
+bool IsStringInteger(const char* text);
+bool IsStringInteger(const core::string& text);
+// Digits only, with no leading zero unless the text is exactly "0".
+bool IsStringUnsignedInteger(const char* text);
+bool IsStringUnsignedInteger(const core::string& text);
+
+// One or more letters followed by "://".
+bool IsURL(core::string_ref text);
+bool IsAllUnderscores(core::string_ref text);
+
+// Decimal: leading white space, an optional sign, digits; accumulated in 64 bits and cut to the
+// result width. The unsigned forms give 0 for a text whose sign is "-".
+int StringToInt(core::string_ref text);
+uint32_t StringToUInt32(core::string_ref text);
+int64_t StringToSInt64(core::string_ref text);
+uint64_t StringToUInt64(core::string_ref text);
+
+// Hexadecimal: leading white space, an optional "0x" or "0X", digits of either case; overflow
+// keeps the low bits; no sign.
+template <typename T>
+T StringToUnsignedTypeHex(core::string_ref text);
+uint32_t StringToUInt32Hex(core::string_ref text);
+uint64_t StringToUInt64Hex(core::string_ref text);
+
+// An optional sign, digits and an optional "." with fraction digits (no exponent). consumed, when
+// not null, receives the number of bytes read.
+float SimpleStringToFloat(core::string_ref text, int* consumed = nullptr);
+
+// Writes byteCount bytes from pairs of hexadecimal digits (high digit first). The digits are not
+// validated: a byte that is not a hexadecimal digit, and any digit beyond the end of hex, counts as 0.
+void HexStringToBytes(core::string_ref hex, size_t byteCount, void* out);
