@@ -1,7 +1,84 @@
-#include "Runtime/Logging/LogAssert.h"
+// oxlen-player: the host application. It parses its own options, hands the rest of the command
+// line to the engine, starts the runtime, and stops it again.
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
-int main(int, char**)
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/RuntimeInitialize.h"
+
+namespace
 {
-    LogString("oxlen-player: nothing to run yet");
+void PrintUsage()
+{
+    printf("usage: oxlen-player [--bundle <folder>] [engine options...]\n"
+           "  --bundle <folder>  the application bundle; its Data/boot.config is read when present\n"
+           "  -<key> [values]    a boot option for this run, replacing the value from boot.config\n");
+}
+
+// The memory that each label holds at exit, for the labels in use.
+void PrintLabelStatistics()
+{
+    MemoryManager* manager = GetMemoryManagerPtr();
+    printf_console("Memory by label (bytes, allocations):\n");
+    for (int number = 0; number < kMemLabelCount; ++number)
+    {
+        const MemLabelId label(static_cast<MemLabelIdentifier>(number));
+        const size_t count = manager->GetAllocCount(label);
+        if (count == 0)
+            continue;
+        printf_console("    %-24s %12zu %8zu\n", MemoryManager::GetMemcatName(label),
+                       manager->GetAllocatedMemory(label), count);
+    }
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* bundle = ".";
+    std::vector<const char*> engineArguments;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (strcmp(argv[i], "--help") == 0)
+        {
+            PrintUsage();
+            return 0;
+        }
+        if (strcmp(argv[i], "--bundle") == 0)
+        {
+            if (i + 1 >= argc)
+            {
+                fprintf(stderr, "oxlen-player: --bundle needs a folder\n");
+                PrintUsage();
+                return 2;
+            }
+            bundle = argv[++i];
+            continue;
+        }
+        engineArguments.push_back(argv[i]);
+    }
+
+    const int count = static_cast<int>(engineArguments.size());
+    if (!BootConfig::InitFromFileFormatted(engineArguments.data(), count, "%s/%s/%s", bundle, "Data",
+                                           BootConfig::kFilename))
+    {
+        WarningString("no boot config - using default values");
+        BootConfig::Init(engineArguments.data(), count);
+    }
+
+    RuntimeInitialize();
+    LogStringMsg("Oxlen runtime started from bundle '%s' with %d boot option(s)", bundle,
+                 BootConfig::GetGlobalConfig().GetKeyCount());
+    for (int i = 0; i < BootConfig::GetGlobalConfig().GetKeyCount(); ++i)
+    {
+        const char* key = BootConfig::GetGlobalConfig().GetKey(i);
+        const char* value = BootConfig::GetValue(key, 0);
+        LogStringMsg("boot option '%s' = '%s'", key, value != nullptr ? value : "");
+    }
+
+    PrintLabelStatistics();
+    RuntimeCleanup();
     return 0;
 }

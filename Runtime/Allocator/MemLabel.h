@@ -10,9 +10,9 @@ enum MemLabelIdentifier : int32_t
 #undef OXLEN_MEM_LABEL
 };
 
-constexpr int32_t kMemLabelCount = 166;        // built-in labels 0-165
-constexpr int32_t kMemLastTempLabel = 7;       // 0-7 are temporary labels
-constexpr int32_t kMemFirstCustomLabel = 166;  // custom labels 166-677
+constexpr int32_t kMemLabelCount = 166;       // built-in labels 0-165
+constexpr int32_t kMemLastTempLabel = 7;      // 0-7 are temporary labels
+constexpr int32_t kMemFirstCustomLabel = 166; // custom labels 166-677
 constexpr int32_t kMemMaxCustomAllocators = 512;
 
 // Reference to an allocation root of the memory profiler; index 0xFFFFFFFF means no root.

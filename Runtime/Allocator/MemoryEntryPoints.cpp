@@ -1,42 +1,152 @@
-// Placeholder entry points over the C heap; replaced by the memory manager.
-#include <cstdlib>
+// The entry points through which all engine code allocates: they make sure the memory manager
+// exists and forward to it. Allocation roots forward to the memory profiler and do nothing
+// without one.
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryLock.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 
-void* malloc_internal(size_t size, size_t alignment, const MemLabelId&, AllocateOptions, const char*, int)
+namespace
 {
-    if (alignment < 16)
-        alignment = 16;
-    void* block = nullptr;
-    return posix_memalign(&block, alignment, size ? size : 1) == 0 ? block : nullptr;
+inline MemoryManager& Manager()
+{
+    MemoryManager* manager = MemoryManager::g_MemoryManager;
+    return manager != nullptr ? *manager : *MemoryManager::InitializeMemoryLazily();
+}
+} // namespace
+
+void* malloc_internal(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options, const char* file,
+                      int line)
+{
+    return Manager().Allocate(size, alignment, label, options, file, line);
 }
 
 void* calloc_internal(size_t count, size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
                       const char* file, int line)
 {
-    void* block = malloc_internal(count * size, alignment, label, options, file, line);
-    if (block)
-        memset(block, 0, count * size);
+    size_t total;
+    if (__builtin_mul_overflow(count, size, &total))
+    {
+        // No block could hold the product: treat it like any other allocation that cannot be served.
+        ErrorStringMsg("calloc_internal: %zu elements of %zu bytes overflow the address space", count, size);
+        return nullptr;
+    }
+    void* block = Manager().Allocate(total, alignment, label, options, file, line);
+    if (block != nullptr)
+        memset(block, 0, total);
     return block;
 }
 
-void* realloc_internal(void* block, size_t size, size_t, const MemLabelId&, AllocateOptions, const char*, int)
+void* realloc_internal(void* block, size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
+                       const char* file, int line)
 {
-    return realloc(block, size);
+    return Manager().Reallocate(block, size, alignment, label, options, file, line);
 }
 
-void free_alloc_internal(void* block, const MemLabelId&, const char*, int)
+void free_alloc_internal(void* block, const MemLabelId& label, const char* file, int line)
 {
-    free(block);
+    if (block == nullptr)
+        return;
+    Manager().Deallocate(block, label, file, line);
 }
 
-void* operator new(size_t size, const MemLabelId& label, size_t alignment, const char* file, int line)
+bool try_to_transfer_between_label(void* block, const MemLabelId& from, const MemLabelId& to, size_t size,
+                                   size_t alignment, AllocateOptions options, const char* file, int line)
 {
-    return malloc_internal(size, alignment, label, kAllocateOptionNone, file, line);
+    return Manager().TryTransferMemoryBetweenLabels(block, from, to, size, alignment, options, file, line);
 }
 
-void operator delete(void* block, const MemLabelId& label, size_t, const char* file, int line) noexcept
+bool push_allocation_root(MemLabelId label, bool forcePush)
 {
-    free_alloc_internal(block, label, file, line);
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    return profiler != nullptr && profiler->PushAllocationRoot(label, forcePush);
+}
+
+void pop_allocation_root()
+{
+    if (MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler)
+        profiler->PopAllocationRoot();
+}
+
+AllocationRootWithSalt get_current_allocation_root_reference_internal()
+{
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    return profiler != nullptr ? profiler->GetCurrentRootReference() : AllocationRootWithSalt::kNoRoot;
+}
+
+AllocationRootWithSalt get_root_reference(void* block, const MemLabelId& label)
+{
+    BaseAllocator* allocator = Manager().GetAllocator(label);
+    if (block == nullptr || allocator == nullptr)
+        return AllocationRootWithSalt::kNoRoot;
+    const void* header = allocator->GetProfilerHeader(block);
+    return header != nullptr ? *static_cast<const AllocationRootWithSalt*>(header) : AllocationRootWithSalt::kNoRoot;
+}
+
+void retain_root_reference(AllocationRootWithSalt root)
+{
+    if (MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler; profiler != nullptr && !root.IsEmpty())
+        profiler->RetainRootReference(root);
+}
+
+void release_root_reference(AllocationRootWithSalt root)
+{
+    if (MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler; profiler != nullptr && !root.IsEmpty())
+        profiler->ReleaseRootReference(root);
+}
+
+void transfer_ownership(void* block, const MemLabelId& label, AllocationRootWithSalt newRoot)
+{
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    if (profiler == nullptr || label.IsTempLabel())
+        return;
+    BaseAllocator* allocator = Manager().GetAllocatorContainingPtr(block);
+    if (allocator == nullptr)
+        return;
+    profiler->TransferOwnership(block, allocator->GetRequestedPtrSize(block), allocator, newRoot);
+}
+
+AllocationRootWithSalt assign_allocation_root(void* block, size_t size, const MemLabelId& label, const char* areaName,
+                                              const char* objectName)
+{
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    if (profiler == nullptr)
+        return AllocationRootWithSalt::kNoRoot;
+    return profiler->RegisterRootAllocation(block, size, label, areaName, objectName);
+}
+
+MemLabelId SetCurrentMemoryOwner(const MemLabelId& label)
+{
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    if (profiler == nullptr || label.IsTempLabel() || label.HasRootReference())
+        return label;
+    return MemLabelId(label.identifier, profiler->GetCurrentRootReference());
+}
+
+MemLabelId CreateMemLabel(MemLabelIdentifier identifier, void* block)
+{
+    AllocationRootWithSalt root;
+    memcpy(&root, static_cast<const char*>(block) - sizeof(root), sizeof(root));
+    return MemLabelId(identifier, root);
+}
+
+MemLabelId DestroyMemLabel(MemLabelIdentifier identifier)
+{
+    return MemLabelId(identifier);
+}
+
+MemoryManager::MemoryLock& GetMemoryLock();
+
+void MemoryManager::LockAllOperations(void (*callback)(BaseAllocator*))
+{
+    Manager();
+    GetMemoryLock().LockAllOperations(callback);
+}
+
+void MemoryManager::UnlockAllOperations()
+{
+    GetMemoryLock().UnlockAllOperations();
 }

@@ -47,8 +47,8 @@ void operator delete[](void* block, const MemLabelId& label, size_t alignment, c
 
 // Root-creating operator new: the new block becomes an allocation root, pushed as the current
 // root so that the constructor's allocations are charged to it.
-void* operator new(size_t size, const MemLabelId& label, size_t alignment, const char* areaName,
-                   const char* objectName, const char* file, int line);
+void* operator new(size_t size, const MemLabelId& label, size_t alignment, const char* areaName, const char* objectName,
+                   const char* file, int line);
 void operator delete(void* block, const MemLabelId& label, size_t alignment, const char* areaName,
                      const char* objectName, const char* file, int line) noexcept;
 
@@ -81,15 +81,25 @@ void DeleteInternal(T* object, const MemLabelId& label, const char* file, int li
 }
 } // namespace memorymacros::detail
 
-#define OXLEN_MALLOC(label, size) malloc_internal(size, kDefaultMemoryAlignment, label, kAllocateOptionNone, __FILE__, __LINE__)
-#define OXLEN_MALLOC_ALIGNED(label, size, alignment) malloc_internal(size, alignment, label, kAllocateOptionNone, __FILE__, __LINE__)
-#define OXLEN_MALLOC_NULL(label, size) malloc_internal(size, kDefaultMemoryAlignment, label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__)
-#define OXLEN_CALLOC(label, count, size) calloc_internal(count, size, kDefaultMemoryAlignment, label, kAllocateOptionNone, __FILE__, __LINE__)
-#define OXLEN_REALLOC(label, block, size) realloc_internal(block, size, kDefaultMemoryAlignment, label, kAllocateOptionNone, __FILE__, __LINE__)
-#define OXLEN_REALLOC_ALIGNED(label, block, size, alignment) realloc_internal(block, size, alignment, label, kAllocateOptionNone, __FILE__, __LINE__)
+#define OXLEN_MALLOC(label, size)                                                                                      \
+    malloc_internal(size, kDefaultMemoryAlignment, label, kAllocateOptionNone, __FILE__, __LINE__)
+#define OXLEN_MALLOC_ALIGNED(label, size, alignment)                                                                   \
+    malloc_internal(size, alignment, label, kAllocateOptionNone, __FILE__, __LINE__)
+#define OXLEN_MALLOC_NULL(label, size)                                                                                 \
+    malloc_internal(size, kDefaultMemoryAlignment, label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__)
+#define OXLEN_CALLOC(label, count, size)                                                                               \
+    calloc_internal(count, size, kDefaultMemoryAlignment, label, kAllocateOptionNone, __FILE__, __LINE__)
+#define OXLEN_REALLOC(label, block, size)                                                                              \
+    realloc_internal(block, size, kDefaultMemoryAlignment, label, kAllocateOptionNone, __FILE__, __LINE__)
+#define OXLEN_REALLOC_ALIGNED(label, block, size, alignment)                                                           \
+    realloc_internal(block, size, alignment, label, kAllocateOptionNone, __FILE__, __LINE__)
 #define OXLEN_FREE(label, block) free_alloc_internal(block, label, __FILE__, __LINE__)
 
 #define OXLEN_NEW(type, label) new (label, alignof(type), __FILE__, __LINE__) type
 #define OXLEN_NEW_ALIGNED(type, label, alignment) new (label, alignment, __FILE__, __LINE__) type
-#define OXLEN_DELETE(object, label) \
-    do { memorymacros::detail::DeleteInternal(object, label, __FILE__, __LINE__); (object) = nullptr; } while (0)
+#define OXLEN_DELETE(object, label)                                                                                    \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        memorymacros::detail::DeleteInternal(object, label, __FILE__, __LINE__);                                       \
+        (object) = nullptr;                                                                                            \
+    } while (0)

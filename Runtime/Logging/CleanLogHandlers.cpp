@@ -1,37 +1,14 @@
 #include "Runtime/Logging/CleanLogHandlers.h"
 
 #include <cstddef>
-#include <mutex>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/Mutex.h"
 
 namespace
 {
-// Stand-in for the engine's recursive Mutex until it is available here; same Lock/Unlock/AutoLock
-// shape so that the switch touches only this class.
-class HandlerListMutex
-{
-public:
-    void Lock() { m_Mutex.lock(); }
-    void Unlock() { m_Mutex.unlock(); }
-
-    class AutoLock
-    {
-    public:
-        explicit AutoLock(HandlerListMutex& mutex) : m_Mutex(mutex) { m_Mutex.Lock(); }
-        ~AutoLock() { m_Mutex.Unlock(); }
-        AutoLock(const AutoLock&) = delete;
-        AutoLock& operator=(const AutoLock&) = delete;
-
-    private:
-        HandlerListMutex& m_Mutex;
-    };
-
-private:
-    std::recursive_mutex m_Mutex;
-};
-
-HandlerListMutex s_HandlerListMutex;
+// Recursive: a clean handler that logs again re-enters the list on the same thread.
+Mutex s_HandlerListMutex;
 
 // Created on first addition, under the log label.
 LogEntryHandler* s_Handlers = nullptr;
@@ -41,7 +18,7 @@ size_t s_HandlerCapacity = 0;
 
 void AddCleanLogEntryHandler(LogEntryHandler handler)
 {
-    HandlerListMutex::AutoLock lock(s_HandlerListMutex);
+    Mutex::AutoLock lock(s_HandlerListMutex);
     if (s_HandlerCount == s_HandlerCapacity)
     {
         s_HandlerCapacity = s_HandlerCapacity == 0 ? 4 : s_HandlerCapacity * 2;
@@ -53,7 +30,7 @@ void AddCleanLogEntryHandler(LogEntryHandler handler)
 
 void RemoveCleanLogEntryHandler(LogEntryHandler handler)
 {
-    HandlerListMutex::AutoLock lock(s_HandlerListMutex);
+    Mutex::AutoLock lock(s_HandlerListMutex);
     size_t kept = 0;
     for (size_t i = 0; i < s_HandlerCount; ++i)
     {
@@ -65,7 +42,7 @@ void RemoveCleanLogEntryHandler(LogEntryHandler handler)
 
 void CleanLogHandler(LogType type, const char* format, ...)
 {
-    HandlerListMutex::AutoLock lock(s_HandlerListMutex);
+    Mutex::AutoLock lock(s_HandlerListMutex);
     va_list args;
     va_start(args, format);
     // Indexed afresh each time: a handler may add or remove handlers on this thread.
@@ -81,7 +58,7 @@ void CleanLogHandler(LogType type, const char* format, ...)
 
 void ReleaseLogHandlers()
 {
-    HandlerListMutex::AutoLock lock(s_HandlerListMutex);
+    Mutex::AutoLock lock(s_HandlerListMutex);
     if (s_Handlers != nullptr)
         OXLEN_FREE(kMemLog, s_Handlers);
     s_Handlers = nullptr;

@@ -6,15 +6,9 @@ uint32_t g_ProfilerMemoryRecordMode = 0;
 
 namespace profiling::detail
 {
-void BeginSampleSlow(profiling::Marker*, int, const ProfilerMarkerData*)
-{
-}
+void BeginSampleSlow(profiling::Marker*, int, const ProfilerMarkerData*) {}
 
-void EndSampleSlow(profiling::Marker*)
-{
-}
+void EndSampleSlow(profiling::Marker*) {}
 } // namespace profiling::detail
 
-void profiler_add_callstack_to_sample()
-{
-}
+void profiler_add_callstack_to_sample() {}

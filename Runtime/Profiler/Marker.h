@@ -25,7 +25,10 @@ struct Marker
         kFlagNone = 0,
     };
 
-    Marker(uint16_t category, const char* name, uint16_t flags) : categoryId(category), flags(flags), name(name) {}
+    constexpr Marker(uint16_t category, const char* name, uint16_t flags)
+        : categoryId(category), flags(flags), name(name)
+    {
+    }
     Marker(const Marker&) = delete;
     Marker& operator=(const Marker&) = delete;
 

@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#if defined(OXLEN_ASAN)
+// Tests of out-of-memory paths ask for impossible sizes; the engine, not the sanitizer, must answer.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);

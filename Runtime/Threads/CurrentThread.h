@@ -9,4 +9,9 @@ inline void Yield()
 {
     OxlenClassic::Platkit_Thread_YieldExecution();
 }
+
+// The main thread is the thread that ran this unit's static initialisation, until engine start
+// records the thread that starts the engine.
+bool IsMainThread();
+void SetMainThread();
 } // namespace CurrentThread

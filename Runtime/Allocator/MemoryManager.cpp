@@ -1,0 +1,340 @@
+#include "Runtime/Allocator/MemoryManager.h"
+
+#include <cstdio>
+#include <mutex>
+#include <new>
+#include <utility>
+
+#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/MemoryLock.h"
+#include "Runtime/Allocator/OxlenDefaultAllocator.h"
+#include "Runtime/Allocator/VirtualAllocator.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Threads/CurrentThread.h"
+
+MemoryManager* MemoryManager::g_MemoryManager = nullptr;
+
+namespace
+{
+// The manager and every allocator of stages 1 and 2 live in one zero-initialised area of the
+// library's own data, taken in order by a bump pointer and never returned: memory is needed
+// long before any heap is configured.
+constexpr size_t kStaticAreaSize = 1024 * 1024;
+alignas(64) unsigned char s_StaticArea[kStaticAreaSize];
+std::atomic<size_t> s_StaticAreaUsed{0};
+
+void* AllocateFromStaticArea(size_t size, size_t alignment)
+{
+    size_t offset = s_StaticAreaUsed.load(std::memory_order_relaxed);
+    size_t start;
+    do
+    {
+        start = (offset + alignment - 1) & ~(alignment - 1);
+        if (start + size > kStaticAreaSize)
+            __builtin_trap(); // the area is sized for the largest allocator set
+    } while (!s_StaticAreaUsed.compare_exchange_weak(offset, start + size, std::memory_order_relaxed));
+    return s_StaticArea + start;
+}
+
+template <typename T, typename... Args>
+T* NewInStaticArea(Args&&... args)
+{
+    return new (AllocateFromStaticArea(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+}
+
+template <typename T>
+void DestroyInStaticArea(T*& object)
+{
+    if (object != nullptr)
+        object->~T();
+    object = nullptr;
+}
+
+std::once_flag s_InitializeOnce;
+MemoryManager::MemoryLock* s_MemoryLock = nullptr;
+
+const char* const kMemLabelNames[kMemLabelCount] = {
+#define OXLEN_MEM_LABEL(name, number) #name,
+#include "Runtime/Allocator/MemLabelTable.def"
+#undef OXLEN_MEM_LABEL
+};
+} // namespace
+
+MemoryManager::MemoryLock& GetMemoryLock()
+{
+    return *s_MemoryLock;
+}
+
+MemoryManager* MemoryManager::InitializeMemoryLazily()
+{
+    std::call_once(s_InitializeOnce, &MemoryManager::InitializeMemory);
+    return g_MemoryManager;
+}
+
+MemoryManager::MemoryManager()
+{
+    for (int i = 0; i < kMemMaxCustomAllocators; ++i)
+    {
+        m_CustomAllocators[i] = static_cast<uintptr_t>(i + 1);
+        m_CustomAllocatorFallbacks[i] = kMemInvalidLabelId;
+    }
+    for (LabelInfo& info : m_Labels)
+    {
+        info.allocator = nullptr;
+        info.threadLabel = kMemInvalidLabelId;
+        info.mainThreadFallback = kMemInvalidLabelId;
+        info.workerThreadFallback = kMemInvalidLabelId;
+        info.allocatedBytes.store(0, std::memory_order_relaxed);
+        info.allocationCount.store(0, std::memory_order_relaxed);
+    }
+    m_VirtualAllocator = NewInStaticArea<VirtualAllocator>();
+}
+
+void MemoryManager::InitializeMemory()
+{
+    if (g_MemoryManager != nullptr)
+    {
+        FatalErrorString("Memory manager is already initialized!");
+        return;
+    }
+    s_MemoryLock = NewInStaticArea<MemoryLock>();
+    MemoryManager* manager =
+        new (AllocateFromStaticArea(sizeof(MemoryManager), alignof(MemoryManager))) MemoryManager();
+    g_MemoryManager = manager;
+    manager->InitializeFallbackAllocators();
+}
+
+void MemoryManager::InitializeFallbackAllocators()
+{
+    m_SystemAllocator = NewInStaticArea<IphoneNewLabelAllocator>();
+    PointAllLabelsAt(m_SystemAllocator);
+}
+
+void MemoryManager::PointAllLabelsAt(BaseAllocator* allocator)
+{
+    for (LabelInfo& info : m_Labels)
+        info.allocator = allocator;
+}
+
+void MemoryManager::AppendAllocator(BaseAllocator* allocator)
+{
+    if (m_AllocatorCount >= kMaxAllocators)
+        __builtin_trap(); // the list is sized for the largest allocator set
+    m_Allocators[m_AllocatorCount++] = allocator;
+}
+
+void MemoryManager::StaticInitialize()
+{
+    MemoryManager* manager = g_MemoryManager ? g_MemoryManager : InitializeMemoryLazily();
+    if (manager->m_StaticallyInitialized)
+        return;
+    manager->InitializeDefaultAllocators();
+    manager->m_StaticallyInitialized = true;
+    manager->m_Ready = true;
+}
+
+void MemoryManager::InitializeDefaultAllocators()
+{
+    // The system-allocator set: each label group gets a general allocator over the system heap.
+    BaseAllocator* defaultAllocator = NewInStaticArea<OxlenDefaultAllocator<LowLevelAllocator>>("ALLOC_DEFAULT");
+    AppendAllocator(defaultAllocator);
+    fputs("MemoryManager: Using 'Default' Allocator.\n", stderr);
+
+    for (LabelInfo& info : m_Labels)
+    {
+        if (info.allocator == m_SystemAllocator)
+            info.allocator = defaultAllocator;
+    }
+
+    BaseAllocator* newDelete = NewInStaticArea<IphoneNewLabelAllocator>();
+    AppendAllocator(newDelete);
+    m_Labels[kMemNewDeleteId].allocator = newDelete;
+
+    BaseAllocator* gfx = NewInStaticArea<OxlenDefaultAllocator<LowLevelAllocator>>("ALLOC_GFX");
+    AppendAllocator(gfx);
+    for (MemLabelIdentifier label : {kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId,
+                                     kMemBatchedGeometryId, kMemTextureId})
+        m_Labels[label].allocator = gfx;
+
+    BaseAllocator* profiler = NewInStaticArea<OxlenDefaultAllocator<LowLevelAllocator>>("ALLOC_PROFILER");
+    AppendAllocator(profiler);
+    m_Labels[kMemProfilerId].allocator = profiler;
+
+    for (int label = kMemRegularLabelsId; label < kMemLabelCount; ++label)
+    {
+        if (m_Labels[label].mainThreadFallback != kMemInvalidLabelId ||
+            m_Labels[label].workerThreadFallback != kMemInvalidLabelId)
+            FatalErrorString("Only Temp Allocators can have fallback labels");
+    }
+
+    m_Labels[kMemBootstrapId].allocator = m_SystemAllocator;
+}
+
+void MemoryManager::StaticDestroy()
+{
+    if (g_MemoryManager != nullptr)
+        g_MemoryManager->ThreadCleanup();
+}
+
+void MemoryManager::ThreadInitialize(size_t, const char*)
+{
+    // The system-allocator set has no per-thread temporary allocator to set up.
+}
+
+void MemoryManager::ThreadCleanup()
+{
+    for (int i = 0; i < m_AllocatorCount; ++i)
+        m_Allocators[i]->ThreadCleanup();
+
+    if (!CurrentThread::IsMainThread())
+    {
+        if (MemoryProfiler::s_MemoryProfiler != nullptr)
+            MemoryProfiler::s_MemoryProfiler->ThreadCleanup();
+        if (m_BucketAllocator != nullptr)
+            m_BucketAllocator->ThreadCleanup();
+        if (m_ProfilerBucketAllocator != nullptr)
+            m_ProfilerBucketAllocator->ThreadCleanup();
+        return;
+    }
+
+    MemoryProfiler::StaticDestroy();
+    m_Ready = false;
+    m_DebugAllocatorInUse = false;
+    m_TempAllocator = nullptr;
+    m_FastTempAllocator = nullptr;
+    PointAllLabelsAt(m_SystemAllocator);
+    for (int i = 0; i < m_AllocatorCount; ++i)
+    {
+        DestroyInStaticArea(m_Allocators[i]);
+        DestroyInStaticArea(m_MainThreadAllocators[i]);
+        DestroyInStaticArea(m_ThreadAllocators[i]);
+    }
+    m_AllocatorCount = 0;
+    DestroyInStaticArea(m_ProfilerBucketAllocator);
+    DestroyInStaticArea(m_BucketAllocator);
+}
+
+MemLabelId MemoryManager::AddCustomAllocator(BaseAllocator* allocator)
+{
+    Mutex::AutoLock lock(m_CustomAllocatorMutex);
+    const uintptr_t slot = m_FirstFreeCustomSlot;
+    if (slot >= static_cast<uintptr_t>(kMemMaxCustomAllocators))
+    {
+        ErrorStringMsg("Cannot add a custom allocator: all %d custom allocator slots are taken",
+                       kMemMaxCustomAllocators);
+        return MemLabelId(kMemInvalidLabelId);
+    }
+    m_FirstFreeCustomSlot = m_CustomAllocators[slot];
+    m_CustomAllocators[slot] = reinterpret_cast<uintptr_t>(allocator);
+    m_CustomAllocatorFallbacks[slot] = kMemInvalidLabelId;
+    ++m_CustomAllocatorCount;
+    return MemLabelId(static_cast<MemLabelIdentifier>(kMemFirstCustomLabel + slot));
+}
+
+BaseAllocator* MemoryManager::RemoveCustomAllocator(const MemLabelId& label)
+{
+    const int slot = label.identifier - kMemFirstCustomLabel;
+    if (slot < 0 || slot >= kMemMaxCustomAllocators)
+        return nullptr;
+    Mutex::AutoLock lock(m_CustomAllocatorMutex);
+    const uintptr_t value = m_CustomAllocators[slot];
+    if (value <= static_cast<uintptr_t>(kMemMaxCustomAllocators))
+        return nullptr;
+    m_CustomAllocators[slot] = m_FirstFreeCustomSlot;
+    m_FirstFreeCustomSlot = static_cast<uintptr_t>(slot);
+    --m_CustomAllocatorCount;
+    return reinterpret_cast<BaseAllocator*>(value);
+}
+
+uint16_t MemoryManager::RegisterAllocator(BaseAllocator* allocator)
+{
+    return m_VirtualAllocator->RegisterAllocator(allocator);
+}
+
+void MemoryManager::UnregisterAllocator(uint16_t identifier)
+{
+    m_VirtualAllocator->UnregisterAllocator(identifier);
+}
+
+BaseAllocator* MemoryManager::GetAllocator(const MemLabelId& label)
+{
+    if (label.identifier < kMemLabelCount)
+        return m_DebugAllocatorInUse ? m_Allocators[0] : m_Labels[label.identifier].allocator;
+
+    const int slot = label.identifier - kMemFirstCustomLabel;
+    if (slot < 0 || slot >= kMemMaxCustomAllocators)
+        return nullptr;
+    Mutex::AutoLock lock(m_CustomAllocatorMutex);
+    const uintptr_t value = m_CustomAllocators[slot];
+    return value > static_cast<uintptr_t>(kMemMaxCustomAllocators) ? reinterpret_cast<BaseAllocator*>(value) : nullptr;
+}
+
+int MemoryManager::GetAllocatorCount()
+{
+    return m_AllocatorCount + m_CustomAllocatorCount;
+}
+
+BaseAllocator* MemoryManager::GetAllocatorAtIndex(int index)
+{
+    if (index < 0)
+        return nullptr;
+    if (index < m_AllocatorCount)
+        return m_Allocators[index];
+    const int slot = index - m_AllocatorCount;
+    if (slot >= kMemMaxCustomAllocators)
+        return nullptr;
+    Mutex::AutoLock lock(m_CustomAllocatorMutex);
+    const uintptr_t value = m_CustomAllocators[slot];
+    return value > static_cast<uintptr_t>(kMemMaxCustomAllocators) ? reinterpret_cast<BaseAllocator*>(value) : nullptr;
+}
+
+MemLabelId MemoryManager::GetFallbackLabel(const MemLabelId& label)
+{
+    if (label.identifier >= kMemLabelCount)
+    {
+        const int slot = label.identifier - kMemFirstCustomLabel;
+        if (slot < 0 || slot >= kMemMaxCustomAllocators)
+            return MemLabelId(kMemInvalidLabelId);
+        return MemLabelId(static_cast<MemLabelIdentifier>(m_CustomAllocatorFallbacks[slot]));
+    }
+    if (label.identifier < 0)
+        return MemLabelId(kMemInvalidLabelId);
+    const LabelInfo& info = m_Labels[label.identifier];
+    return MemLabelId(static_cast<MemLabelIdentifier>(CurrentThread::IsMainThread() ? info.mainThreadFallback
+                                                                                    : info.workerThreadFallback));
+}
+
+void MemoryManager::SetFallbackLabel(const MemLabelId& label, MemLabelIdentifier mainFallback,
+                                     MemLabelIdentifier workerFallback)
+{
+    if (label.identifier >= kMemLabelCount)
+    {
+        const int slot = label.identifier - kMemFirstCustomLabel;
+        if (slot >= 0 && slot < kMemMaxCustomAllocators)
+            m_CustomAllocatorFallbacks[slot] = mainFallback;
+        return;
+    }
+    if (label.identifier < 0)
+        return;
+    m_Labels[label.identifier].mainThreadFallback = mainFallback;
+    m_Labels[label.identifier].workerThreadFallback = workerFallback;
+}
+
+MemLabelId MemoryManager::GetCorrespondingThreadLabel(const MemLabelId& label) const
+{
+    if (label.identifier < 0 || label.identifier >= kMemLabelCount)
+        return label;
+    const int32_t threadLabel = m_Labels[label.identifier].threadLabel;
+    if (threadLabel == kMemInvalidLabelId)
+        return label;
+    return MemLabelId(static_cast<MemLabelIdentifier>(threadLabel), label.rootReference);
+}
+
+const char* MemoryManager::GetMemcatName(const MemLabelId& label)
+{
+    if (label.identifier >= 0 && label.identifier < kMemLabelCount)
+        return kMemLabelNames[label.identifier];
+    return "Custom";
+}

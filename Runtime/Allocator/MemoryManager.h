@@ -1,0 +1,166 @@
+#pragma once
+// The one owner of every allocator of the process. It routes each allocation by its label
+// through the label table, keeps per-label counters and retries under fallback labels.
+//
+// It is built in three stages: on the first allocation of the process with the system
+// allocator only (every label served by the system heap); at engine start (StaticInitialize)
+// with the real allocator set; at shutdown (StaticDestroy) every label returns to the system
+// allocator, so frees and allocations made by later static destructors still work.
+// The label table is written only in those stages and read without locks.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/Mutex.h"
+
+class BaseAllocator;
+
+class MemoryManager
+{
+public:
+    class VirtualAllocator;
+    class MemoryLock;
+
+    static constexpr int kMaxAllocators = 16;
+
+    // One allocation, free or transfer, as the statistics, the profiler and the log see it.
+    struct AllocationLogDetails
+    {
+        void* block;
+        uint64_t size;
+        uint64_t alignment; // all bits set for frees
+        MemLabelId label;
+        const char* operation;
+        const char* file;
+        int32_t line;
+    };
+
+    static MemoryManager* g_MemoryManager;
+
+    static MemoryManager* InitializeMemoryLazily();
+    static void StaticInitialize();
+    static void LateStaticInitialize() {}
+    static void StaticDestroy();
+
+    // Allocation paths.
+    void* Allocate(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options, const char* file,
+                   int line);
+    void* Reallocate(void* block, size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
+                     const char* file, int line);
+    void Deallocate(void* block, const MemLabelId& label, const char* file, int line);
+    // Label-less free: finds the owning allocator by address.
+    void Deallocate(void* block, const char* file, int line);
+    bool TryTransferMemoryBetweenLabels(void* block, const MemLabelId& from, const MemLabelId& to, size_t size,
+                                        size_t alignment, AllocateOptions options, const char* file, int line);
+
+    // Routing.
+    BaseAllocator* GetAllocator(const MemLabelId& label);
+    BaseAllocator* GetAllocatorContainingPtr(const void* block);
+    int GetAllocatorCount();
+    BaseAllocator* GetAllocatorAtIndex(int index);
+    MemLabelId GetFallbackLabel(const MemLabelId& label);
+    void SetFallbackLabel(const MemLabelId& label, MemLabelIdentifier mainFallback, MemLabelIdentifier workerFallback);
+    MemLabelId GetCorrespondingThreadLabel(const MemLabelId& label) const;
+    static const char* GetMemcatName(const MemLabelId& label);
+
+    void ThreadInitialize(size_t size, const char* name);
+    void ThreadCleanup();
+
+    // Custom allocators serve labels 166 and up; the allocator stays owned by the caller.
+    MemLabelId AddCustomAllocator(BaseAllocator* allocator);
+    BaseAllocator* RemoveCustomAllocator(const MemLabelId& label);
+
+    uint16_t RegisterAllocator(BaseAllocator* allocator);
+    void UnregisterAllocator(uint16_t identifier);
+    VirtualAllocator& GetVirtualAllocator() { return *m_VirtualAllocator; }
+    BaseAllocator* GetSystemAllocator() const { return m_SystemAllocator; }
+    bool IsReady() const { return m_Ready; }
+    bool IsStaticallyInitialized() const { return m_StaticallyInitialized; }
+
+    // Statistics.
+    size_t GetAllocatedMemory(const MemLabelId& label);
+    size_t GetAllocCount(const MemLabelId& label);
+    size_t GetTotalAllocatedMemory();
+    size_t GetTotalReservedMemory();
+    size_t GetTotalUnusedReservedMemory() { return GetTotalReservedMemory() - GetTotalAllocatedMemory(); }
+    size_t GetTotalAllocationCount();
+    size_t GetRequestedPointerSize(const void* block, const MemLabelId& label);
+    static void PrintDetailedMemoryStatistics();
+
+    // Memory lock: a memory snapshot stops every regular-label operation while it walks the heaps.
+    static void LockAllOperations(void (*callback)(BaseAllocator*));
+    static void UnlockAllOperations();
+
+    // Raw system-heap blocks for allocator tables, counted in MallocTrackingManager.
+    static void* LowLevelAllocate(size_t size, int alignment);
+    static void* LowLevelCAllocate(size_t count, size_t size);
+    static void* LowLevelReallocate(void* block, size_t size, size_t oldSize);
+    static void LowLevelFree(void* block, size_t size);
+
+private:
+    struct LabelInfo
+    {
+        BaseAllocator* allocator;
+        int32_t threadLabel;
+        int32_t mainThreadFallback;
+        int32_t workerThreadFallback;
+        std::atomic<int64_t> allocatedBytes;
+        std::atomic<int64_t> allocationCount;
+    };
+
+    MemoryManager();
+    static void InitializeMemory();
+    void InitializeFallbackAllocators();
+    void InitializeDefaultAllocators();
+    void AppendAllocator(BaseAllocator* allocator);
+    void PointAllLabelsAt(BaseAllocator* allocator);
+
+    void* FallbackAllocate(size_t size, size_t alignment, const MemLabelId& label, const char* file, int line);
+    void FallbackDeallocate(void* block, const MemLabelId& label, const char* file, int line);
+    void* ReallocateFallbackToAllocateDeallocate(void* block, size_t size, size_t alignment, const MemLabelId& label,
+                                                 AllocateOptions options, const char* file, int line);
+    void RegisterAllocation(const AllocationLogDetails& details, BaseAllocator* allocator);
+    void RegisterDeallocation(const AllocationLogDetails& details, BaseAllocator* allocator);
+    void RegisterAllocationBase(const AllocationLogDetails& details, BaseAllocator* allocator);
+    void RegisterDeallocationBase(const AllocationLogDetails& details, BaseAllocator* allocator);
+    void TransferAllocation(const AllocationLogDetails& from, const AllocationLogDetails& to);
+    void OutOfMemoryError(size_t size, size_t alignment, const MemLabelId& label, const char* file, int line);
+    static void WarnAdditionOverflow(AllocateOptions options);
+    static bool IsValidLabel(const MemLabelId& label)
+    {
+        return label.identifier >= 0 && label.identifier < kMemFirstCustomLabel + kMemMaxCustomAllocators;
+    }
+    // At least 16 and a power of two: the system heap and the headers can only serve those.
+    static size_t NormalizeAlignment(size_t alignment)
+    {
+        return alignment <= 16 ? 16 : size_t(1) << (64 - __builtin_clzll(alignment - 1));
+    }
+
+    int32_t m_AllocatorCount = 0;
+    bool m_StaticallyInitialized = false;
+    bool m_Ready = false;
+    bool m_DebugAllocatorInUse = false;
+    BaseAllocator* m_TempAllocator = nullptr;
+    BaseAllocator* m_FastTempAllocator = nullptr;
+    BaseAllocator* m_BucketAllocator = nullptr;
+    BaseAllocator* m_SystemAllocator = nullptr;
+    BaseAllocator* m_Allocators[kMaxAllocators] = {};
+    BaseAllocator* m_MainThreadAllocators[kMaxAllocators] = {};
+    BaseAllocator* m_ThreadAllocators[kMaxAllocators] = {};
+    BaseAllocator* m_ProfilerBucketAllocator = nullptr;
+    int32_t m_CustomAllocatorCount = 0;
+    Mutex m_CustomAllocatorMutex;
+    // A value above kMaxCustomAllocators is an allocator; otherwise the next free slot.
+    uintptr_t m_CustomAllocators[kMemMaxCustomAllocators];
+    int32_t m_CustomAllocatorFallbacks[kMemMaxCustomAllocators];
+    uintptr_t m_FirstFreeCustomSlot = 0;
+    LabelInfo m_Labels[kMemLabelCount];
+    VirtualAllocator* m_VirtualAllocator = nullptr;
+};
+
+// The global manager pointer, possibly null before the first allocation.
+inline MemoryManager* GetMemoryManagerPtr()
+{
+    return MemoryManager::g_MemoryManager;
+}

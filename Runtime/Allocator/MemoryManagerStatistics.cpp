@@ -1,0 +1,117 @@
+// Per-label counters and totals over all allocators.
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
+
+void MemoryManager::RegisterAllocationBase(const AllocationLogDetails& details, BaseAllocator* allocator)
+{
+    if (details.label.identifier >= 0 && details.label.identifier < kMemLabelCount)
+    {
+        m_Labels[details.label.identifier].allocatedBytes.fetch_add(static_cast<int64_t>(details.size),
+                                                                    std::memory_order_relaxed);
+        m_Labels[details.label.identifier].allocationCount.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (allocator->IsConsoleLoggingEnabled())
+    {
+        const size_t total = allocator->GetAllocatedMemorySize();
+        printf_console("Allocator(%s).%s (0x%p): %11zu\tTotal: %.2fMB (%zu) in %s:%d\n", allocator->GetName(),
+                       details.operation, details.block, static_cast<size_t>(details.size), total / 1048576.0, total,
+                       details.file != nullptr ? details.file : "", details.line);
+    }
+}
+
+void MemoryManager::RegisterDeallocationBase(const AllocationLogDetails& details, BaseAllocator* allocator)
+{
+    if (details.label.identifier >= 0 && details.label.identifier < kMemLabelCount)
+    {
+        m_Labels[details.label.identifier].allocatedBytes.fetch_sub(static_cast<int64_t>(details.size),
+                                                                    std::memory_order_relaxed);
+        m_Labels[details.label.identifier].allocationCount.fetch_sub(1, std::memory_order_relaxed);
+    }
+    if (allocator->IsConsoleLoggingEnabled())
+    {
+        const size_t total = allocator->GetAllocatedMemorySize();
+        printf_console("Allocator(%s).%s (0x%p): -%11zu\tTotal: %.2fMB (%zu) in %s:%d\n", allocator->GetName(),
+                       details.operation, details.block, static_cast<size_t>(details.size), total / 1048576.0, total,
+                       details.file != nullptr ? details.file : "", details.line);
+    }
+}
+
+size_t MemoryManager::GetAllocatedMemory(const MemLabelId& label)
+{
+    if (label.identifier == kMemTempAllocId && m_FastTempAllocator != nullptr)
+        return m_FastTempAllocator->GetAllocatedMemorySize();
+    if (label.identifier >= 0 && label.identifier < kMemLabelCount)
+        return static_cast<size_t>(m_Labels[label.identifier].allocatedBytes.load(std::memory_order_relaxed));
+    BaseAllocator* allocator = GetAllocator(label);
+    return allocator != nullptr ? allocator->GetAllocatedMemorySize() : 0;
+}
+
+size_t MemoryManager::GetAllocCount(const MemLabelId& label)
+{
+    if (label.identifier >= 0 && label.identifier < kMemLabelCount)
+        return static_cast<size_t>(m_Labels[label.identifier].allocationCount.load(std::memory_order_relaxed));
+    BaseAllocator* allocator = GetAllocator(label);
+    return allocator != nullptr ? allocator->GetNumberOfAllocations() : 0;
+}
+
+namespace
+{
+template <typename Query>
+size_t SumOverAllocators(MemoryManager& manager, BaseAllocator* const* extra, int extraCount, Query query)
+{
+    size_t total = 0;
+    for (int i = 0; i < extraCount; ++i)
+    {
+        if (extra[i] != nullptr)
+            total += query(*extra[i]);
+    }
+    const int count = manager.GetAllocatorCount();
+    for (int i = 0; i < count; ++i)
+    {
+        if (BaseAllocator* allocator = manager.GetAllocatorAtIndex(i))
+            total += query(*allocator);
+    }
+    return total;
+}
+} // namespace
+
+size_t MemoryManager::GetTotalAllocatedMemory()
+{
+    BaseAllocator* const extra[] = {m_SystemAllocator, m_BucketAllocator, m_ProfilerBucketAllocator};
+    return SumOverAllocators(*this, extra, 3, [](BaseAllocator& a) { return a.GetAllocatedMemorySize(); });
+}
+
+size_t MemoryManager::GetTotalReservedMemory()
+{
+    BaseAllocator* const extra[] = {m_SystemAllocator, m_BucketAllocator, m_ProfilerBucketAllocator};
+    return SumOverAllocators(*this, extra, 3, [](BaseAllocator& a) { return a.GetReservedMemorySize(); });
+}
+
+size_t MemoryManager::GetTotalAllocationCount()
+{
+    BaseAllocator* const extra[] = {m_SystemAllocator, m_BucketAllocator, m_ProfilerBucketAllocator};
+    return SumOverAllocators(*this, extra, 3, [](BaseAllocator& a) { return a.GetNumberOfAllocations(); });
+}
+
+size_t MemoryManager::GetRequestedPointerSize(const void* block, const MemLabelId& label)
+{
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator == nullptr || !allocator->Contains(block))
+        allocator = GetAllocatorContainingPtr(block);
+    return allocator != nullptr ? allocator->GetPtrSize(block) : 0;
+}
+
+void MemoryManager::PrintDetailedMemoryStatistics()
+{
+    MemoryManager* manager = g_MemoryManager;
+    if (manager == nullptr)
+        return;
+    printf_console("Memory Statistics:\n");
+    const int count = manager->GetAllocatorCount();
+    for (int i = 0; i < count; ++i)
+    {
+        if (BaseAllocator* allocator = manager->GetAllocatorAtIndex(i))
+            allocator->PrintDetailedMemoryStatistics(0);
+    }
+}

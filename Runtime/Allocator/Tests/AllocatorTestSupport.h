@@ -1,0 +1,59 @@
+#pragma once
+// Small allocators and fixtures shared by the allocator tests.
+#include <gtest/gtest.h>
+
+#include "External/platkit/SystemHeap.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+
+// Refuses every request and owns nothing: drives the fallback and out-of-memory paths.
+class RefusingAllocator final : public BaseAllocator
+{
+public:
+    RefusingAllocator() : BaseAllocator("TEST_REFUSING") {}
+    void* Allocate(size_t, int) override { return nullptr; }
+    void* Reallocate(void*, size_t, int) override { return nullptr; }
+    void Deallocate(void*) override {}
+    bool Contains(const void*) const override { return false; }
+    size_t GetPtrSize(const void*) const override { return 0; }
+    size_t GetRequestedPtrSize(const void*) const override { return 0; }
+    void* GetProfilerHeader(const void*) const override { return nullptr; }
+};
+
+// Serves from the system heap and counts what it holds.
+class CountingAllocator final : public BaseAllocator
+{
+public:
+    CountingAllocator() : BaseAllocator("TEST_COUNTING") {}
+    void* Allocate(size_t size, int alignment) override
+    {
+        void* block = OxlenClassic::SystemHeap_Allocate(size, alignment);
+        if (block != nullptr)
+            RegisterAllocationData(size, 0);
+        return block;
+    }
+    void* Reallocate(void*, size_t, int) override { return nullptr; }
+    void Deallocate(void* block) override
+    {
+        RegisterDeallocationData(OxlenClassic::SystemHeap_GetSize(block), 0);
+        OxlenClassic::SystemHeap_Free(block);
+    }
+    bool Contains(const void* block) const override { return OxlenClassic::SystemHeap_GetSize(block) != 0; }
+    size_t GetPtrSize(const void* block) const override { return OxlenClassic::SystemHeap_GetSize(block); }
+    size_t GetRequestedPtrSize(const void* block) const override { return GetPtrSize(block); }
+    void* GetProfilerHeader(const void*) const override { return nullptr; }
+};
+
+// A memory manager with its allocator set built, as after engine start.
+class ReadyMemoryManager : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MemoryManager::StaticInitialize();
+        manager = GetMemoryManagerPtr();
+        ASSERT_TRUE(manager->IsReady());
+    }
+
+    MemoryManager* manager = nullptr;
+};

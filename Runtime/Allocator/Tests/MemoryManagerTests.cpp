@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
+#include "Runtime/Testing/LogCapture.h"
+
+namespace
+{
+void FillPattern(void* block, size_t size, unsigned seed)
+{
+    unsigned char* bytes = static_cast<unsigned char*>(block);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(seed + i * 31);
+}
+
+bool HasPattern(const void* block, size_t size, unsigned seed)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(block);
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (bytes[i] != static_cast<unsigned char>(seed + i * 31))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST_F(ReadyMemoryManager, FailingAllocatorRetriesUnderFallbackLabel)
+{
+    RefusingAllocator refusing;
+    const MemLabelId custom = manager->AddCustomAllocator(&refusing);
+    ASSERT_EQ(custom.identifier, kMemFirstCustomLabel);
+    manager->SetFallbackLabel(custom, kMemDefaultId, kMemDefaultId);
+
+    void* block = malloc_internal(256, 16, custom, kAllocateOptionNone, __FILE__, __LINE__);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(manager->GetAllocatorContainingPtr(block), manager->GetAllocator(kMemDefault));
+    free_alloc_internal(block, custom, __FILE__, __LINE__);
+    EXPECT_FALSE(manager->GetAllocator(kMemDefault)->Contains(block));
+
+    EXPECT_EQ(manager->RemoveCustomAllocator(custom), &refusing);
+    EXPECT_EQ(manager->AddCustomAllocator(&refusing).identifier, kMemFirstCustomLabel);
+    manager->RemoveCustomAllocator(custom);
+}
+
+TEST_F(ReadyMemoryManager, FailingAllocatorWithoutFallbackReturnsNullWhenAsked)
+{
+    RefusingAllocator refusing;
+    const MemLabelId custom = manager->AddCustomAllocator(&refusing);
+    LogCapture log;
+    EXPECT_EQ(malloc_internal(256, 16, custom, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__), nullptr);
+    EXPECT_TRUE(log.Entries().empty());
+    manager->RemoveCustomAllocator(custom);
+}
+
+TEST_F(ReadyMemoryManager, CustomAllocatorsAreListedAfterTheBuiltInOnes)
+{
+    CountingAllocator counting;
+    const int before = manager->GetAllocatorCount();
+    const MemLabelId custom = manager->AddCustomAllocator(&counting);
+    EXPECT_EQ(manager->GetAllocatorCount(), before + 1);
+    EXPECT_EQ(manager->GetAllocatorAtIndex(before), &counting);
+
+    void* block = malloc_internal(300, 16, custom, kAllocateOptionNone, __FILE__, __LINE__);
+    EXPECT_EQ(manager->GetAllocCount(custom), 1u);
+    free_alloc_internal(block, custom, __FILE__, __LINE__);
+    EXPECT_EQ(manager->GetAllocCount(custom), 0u);
+    manager->RemoveCustomAllocator(custom);
+    EXPECT_EQ(manager->GetAllocatorCount(), before);
+}
+
+TEST_F(ReadyMemoryManager, ReallocateNullAllocatesAndZeroFrees)
+{
+    void* block = realloc_internal(nullptr, 64, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+    ASSERT_NE(block, nullptr);
+    const size_t count = manager->GetAllocCount(kMemDefault);
+    EXPECT_EQ(realloc_internal(block, 0, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__), nullptr);
+    EXPECT_EQ(manager->GetAllocCount(kMemDefault), count - 1);
+}
+
+TEST_F(ReadyMemoryManager, ReallocateKeepsContentsWithinAndAcrossAllocators)
+{
+    // Default and NewDelete are served by different allocators: the block moves between them.
+    struct Case
+    {
+        MemLabelId from;
+        MemLabelId to;
+    };
+    const Case cases[] = {{kMemDefault, kMemDefault},
+                          {kMemNewDelete, kMemDefault},
+                          {kMemDefault, kMemNewDelete},
+                          {kMemTexture, kMemBootstrap}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << MemoryManager::GetMemcatName(c.from) << " -> "
+                                        << MemoryManager::GetMemcatName(c.to));
+        void* block = malloc_internal(1000, 64, c.from, kAllocateOptionNone, __FILE__, __LINE__);
+        FillPattern(block, 1000, 3);
+        block = realloc_internal(block, 70000, 16, c.to, kAllocateOptionNone, __FILE__, __LINE__);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(HasPattern(block, 1000, 3));
+        block = realloc_internal(block, 10, 128, c.to, kAllocateOptionNone, __FILE__, __LINE__);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(HasPattern(block, 10, 3));
+        EXPECT_TRUE(manager->GetAllocator(c.to)->Contains(block));
+        free_alloc_internal(block, c.to, __FILE__, __LINE__);
+    }
+}
+
+TEST_F(ReadyMemoryManager, FreeUnderWrongLabelFindsTheOwner)
+{
+    void* block = malloc_internal(128, 16, kMemNewDelete, kAllocateOptionNone, __FILE__, __LINE__);
+    BaseAllocator* owner = manager->GetAllocator(kMemNewDelete);
+    ASSERT_NE(owner, manager->GetAllocator(kMemDefault));
+    free_alloc_internal(block, kMemDefault, __FILE__, __LINE__);
+    EXPECT_FALSE(owner->Contains(block));
+}
+
+TEST_F(ReadyMemoryManager, TransferBetweenLabelsOfOneAllocatorMovesTheStatistics)
+{
+    ASSERT_EQ(manager->GetAllocator(kMemString), manager->GetAllocator(kMemDefault));
+    void* block = malloc_internal(500, 16, kMemString, kAllocateOptionNone, __FILE__, __LINE__);
+    FillPattern(block, 500, 9);
+    const size_t stringCount = manager->GetAllocCount(kMemString);
+    const size_t utilityCount = manager->GetAllocCount(kMemUtility);
+
+    EXPECT_TRUE(try_to_transfer_between_label(block, kMemString, kMemUtility, 500, 16, kAllocateOptionNone, __FILE__,
+                                              __LINE__));
+    EXPECT_EQ(manager->GetAllocCount(kMemString), stringCount - 1);
+    EXPECT_EQ(manager->GetAllocCount(kMemUtility), utilityCount + 1);
+    EXPECT_TRUE(HasPattern(block, 500, 9));
+
+    // Different allocators: nothing changes, the caller copies.
+    EXPECT_FALSE(try_to_transfer_between_label(block, kMemUtility, kMemNewDelete, 500, 16, kAllocateOptionNone,
+                                               __FILE__, __LINE__));
+    EXPECT_EQ(manager->GetAllocCount(kMemUtility), utilityCount + 1);
+    EXPECT_TRUE(try_to_transfer_between_label(block, kMemUtility, kMemUtility, 500, 16, kAllocateOptionNone, __FILE__,
+                                              __LINE__));
+    EXPECT_TRUE(try_to_transfer_between_label(nullptr, kMemUtility, kMemNewDelete, 0, 16, kAllocateOptionNone, __FILE__,
+                                              __LINE__));
+    free_alloc_internal(block, kMemUtility, __FILE__, __LINE__);
+}
+
+TEST_F(ReadyMemoryManager, BootstrapLabelStaysOnTheSystemAllocator)
+{
+    EXPECT_EQ(manager->GetAllocator(kMemBootstrap), manager->GetSystemAllocator());
+    EXPECT_NE(manager->GetAllocator(kMemDefault), manager->GetSystemAllocator());
+    EXPECT_STREQ(manager->GetAllocator(kMemDefault)->GetName(), "ALLOC_DEFAULT");
+    EXPECT_STREQ(manager->GetAllocator(kMemTexture)->GetName(), "ALLOC_GFX");
+    EXPECT_STREQ(manager->GetAllocator(kMemProfiler)->GetName(), "ALLOC_PROFILER");
+    EXPECT_STREQ(manager->GetAllocator(kMemNewDelete)->GetName(), "IOS new_delete");
+}
+
+TEST_F(ReadyMemoryManager, MemoryLockHoldsRegularLabelsButNotTemporaryOnes)
+{
+    using namespace std::chrono;
+    std::atomic<int> stage{0};
+    std::atomic<bool> temporaryDone{false};
+    std::atomic<bool> regularDone{false};
+    std::thread worker(
+        [&]
+        {
+            while (stage.load() == 0)
+                std::this_thread::yield();
+            void* temporary = malloc_internal(64, 16, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__);
+            free_alloc_internal(temporary, kMemTempAlloc, __FILE__, __LINE__);
+            temporaryDone = true;
+            void* regular = malloc_internal(64, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+            free_alloc_internal(regular, kMemDefault, __FILE__, __LINE__);
+            regularDone = true;
+        });
+
+    MemoryManager::LockAllOperations(nullptr);
+    stage = 1;
+    const auto deadline = steady_clock::now() + seconds(10);
+    while (!temporaryDone && steady_clock::now() < deadline)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(milliseconds(50));
+    const bool temporaryPassed = temporaryDone;
+    const bool regularPassedWhileLocked = regularDone;
+    MemoryManager::UnlockAllOperations();
+    worker.join();
+
+    EXPECT_TRUE(temporaryPassed);
+    EXPECT_FALSE(regularPassedWhileLocked);
+    EXPECT_TRUE(regularDone);
+}
+
+TEST_F(ReadyMemoryManager, ManyThreadsAllocateAndFreeConcurrently)
+{
+    std::atomic<bool> corrupted{false};
+    std::thread threads[4];
+    for (int t = 0; t < 4; ++t)
+    {
+        threads[t] = std::thread(
+            [t, &corrupted]
+            {
+                const MemLabelId labels[] = {kMemDefault, kMemNewDelete, kMemTempAlloc, kMemTexture};
+                void* blocks[64] = {};
+                for (int round = 0; round < 2000; ++round)
+                {
+                    const int slot = (round * 7 + t) % 64;
+                    const MemLabelId& label = labels[slot % 4];
+                    if (blocks[slot] != nullptr)
+                    {
+                        if (!HasPattern(blocks[slot], 48, slot + t))
+                            corrupted = true;
+                        free_alloc_internal(blocks[slot], label, __FILE__, __LINE__);
+                    }
+                    blocks[slot] = malloc_internal(48 + slot * 13, 16 << (slot % 3), label, kAllocateOptionNone,
+                                                   __FILE__, __LINE__);
+                    FillPattern(blocks[slot], 48, slot + t);
+                }
+                for (int slot = 0; slot < 64; ++slot)
+                    free_alloc_internal(blocks[slot], labels[slot % 4], __FILE__, __LINE__);
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(corrupted);
+}
