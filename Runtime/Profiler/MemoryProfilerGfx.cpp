@@ -3,15 +3,13 @@
 // touches both tables takes one lock after the other, never both at once.
 #include "Runtime/Profiler/MemoryProfiler.h"
 
-#include "Runtime/Profiler/Marker.h"
+#include "Runtime/Profiler/BuiltinMarkers.h"
+#include "Runtime/Profiler/ProfilerSampling.h"
 
 namespace
 {
-profiling::Marker s_GfxResourceRegisterMarker(profiling::kProfilerCategoryMemory, "GfxResource.Register", 0);
-profiling::Marker s_GfxResourceUnregisterMarker(profiling::kProfilerCategoryMemory, "GfxResource.Unregister", 0);
-
+// The emitted resource ids carry their own data type, though the markers describe them as UInt64.
 constexpr uint8_t kGfxResourceIdDataType = 12;
-constexpr uint8_t kUInt64DataType = 4;
 } // namespace
 
 void MemoryProfiler::RegisterExternalGfxAllocationWithGfxResource(const void* pointer, uint64_t size,
@@ -150,9 +148,9 @@ void profiler_register_gfx_resource_with_root(uint64_t gfxResourceId, const MemL
     static_assert(sizeof(root) == sizeof(label.rootReference));
     __builtin_memcpy(&root, &label.rootReference, sizeof(root));
     const ProfilerMarkerData metadata[2] = {{kGfxResourceIdDataType, {}, sizeof(gfxResourceId), &gfxResourceId},
-                                            {kUInt64DataType, {}, sizeof(root), &root}};
-    profiler_emit(&s_GfxResourceRegisterMarker, 0, 2, metadata);
-    profiler_end(&s_GfxResourceRegisterMarker);
+                                            {kOxlenProfilerMarkerDataTypeUInt64, {}, sizeof(root), &root}};
+    profiler_emit(&profiling::g_GfxResourceRegisterMarker, 0, 2, metadata);
+    profiler_end(&profiling::g_GfxResourceRegisterMarker);
 }
 
 void profiler_unregister_gfx_resource(uint64_t gfxResourceId)
@@ -162,8 +160,8 @@ void profiler_unregister_gfx_resource(uint64_t gfxResourceId)
         return;
     profiler->UnregisterGfxResource(gfxResourceId);
     const ProfilerMarkerData metadata[1] = {{kGfxResourceIdDataType, {}, sizeof(gfxResourceId), &gfxResourceId}};
-    profiler_emit(&s_GfxResourceUnregisterMarker, 0, 1, metadata);
-    profiler_end(&s_GfxResourceUnregisterMarker);
+    profiler_emit(&profiling::g_GfxResourceUnregisterMarker, 0, 1, metadata);
+    profiler_end(&profiling::g_GfxResourceUnregisterMarker);
 }
 
 void profiler_register_external_gfx_allocation(const void* pointer, uint64_t size, uint64_t gfxResourceId)
