@@ -99,6 +99,31 @@ core::string GetStacktrace(int skip)
     return text;
 }
 
+void GetStacktrace(SavedStacktrace& trace, int maxFrames, int skip)
+{
+    if (maxFrames <= 0)
+    {
+        trace.hash = 0;
+        return;
+    }
+    FrameBuffer buffer(maxFrames);
+    void** frames = buffer.Get();
+    trace.hash = GetStacktracetNativeOption(frames, maxFrames, skip, false);
+    size_t count = 0;
+    while (frames[count] != nullptr)
+        ++count;
+    trace.frames.reserve(trace.frames.size() + count);
+    for (size_t i = 0; i < count; ++i)
+        trace.frames.push_back(frames[i]);
+}
+
+core::string GetReadableStackTrace(const SavedStacktrace& trace)
+{
+    core::string text(kMemTempAlloc);
+    StringifyPosixBacktrace(trace.frames.data(), static_cast<int>(trace.frames.size()), 0, text);
+    return text;
+}
+
 void StringifyPosixBacktrace(void* const* frames, int count, int skip, core::string& out)
 {
     ForEachSymbolLine(frames, count, skip,

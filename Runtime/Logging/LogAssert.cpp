@@ -6,12 +6,14 @@
 #include <utility>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Diagnostics/Stacktrace.h"
 #include "Runtime/Logging/CleanLogHandlers.h"
 #include "Runtime/Logging/LogPreprocessor.h"
 #include "Runtime/Logging/StackTraceSettings.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Threads/CurrentThread.h"
 
 namespace
 {
@@ -97,10 +99,19 @@ public:
     LogNestingScope& operator=(const LogNestingScope&) = delete;
 
     bool ShouldDeliver() const { return m_Depth <= kMaxLogNestingDepth; }
+    bool IsOutermost() const { return m_Depth == 1; }
 
 private:
     int32_t m_Depth;
 };
+
+// The engine-wide log callbacks. The flag tells them whether they may call script code; until the
+// scripting bridge keeps a per-thread safety state, that is the main thread only.
+void NotifyLogCallbacks(const DebugStringToFileData& data, LogType type)
+{
+    profiling::CallbacksProfiler<&GlobalCallbacks::logCallback> sample("logCallback.Invoke");
+    GlobalCallbacks::Get().logCallback.Invoke(data, type, CurrentThread::IsMainThread());
+}
 
 void NotifyCleanHandlers(const DebugStringToFileData& data, LogType type)
 {
@@ -234,6 +245,9 @@ void DebugStringToFilePostprocessedStacktrace(const DebugStringToFileData& data)
     LogNestingScope nesting;
     if (nesting.ShouldDeliver())
     {
+        // A callback that logs reaches the console and the handlers, but not the callbacks again.
+        if (nesting.IsOutermost() && data.notifyCallbacks)
+            NotifyLogCallbacks(data, type);
         NotifyCleanHandlers(data, type);
         PrintConsoleLine(data, type);
     }
