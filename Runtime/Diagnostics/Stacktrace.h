@@ -2,7 +2,7 @@
 // Native call stacks of the calling thread: raw capture and the text form of captured frames.
 #include <cstdint>
 
-class TempTextBuffer;
+#include "Runtime/Core/Containers/String.h"
 
 // Fills `frames` with at most maxFrames - 1 return addresses of the calling thread, without the
 // `skipFrames` innermost ones, and ends the list with a null entry. Returns the hash of the copied
@@ -16,12 +16,12 @@ int32_t GetProfilerStacktrace(uint64_t* frames, int maxFrames);
 
 // Appends the text of the current stack (at most 128 frames), one line per frame, without the first
 // `skip` lines.
-void GetStacktrace(TempTextBuffer& out, int skip);
+core::string GetStacktrace(int skip);
 
 // The text of `count` frames: one line per frame, each ending in "\n", without the first `skip` lines.
 // The first form appends to `out`; the second writes into `dest`, truncated to destSize characters
 // (terminator included) and always terminated when destSize is positive.
-void StringifyPosixBacktrace(void* const* frames, int count, int skip, TempTextBuffer& out);
+void StringifyPosixBacktrace(void* const* frames, int count, int skip, core::string& out);
 void StringifyPosixBacktrace(void* const* frames, int count, int skip, char* dest, int destSize);
 
 // The text of the frames up to `count` or the first null entry, written into `dest` as above.

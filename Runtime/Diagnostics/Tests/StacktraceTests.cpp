@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Diagnostics/Stacktrace.h"
-#include "Runtime/Diagnostics/TempTextBuffer.h"
 
 namespace
 {
@@ -142,14 +142,14 @@ TEST(Stacktrace, TextHasOneLinePerFrameAndSkipDropsLines)
     const Capture capture = CaptureHere(64, 0);
     const int count = static_cast<int>(CountFrames(capture));
 
-    TempTextBuffer all;
+    core::string all(kMemTempAlloc);
     StringifyPosixBacktrace(capture.frames.data(), count, 0, all);
     const std::string text = all.c_str();
     EXPECT_EQ(CountLines(text), static_cast<size_t>(count));
     // The capture routine is exported from the engine library, so its frame has a name.
     EXPECT_NE(text.find("GetStacktracetNativeOption"), std::string::npos) << text;
 
-    TempTextBuffer skipped;
+    core::string skipped(kMemTempAlloc);
     StringifyPosixBacktrace(capture.frames.data(), count, 2, skipped);
     const size_t secondLineEnd = text.find('\n', text.find('\n') + 1);
     EXPECT_EQ(std::string(skipped.c_str()), text.substr(secondLineEnd + 1));
@@ -157,13 +157,11 @@ TEST(Stacktrace, TextHasOneLinePerFrameAndSkipDropsLines)
 
 TEST(Stacktrace, CurrentStackText)
 {
-    TempTextBuffer all;
-    GetStacktrace(all, 0);
-    TempTextBuffer skipped;
-    GetStacktrace(skipped, 1);
+    const core::string all = GetStacktrace(0);
+    const core::string skipped = GetStacktrace(1);
     const std::string text = all.c_str();
     EXPECT_GT(CountLines(text), 2u);
-    EXPECT_NE(text.find("GetStacktraceR14TempTextBuffer"), std::string::npos) << text;
+    EXPECT_NE(text.find("_Z13GetStacktracei"), std::string::npos) << text;
     EXPECT_EQ(CountLines(skipped.c_str()), CountLines(text) - 1);
 }
 
@@ -171,7 +169,7 @@ TEST(Stacktrace, ReadableTraceIsTruncatedAndStopsAtTheTerminator)
 {
     const Capture capture = CaptureHere(64, 0);
     const int count = static_cast<int>(CountFrames(capture));
-    TempTextBuffer reference;
+    core::string reference(kMemTempAlloc);
     StringifyPosixBacktrace(capture.frames.data(), count, 0, reference);
 
     // The count may run past the terminator: the list ends there.
