@@ -1,5 +1,6 @@
 #include "Runtime/Threads/Thread.h"
 
+#include "Runtime/Allocator/BlockDoublingLinearAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/ReadWriteLock.h"
@@ -78,6 +79,7 @@ void* Thread::RunThreadWrapper(void* argument)
     // Once running is cleared the owner may destroy the Thread: it is not touched again.
     s_ThreadSpawnLock.ReadLock();
     thread->m_Running.store(false);
+    BlockDoublingLinearAllocator::ThreadCleanup();
     memoryManager->ThreadCleanup();
     s_ThreadSpawnLock.ReadUnlock();
     return result;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "External/platkit/Tests/TestDeadline.h"
+#include "Runtime/Allocator/BlockDoublingLinearAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Thread.h"
@@ -469,6 +471,31 @@ TEST(Thread, BlockingProcessingThreadsHoldsCleanUpUntilReleased)
                         Thread::BlockProcessingThreads(false);
                         thread.WaitForExit(false);
                         EXPECT_FALSE(thread.IsRunning());
+                    });
+}
+
+// The wrapper's clean-up releases what the body's thread-local allocators hold.
+TEST(Thread, EndingThreadReleasesItsBlockDoublingAllocator)
+{
+    RunWithDeadline(seconds(30),
+                    []
+                    {
+                        MemoryManager* manager = MemoryManager::InitializeMemoryLazily();
+                        const size_t before = manager->GetAllocCount(kMemUtility);
+                        std::atomic<size_t> during{0};
+                        Thread thread;
+                        ASSERT_TRUE(thread.Run(
+                            [](void* result) -> void*
+                            {
+                                void* block = BlockDoublingLinearAllocator::GetOrCreate().Allocate(64, 64);
+                                static_cast<std::atomic<size_t>*>(result)->store(
+                                    block != nullptr ? GetMemoryManagerPtr()->GetAllocCount(kMemUtility) : 0);
+                                return nullptr;
+                            },
+                            &during, 0));
+                        thread.WaitForExit(false);
+                        EXPECT_GT(during.load(), before);
+                        EXPECT_EQ(manager->GetAllocCount(kMemUtility), before);
                     });
 }
 
