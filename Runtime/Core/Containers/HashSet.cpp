@@ -1,0 +1,18 @@
+#include "Runtime/Core/Containers/HashSet.h"
+
+namespace core::hash_set_detail
+{
+const empty_node kEmptyNode = {kEmptyHash, {}};
+
+// The mask unit of the node sizes that are not a power of two.
+static_assert(mask_unit<12>() == 4);
+static_assert(mask_unit<24>() == 8 && mask_unit<48>() == 8 && mask_unit<56>() == 8);
+static_assert(mask_unit<16>() == 16 && mask_unit<64>() == 64);
+
+// Nodes: the hash word, then the element at its own alignment.
+static_assert(sizeof(node<int>) == 8 && sizeof(node<pair<const int, int>>) == 12);
+static_assert(sizeof(node<void*>) == 16 && offsetof(node<void*>, storage) == 8);
+
+// Table fields: nodes, mask, size, free, label; empty function objects take no room.
+static_assert(sizeof(hash_set<int>) == 32);
+} // namespace core::hash_set_detail
