@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/BlockDoublingLinearAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Threads/GlobalTLSCachingPoolBase.h"
 #include "Runtime/Threads/ReadWriteLock.h"
 #include "Runtime/Threads/ThreadHelper.h"
 #include "Runtime/Utilities/FormatString.h"
@@ -79,6 +80,7 @@ void* Thread::RunThreadWrapper(void* argument)
     // Once running is cleared the owner may destroy the Thread: it is not touched again.
     s_ThreadSpawnLock.ReadLock();
     thread->m_Running.store(false);
+    GlobalTLSCachingPoolBase::ThreadCleanup();
     BlockDoublingLinearAllocator::ThreadCleanup();
     memoryManager->ThreadCleanup();
     s_ThreadSpawnLock.ReadUnlock();
