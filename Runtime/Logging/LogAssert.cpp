@@ -11,7 +11,7 @@
 #include "Runtime/Logging/CleanLogHandlers.h"
 #include "Runtime/Logging/LogPreprocessor.h"
 #include "Runtime/Logging/StackTraceSettings.h"
-#include "Runtime/Profiler/Marker.h"
+#include "Runtime/Profiler/ProfilerSampling.h"
 
 namespace
 {

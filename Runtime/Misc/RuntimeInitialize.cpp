@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/CleanLogHandlers.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -27,6 +28,14 @@ void RuntimeCleanup()
     // Globals are torn down while the allocators they used still exist.
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
     MemoryManager::PrintDetailedMemoryStatistics();
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    if (profiler != nullptr)
+    {
+        profiler->ShrinkMemoryUsage();
+        profiler->ReportAllocatedMemory();
+    }
     ReleaseLogHandlers();
+    if (profiler != nullptr)
+        profiler->ShrinkMemoryUsage();
     MemoryManager::StaticDestroy();
 }

@@ -235,6 +235,7 @@ TEST_F(BlockDoublingLinearAllocatorTest, BlocksAreCountedUnderTheLabel)
     EXPECT_EQ(manager->GetAllocCount(kMemTexture), countBefore);
 }
 
+#if !defined(OXLEN_ASAN) // the sanitizer poisons the shadow of every reserved byte: minutes, not milliseconds
 TEST_F(BlockDoublingLinearAllocatorTest, FortyNinthBlockIsRefused)
 {
     // About 52 GB, but only address space: the blocks are never written.
@@ -253,6 +254,7 @@ TEST_F(BlockDoublingLinearAllocatorTest, FortyNinthBlockIsRefused)
     EXPECT_EQ(allocator.Allocate(lastBlockSize + 1, 64), nullptr);
     EXPECT_NE(allocator.Allocate(64, 64), nullptr);
 }
+#endif
 
 TEST_F(BlockDoublingLinearAllocatorTest, RandomScopesMatchThePlainModel)
 {
