@@ -2,8 +2,10 @@
 
 #include "Runtime/Allocator/BlockDoublingLinearAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/GlobalTLSCachingPoolBase.h"
+#include "Runtime/Threads/ProfilerThreadName.h"
 #include "Runtime/Threads/ReadWriteLock.h"
 #include "Runtime/Threads/ThreadHelper.h"
 #include "Runtime/Utilities/FormatString.h"
@@ -73,6 +75,11 @@ void* Thread::RunThreadWrapper(void* argument)
                                     Format("ALLOC_TEMP_%s", thread->m_Name.c_str()).c_str());
     PlatformThread::Enter(thread);
     ThreadHelper::SetThreadName(thread);
+    {
+        const ProfilerThreadName profilerName =
+            GetProfilerThreadName(thread->m_Name, PlatformThread::GetCurrentThreadID());
+        profiler_initialize_thread(profilerName.group.c_str(), profilerName.name.c_str(), nullptr, nullptr);
+    }
     s_ThreadSpawnLock.ReadUnlock();
 
     void* result = thread->m_EntryPoint(thread->m_UserData);
@@ -80,6 +87,7 @@ void* Thread::RunThreadWrapper(void* argument)
     // Once running is cleared the owner may destroy the Thread: it is not touched again.
     s_ThreadSpawnLock.ReadLock();
     thread->m_Running.store(false);
+    profiler_cleanup_thread();
     GlobalTLSCachingPoolBase::ThreadCleanup();
     BlockDoublingLinearAllocator::ThreadCleanup();
     memoryManager->ThreadCleanup();
