@@ -1,18 +1,25 @@
 #include "Runtime/Threads/CurrentThread.h"
 
-#include <atomic>
+#include "Runtime/Threads/Posix/PlatformThread.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadHelper.h"
 
-namespace
+uint64_t CurrentThread::GetID()
 {
-std::atomic<OxlenClassic::Platkit_Thread_Id> s_MainThreadId{OxlenClassic::Platkit_Thread_GetCurrentThreadId()};
-} // namespace
+    return PlatformThread::GetCurrentThreadID();
+}
 
 bool CurrentThread::IsMainThread()
 {
-    return OxlenClassic::Platkit_Thread_GetCurrentThreadId() == s_MainThreadId.load(std::memory_order_relaxed);
+    return GetID() == Thread::mainThreadId.load(std::memory_order_relaxed);
 }
 
 void CurrentThread::SetMainThread()
 {
-    s_MainThreadId.store(OxlenClassic::Platkit_Thread_GetCurrentThreadId(), std::memory_order_relaxed);
+    Thread::mainThreadId.store(GetID(), std::memory_order_relaxed);
+}
+
+void CurrentThread::SleepForSeconds(double seconds)
+{
+    ThreadHelper::SleepInSeconds(seconds);
 }
