@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Utilities/Argv.h"
 
 namespace
 {
@@ -68,6 +69,9 @@ int main(int argc, char** argv)
         BootConfig::Init(engineArguments.data(), count);
     }
 
+    // The whole vector, program path first, for option queries; the diagnostic switches and the
+    // stack-trace options must be read before the start-up records run.
+    SetupArgv(argc, const_cast<const char**>(argv));
     RuntimeInitialize();
     LogStringMsg("Oxlen runtime started from bundle '%s' with %d boot option(s)", bundle,
                  BootConfig::GetGlobalConfig().GetKeyCount());

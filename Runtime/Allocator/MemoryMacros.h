@@ -54,21 +54,31 @@ void operator delete(void* block, const MemLabelId& label, size_t alignment, con
 
 namespace memorymacros::detail
 {
-// Pops the allocation root pushed by the root-creating operator new, if it was pushed.
+// Pops the allocation root that the root-creating operator new pushed for an object, once the
+// object is constructed (it lives until the end of the new-expression that tracks it).
 class AutoAllocationRoot
 {
 public:
-    explicit AutoAllocationRoot(bool pushed) : m_Pushed(pushed) {}
+    explicit AutoAllocationRoot(const MemLabelId& label) : m_Label(label) {}
     ~AutoAllocationRoot()
     {
-        if (m_Pushed)
+        const AllocationRootWithSalt root = get_root_reference(m_Object, m_Label);
+        if (!root.IsEmpty() && get_current_allocation_root_reference_internal() == root)
             pop_allocation_root();
     }
     AutoAllocationRoot(const AutoAllocationRoot&) = delete;
     AutoAllocationRoot& operator=(const AutoAllocationRoot&) = delete;
 
+    template <typename T>
+    T* Track(T* object)
+    {
+        m_Object = object;
+        return object;
+    }
+
 private:
-    bool m_Pushed;
+    MemLabelId m_Label;
+    void* m_Object = nullptr;
 };
 
 template <typename T>
@@ -97,6 +107,14 @@ void DeleteInternal(T* object, const MemLabelId& label, const char* file, int li
 
 #define OXLEN_NEW(type, label) new (label, alignof(type), __FILE__, __LINE__) type
 #define OXLEN_NEW_ALIGNED(type, label, alignment) new (label, alignment, __FILE__, __LINE__) type
+// Creates an object that becomes an allocation root: what its constructor allocates under labels
+// without a root is charged to it. Constructor arguments follow the object name.
+#define OXLEN_NEW_AUTOLABEL(type, label, areaName, objectName, ...)                                                    \
+    memorymacros::detail::AutoAllocationRoot(label).Track(                                                             \
+        new (label, alignof(type), areaName, objectName, __FILE__, __LINE__) type(__VA_ARGS__))
+#define OXLEN_NEW_AUTOLABEL_ALIGNED(type, label, alignment, areaName, objectName, ...)                                 \
+    memorymacros::detail::AutoAllocationRoot(label).Track(                                                             \
+        new (label, alignment, areaName, objectName, __FILE__, __LINE__) type(__VA_ARGS__))
 #define OXLEN_DELETE(object, label)                                                                                    \
     do                                                                                                                 \
     {                                                                                                                  \

@@ -133,6 +133,7 @@ void MemoryManager::StaticInitialize()
     manager->InitializeDefaultAllocators();
     manager->m_StaticallyInitialized = true;
     manager->m_Ready = true;
+    MemoryProfiler::StaticInitialize(manager->GetAllocator(kMemMemoryProfiler));
 }
 
 void MemoryManager::InitializeDefaultAllocators()

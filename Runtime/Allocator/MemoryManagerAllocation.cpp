@@ -10,8 +10,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/VirtualAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Profiler/Marker.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Profiler/ProfilerSampling.h"
 
 MemoryManager::MemoryLock& GetMemoryLock();
 

@@ -5,7 +5,6 @@
 #include <execinfo.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Diagnostics/TempTextBuffer.h"
 
 namespace
 {
@@ -91,20 +90,47 @@ int32_t GetProfilerStacktrace(uint64_t* frames, int maxFrames)
     return captured > 0 ? captured : 0;
 }
 
-void GetStacktrace(TempTextBuffer& out, int skip)
+core::string GetStacktrace(int skip)
 {
     void* frames[kMaxTextFrames];
     const int count = backtrace(frames, kMaxTextFrames);
-    StringifyPosixBacktrace(frames, count, skip, out);
+    core::string text(kMemTempAlloc);
+    StringifyPosixBacktrace(frames, count, skip, text);
+    return text;
 }
 
-void StringifyPosixBacktrace(void* const* frames, int count, int skip, TempTextBuffer& out)
+void GetStacktrace(SavedStacktrace& trace, int maxFrames, int skip)
+{
+    if (maxFrames <= 0)
+    {
+        trace.hash = 0;
+        return;
+    }
+    FrameBuffer buffer(maxFrames);
+    void** frames = buffer.Get();
+    trace.hash = GetStacktracetNativeOption(frames, maxFrames, skip, false);
+    size_t count = 0;
+    while (frames[count] != nullptr)
+        ++count;
+    trace.frames.reserve(trace.frames.size() + count);
+    for (size_t i = 0; i < count; ++i)
+        trace.frames.push_back(frames[i]);
+}
+
+core::string GetReadableStackTrace(const SavedStacktrace& trace)
+{
+    core::string text(kMemTempAlloc);
+    StringifyPosixBacktrace(trace.frames.data(), static_cast<int>(trace.frames.size()), 0, text);
+    return text;
+}
+
+void StringifyPosixBacktrace(void* const* frames, int count, int skip, core::string& out)
 {
     ForEachSymbolLine(frames, count, skip,
                       [&out](const char* line, size_t length)
                       {
-                          out.Append(line, length);
-                          out.Append("\n", 1);
+                          out.append(line, length);
+                          out.append("\n", 1);
                       });
 }
 

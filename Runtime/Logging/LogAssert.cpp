@@ -6,12 +6,14 @@
 #include <utility>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Diagnostics/Stacktrace.h"
-#include "Runtime/Diagnostics/TempTextBuffer.h"
 #include "Runtime/Logging/CleanLogHandlers.h"
 #include "Runtime/Logging/LogPreprocessor.h"
 #include "Runtime/Logging/StackTraceSettings.h"
-#include "Runtime/Profiler/Marker.h"
+#include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Threads/CurrentThread.h"
 
 namespace
 {
@@ -97,10 +99,19 @@ public:
     LogNestingScope& operator=(const LogNestingScope&) = delete;
 
     bool ShouldDeliver() const { return m_Depth <= kMaxLogNestingDepth; }
+    bool IsOutermost() const { return m_Depth == 1; }
 
 private:
     int32_t m_Depth;
 };
+
+// The engine-wide log callbacks. The flag tells them whether they may call script code; until the
+// scripting bridge keeps a per-thread safety state, that is the main thread only.
+void NotifyLogCallbacks(const DebugStringToFileData& data, LogType type)
+{
+    profiling::CallbacksProfiler<&GlobalCallbacks::logCallback> sample("logCallback.Invoke");
+    GlobalCallbacks::Get().logCallback.Invoke(data, type, CurrentThread::IsMainThread());
+}
 
 void NotifyCleanHandlers(const DebugStringToFileData& data, LogType type)
 {
@@ -114,10 +125,10 @@ void NotifyCleanHandlers(const DebugStringToFileData& data, LogType type)
         CleanLogHandler(type, "Assertion failed: %s\n\n", data.message);
         return;
     }
-    TempTextBuffer text;
-    text.Append(data.message);
-    text.Append("\n", 1);
-    text.Append(data.callbackStackTrace);
+    core::string text(kMemTempAlloc);
+    text.append(data.message);
+    text.append("\n", 1);
+    text.append(data.callbackStackTrace);
     CleanLogHandler(type, "Assertion failed: %s\n\n", text.c_str());
 }
 
@@ -126,12 +137,12 @@ void PrintConsoleLine(const DebugStringToFileData& data, LogType type)
     const ConsolePrinter printer = ConsolePrinterFromMode(data.mode);
 
     // The message is printed in place unless a newline has to be added.
-    TempTextBuffer messageCopy;
+    core::string messageCopy(kMemTempAlloc);
     const char* lineText = data.message;
     if (!EndsWithNewline(data.message))
     {
-        messageCopy.Append(data.message);
-        messageCopy.Append("\n", 1);
+        messageCopy.append(data.message);
+        messageCopy.append("\n", 1);
         lineText = messageCopy.c_str();
     }
 
@@ -144,10 +155,10 @@ void PrintConsoleLine(const DebugStringToFileData& data, LogType type)
         return;
     }
 
-    TempTextBuffer trace;
-    trace.Append(data.consoleStackTrace[0] == '\n' ? data.consoleStackTrace + 1 : data.consoleStackTrace);
+    core::string trace(kMemTempAlloc);
+    trace.append(data.consoleStackTrace[0] == '\n' ? data.consoleStackTrace + 1 : data.consoleStackTrace);
     if (!EndsWithNewline(trace.c_str()))
-        trace.Append("\n", 1);
+        trace.append("\n", 1);
 
     const bool withFilename = data.line != 0 && data.file[0] != '\0' && (data.mode & kLogModeIsCalledFromManaged) &&
                               strstr(data.file, "Debug.bindings") == nullptr;
@@ -179,13 +190,13 @@ void DebugStringToFile(const DebugStringToFileData& data)
     }
 
     DebugStringToFileData copy = data;
-    TempTextBuffer callbackTrace;
-    TempTextBuffer consoleTrace;
-    TempTextBuffer path;
+    core::string callbackTrace(kMemTempAlloc);
+    core::string consoleTrace(kMemTempAlloc);
+    core::string path(kMemTempAlloc);
 
     if (setting == kStackTraceLogScriptOnly && s_Preprocessor != nullptr)
     {
-        path.Assign(data.file);
+        path.assign(data.file);
         copy.file = path.c_str();
         LinePathResult result =
             s_Preprocessor(data.message, callbackTrace, consoleTrace, path.c_str(), &copy.line, &copy.column, data.mode,
@@ -204,8 +215,8 @@ void DebugStringToFile(const DebugStringToFileData& data)
             copy.file = "";
             copy.line = 0;
         }
-        GetStacktrace(consoleTrace, 0);
-        callbackTrace.Append(consoleTrace.c_str(), consoleTrace.size());
+        consoleTrace = GetStacktrace(0);
+        callbackTrace.append(consoleTrace.c_str(), consoleTrace.size());
     }
 
     copy.callbackStackTrace = callbackTrace.c_str();
@@ -234,6 +245,9 @@ void DebugStringToFilePostprocessedStacktrace(const DebugStringToFileData& data)
     LogNestingScope nesting;
     if (nesting.ShouldDeliver())
     {
+        // A callback that logs reaches the console and the handlers, but not the callbacks again.
+        if (nesting.IsOutermost() && data.notifyCallbacks)
+            NotifyLogCallbacks(data, type);
         NotifyCleanHandlers(data, type);
         PrintConsoleLine(data, type);
     }

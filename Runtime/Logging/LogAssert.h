@@ -35,8 +35,9 @@ void DebugStringToFile(const DebugStringToFileData& data);
 void DebugStringToFile(const char* message, const char* file, int line, int column, int mode, int instanceID = 0,
                        int identifier = 0, void (*entryCallback)(const CppLogEntry&) = nullptr);
 
-// Delivers a record whose stack traces are final: clean handlers, then one console line. Messages
-// nested three or more deep on one thread are dropped.
+// Delivers a record whose stack traces are final: the log callbacks of GlobalCallbacks (outermost
+// message only, and only when the record asks for them), the clean handlers, then one console line.
+// Messages nested three or more deep on one thread are dropped.
 void DebugStringToFilePostprocessedStacktrace(const DebugStringToFileData& data);
 
 // printf-style message through the log path; the text is formatted first, at any length.

@@ -1,6 +1,12 @@
 #include "Runtime/Logging/StackTraceSettings.h"
 
+#include <climits>
+#include <cstring>
+#include <iterator>
+
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -32,6 +38,14 @@ void SetOverride(int index, StackTraceLogType value)
     if (value != kStackTraceLogNoOverride)
         s_StackTraceLogType[index] = value;
 }
+
+void SetupStacktraceTypesCallback(void*)
+{
+    SetupStacktraceTypes();
+}
+
+// The smallest order: the start-up code of every other record logs with the command line's settings.
+RegisterRuntimeInitializeAndCleanup s_SetupStacktraceTypes(SetupStacktraceTypesCallback, nullptr, INT32_MIN);
 } // namespace
 
 void SetStackTraceLogType(StackTraceLogType value)
@@ -61,4 +75,31 @@ void SetStackTraceLogTypeOverride(LogType type, StackTraceLogType value)
 StackTraceLogType GetStackTraceLogType(LogType type)
 {
     return IsValidLogType(type) ? s_StackTraceLogType[type] : kStackTraceLogNone;
+}
+
+void SetupStacktraceTypes()
+{
+    if (HasARGV("stackTraceLogType"))
+    {
+        static const char* const kSettingNames[] = {"None", "ScriptOnly", "Full"};
+        const core::string value = GetFirstValueForARGV("stackTraceLogType");
+        for (int setting = 0; setting < static_cast<int>(std::size(kSettingNames)); ++setting)
+        {
+            if (strcmp(value.c_str(), kSettingNames[setting]) == 0)
+                SetStackTraceLogTypeOverride(static_cast<StackTraceLogType>(setting));
+        }
+    }
+
+    if (HasARGV("forceFullStacktrace"))
+    {
+        const dynamic_array<core::string> values = GetValuesForARGV("forceFullStacktrace");
+        for (const core::string& value : values)
+        {
+            for (int type = 0; type < LogType_NumLevels; ++type)
+            {
+                if (strcmp(value.c_str(), LogTypeToString(static_cast<LogType>(type))) == 0)
+                    SetStackTraceLogTypeOverride(static_cast<LogType>(type), kStackTraceLogFull);
+            }
+        }
+    }
 }

@@ -12,3 +12,7 @@ void SetStackTraceLogTypeOverride(StackTraceLogType value);
 void SetStackTraceLogTypeOverride(LogType type, StackTraceLogType value);
 // The current entry; kStackTraceLogNone for a value outside the log types.
 StackTraceLogType GetStackTraceLogType(LogType type);
+
+// Applies the command-line options "-stackTraceLogType <None|ScriptOnly|Full>" (every log type) and
+// "-forceFullStacktrace <log type names...>" as overrides. Runs first among the start-up records.
+void SetupStacktraceTypes();

@@ -2,7 +2,9 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/CleanLogHandlers.h"
+#include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 bool g_RuntimeInitialized = false;
 
@@ -14,6 +16,8 @@ void RuntimeInitialize()
     g_RuntimeInitialized = true;
     // The real allocators are built now that the boot options are known.
     MemoryManager::StaticInitialize();
+    // The registered start-up work of engine globals needs the allocators.
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
 }
 
 void RuntimeCleanup()
@@ -21,7 +25,17 @@ void RuntimeCleanup()
     if (!g_RuntimeInitialized)
         return;
     g_RuntimeInitialized = false;
+    // Globals are torn down while the allocators they used still exist.
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
     MemoryManager::PrintDetailedMemoryStatistics();
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    if (profiler != nullptr)
+    {
+        profiler->ShrinkMemoryUsage();
+        profiler->ReportAllocatedMemory();
+    }
     ReleaseLogHandlers();
+    if (profiler != nullptr)
+        profiler->ShrinkMemoryUsage();
     MemoryManager::StaticDestroy();
 }

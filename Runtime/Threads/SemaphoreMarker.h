@@ -1,5 +1,5 @@
 #pragma once
 // The profiler sample around every profiled semaphore wait.
-#include "Runtime/Profiler/Marker.h"
+#include "Runtime/Profiler/ProfilerSampling.h"
 
 extern profiling::Marker gSemaphoreWaitForSignalMarker;

@@ -7,10 +7,10 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
 // Refuses every request and owns nothing: drives the fallback and out-of-memory paths.
-class RefusingAllocator final : public BaseAllocator
+class RefusingAllocator : public BaseAllocator
 {
 public:
-    RefusingAllocator() : BaseAllocator("TEST_REFUSING") {}
+    explicit RefusingAllocator(const char* name = "TEST_REFUSING") : BaseAllocator(name) {}
     void* Allocate(size_t, int) override { return nullptr; }
     void* Reallocate(void*, size_t, int) override { return nullptr; }
     void Deallocate(void*) override {}

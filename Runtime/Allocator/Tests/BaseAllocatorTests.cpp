@@ -1,23 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Runtime/Allocator/VirtualAllocator.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
-class NamedAllocator final : public BaseAllocator
+class NamedAllocator final : public RefusingAllocator
 {
 public:
-    explicit NamedAllocator(const char* name) : BaseAllocator(name) {}
-    void* Allocate(size_t, int) override { return nullptr; }
-    void* Reallocate(void*, size_t, int) override { return nullptr; }
-    void Deallocate(void*) override {}
-    bool Contains(const void*) const override { return false; }
-    size_t GetPtrSize(const void*) const override { return 0; }
-    size_t GetRequestedPtrSize(const void*) const override { return 0; }
-    void* GetProfilerHeader(const void*) const override { return nullptr; }
+    explicit NamedAllocator(const char* name) : RefusingAllocator(name) {}
     void SetFramePeak(uint64_t bytes) { m_FramePeakAllocatedBytes = bytes; }
 };
 } // namespace
@@ -71,4 +66,30 @@ TEST(BaseAllocator, PeakHistogramCountsFramesBySizeClass)
     EXPECT_EQ(histogram[1], 1);
     EXPECT_EQ(histogram[3], 1);
     EXPECT_EQ(histogram[2], 0);
+}
+
+TEST(BaseAllocator, StatisticsPrintTheHistogramRanges)
+{
+    NamedAllocator allocator("TEST_HISTOGRAM");
+    for (uint64_t peak : {0, 1500, 5000})
+    {
+        allocator.SetFramePeak(peak);
+        allocator.FrameMaintenance(false);
+    }
+    LogCapture log;
+    allocator.PrintDetailedMemoryStatistics(1);
+    std::string printed;
+    for (const std::string& text : log.Texts(LogType_Debug))
+        printed += text;
+    EXPECT_EQ(printed, "    [TEST_HISTOGRAM]\n"
+                       "      Peak usage frame count: [0-1.0 KB]: 1 frames, [1.0 KB-2.0 KB]: 1 frames, "
+                       "[4.0 KB-8.0 KB]: 1 frames\n");
+}
+
+TEST(BaseAllocator, StatisticsOfAnIdleAllocatorPrintOnlyTheName)
+{
+    NamedAllocator allocator("TEST_IDLE");
+    LogCapture log;
+    allocator.PrintDetailedMemoryStatistics(0);
+    EXPECT_EQ(log.Texts(LogType_Debug), std::vector<std::string>{"[TEST_IDLE]\n"});
 }

@@ -1,11 +1,14 @@
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Diagnostics/Stacktrace.h"
-#include "Runtime/Diagnostics/TempTextBuffer.h"
 
 namespace
 {
@@ -39,6 +42,31 @@ size_t CountLines(const std::string& text)
     size_t lines = 0;
     for (char c : text)
         lines += c == '\n' ? 1 : 0;
+    return lines;
+}
+
+// As CaptureHere, for saved traces.
+__attribute__((noinline)) void SaveHere(SavedStacktrace& trace, int maxFrames, int skip)
+{
+    GetStacktrace(trace, maxFrames, skip);
+    asm volatile("" ::: "memory");
+}
+
+// A saved trace and the text of the current stack, taken in the same function.
+__attribute__((noinline)) std::pair<std::string, std::string> SaveAndTextHere(SavedStacktrace& trace)
+{
+    GetStacktrace(trace, 64, 0);
+    std::string text = GetStacktrace(0).c_str();
+    asm volatile("" ::: "memory");
+    return {GetReadableStackTrace(trace).c_str(), text};
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
     return lines;
 }
 
@@ -142,14 +170,14 @@ TEST(Stacktrace, TextHasOneLinePerFrameAndSkipDropsLines)
     const Capture capture = CaptureHere(64, 0);
     const int count = static_cast<int>(CountFrames(capture));
 
-    TempTextBuffer all;
+    core::string all(kMemTempAlloc);
     StringifyPosixBacktrace(capture.frames.data(), count, 0, all);
     const std::string text = all.c_str();
     EXPECT_EQ(CountLines(text), static_cast<size_t>(count));
     // The capture routine is exported from the engine library, so its frame has a name.
     EXPECT_NE(text.find("GetStacktracetNativeOption"), std::string::npos) << text;
 
-    TempTextBuffer skipped;
+    core::string skipped(kMemTempAlloc);
     StringifyPosixBacktrace(capture.frames.data(), count, 2, skipped);
     const size_t secondLineEnd = text.find('\n', text.find('\n') + 1);
     EXPECT_EQ(std::string(skipped.c_str()), text.substr(secondLineEnd + 1));
@@ -157,13 +185,11 @@ TEST(Stacktrace, TextHasOneLinePerFrameAndSkipDropsLines)
 
 TEST(Stacktrace, CurrentStackText)
 {
-    TempTextBuffer all;
-    GetStacktrace(all, 0);
-    TempTextBuffer skipped;
-    GetStacktrace(skipped, 1);
+    const core::string all = GetStacktrace(0);
+    const core::string skipped = GetStacktrace(1);
     const std::string text = all.c_str();
     EXPECT_GT(CountLines(text), 2u);
-    EXPECT_NE(text.find("GetStacktraceR14TempTextBuffer"), std::string::npos) << text;
+    EXPECT_NE(text.find("_Z13GetStacktracei"), std::string::npos) << text;
     EXPECT_EQ(CountLines(skipped.c_str()), CountLines(text) - 1);
 }
 
@@ -171,7 +197,7 @@ TEST(Stacktrace, ReadableTraceIsTruncatedAndStopsAtTheTerminator)
 {
     const Capture capture = CaptureHere(64, 0);
     const int count = static_cast<int>(CountFrames(capture));
-    TempTextBuffer reference;
+    core::string reference(kMemTempAlloc);
     StringifyPosixBacktrace(capture.frames.data(), count, 0, reference);
 
     // The count may run past the terminator: the list ends there.
@@ -195,5 +221,83 @@ TEST(Stacktrace, ReadableTraceIsTruncatedAndStopsAtTheTerminator)
     char empty[8] = "zzzzzzz";
     GetReadableStackTrace(empty, sizeof(empty), capture.frames.data(), 0);
     EXPECT_STREQ(empty, "");
+}
+} // namespace
+
+namespace
+{
+uint32_t HashOf(const dynamic_array<void*>& frames, size_t first)
+{
+    uint32_t hash = 0;
+    for (size_t i = first; i < frames.size(); ++i)
+        hash = (hash ^ (hash << 7) ^ (hash >> 21)) ^ static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frames[i]));
+    return hash;
+}
+
+TEST(SavedStacktrace, HoldsTheFramesOfTheCaptureAndTheirHash)
+{
+    // One call site for every capture: the loop must not be unrolled.
+    SavedStacktrace traces[3];
+    volatile int captures = 3;
+    for (int skip = 0; skip < captures; ++skip)
+        SaveHere(traces[skip], 64, skip);
+    const size_t count = traces[0].frames.size();
+    ASSERT_GT(count, 5u);
+    for (size_t skip = 0; skip < 3; ++skip)
+    {
+        SCOPED_TRACE(testing::Message() << "skip " << skip);
+        const SavedStacktrace& trace = traces[skip];
+        ASSERT_EQ(trace.frames.size(), count - skip);
+        for (size_t f = 0; f < trace.frames.size(); ++f)
+            EXPECT_EQ(trace.frames[f], traces[0].frames[f + skip]);
+        EXPECT_NE(trace.hash, 0);
+        EXPECT_EQ(static_cast<uint32_t>(trace.hash), HashOf(trace.frames, 0));
+    }
+}
+
+TEST(SavedStacktrace, CaptureAppendsAndKeepsRoomForTheTerminator)
+{
+    SavedStacktrace trace(kMemTempAlloc);
+    SaveHere(trace, 4, 0);
+    EXPECT_EQ(trace.frames.size(), 3u);
+    const int32_t firstHash = trace.hash;
+    SaveHere(trace, 3, 1);
+    ASSERT_EQ(trace.frames.size(), 5u);
+    // The hash is that of the latest capture only.
+    EXPECT_EQ(static_cast<uint32_t>(trace.hash), HashOf(trace.frames, 3));
+    EXPECT_NE(trace.hash, firstHash);
+    EXPECT_EQ(trace.frames.get_memory_label().identifier, kMemTempAlloc.identifier);
+
+    SavedStacktrace empty;
+    SaveHere(empty, 0, 0);
+    SaveHere(empty, 1, 0);
+    SaveHere(empty, 8, 100000);
+    EXPECT_TRUE(empty.frames.empty());
+    EXPECT_EQ(empty.hash, 0);
+    EXPECT_EQ(GetReadableStackTrace(empty).size(), 0u);
+}
+
+TEST(SavedStacktrace, ReadableTextListsTheCallerFramesOfTheCurrentStackText)
+{
+    SavedStacktrace trace;
+    const std::pair<std::string, std::string> texts = SaveAndTextHere(trace);
+    const std::vector<std::string> saved = Lines(texts.first);
+    const std::vector<std::string> current = Lines(texts.second);
+    ASSERT_EQ(saved.size(), trace.frames.size());
+
+    // Below the engine's frames (and a sanitizer's) each holds SaveAndTextHere, at another return
+    // address, and then the same callers.
+    const auto callersAfter = [](const std::vector<std::string>& lines, const char* symbol)
+    {
+        size_t i = 0;
+        while (i < lines.size() && lines[i].find(symbol) == std::string::npos)
+            ++i;
+        return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, lines.size())),
+                                        lines.end());
+    };
+    const std::vector<std::string> savedCallers = callersAfter(saved, "_Z13GetStacktraceR15SavedStacktraceii");
+    const std::vector<std::string> currentCallers = callersAfter(current, "_Z13GetStacktracei+");
+    ASSERT_GT(savedCallers.size(), 2u) << texts.first;
+    EXPECT_EQ(savedCallers, currentCallers) << texts.first << "\n---\n" << texts.second;
 }
 } // namespace

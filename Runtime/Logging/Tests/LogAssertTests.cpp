@@ -318,8 +318,8 @@ struct PreprocessorCall
 PreprocessorCall s_PreprocessorCall;
 bool s_PreprocessorSetsPosition = true;
 
-LinePathResult FakePreprocessor(std::string_view message, TempTextBuffer& callbackStackTrace,
-                                TempTextBuffer& consoleStackTrace, const char* file, int32_t* line, int32_t* column,
+LinePathResult FakePreprocessor(std::string_view message, core::string& callbackStackTrace,
+                                core::string& consoleStackTrace, const char* file, int32_t* line, int32_t* column,
                                 int32_t mode, int32_t instanceID, bool isCalledFromManaged)
 {
     s_PreprocessorCall.message = std::string(message);
@@ -328,15 +328,15 @@ LinePathResult FakePreprocessor(std::string_view message, TempTextBuffer& callba
     s_PreprocessorCall.instanceID = instanceID;
     s_PreprocessorCall.isCalledFromManaged = isCalledFromManaged;
     ++s_PreprocessorCall.calls;
-    callbackStackTrace.Assign("Enemy:Attack() (callback)");
-    consoleStackTrace.Assign("Enemy:Attack()");
+    callbackStackTrace.assign("Enemy:Attack() (callback)");
+    consoleStackTrace.assign("Enemy:Attack()");
 
     LinePathResult result;
     if (s_PreprocessorSetsPosition)
     {
         result.set = true;
         result.line = 17;
-        result.path.Assign("Assets/Enemy.cs");
+        result.path.assign("Assets/Enemy.cs");
     }
     else
     {

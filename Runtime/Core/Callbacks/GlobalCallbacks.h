@@ -1,0 +1,83 @@
+#pragma once
+// The engine-wide events. Subsystems register plain functions on a member in their class
+// initialisation or constructors and remove them in their clean-up; the subsystem that owns an event
+// invokes its member, each member under its own profiler sample "<member>.Invoke". Members are
+// raised on the main thread, except preloadManagerLoop (the loading thread) and logCallback
+// (whichever thread logs). Members marked "never raised" exist for registration only.
+//
+// The object is constant-initialised (usable by static constructors) and never destroyed.
+#include <cstdint>
+
+#include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Core/Callbacks/CallbacksProfiler.h"
+#include "Runtime/Logging/LogTypes.h"
+
+struct DebugStringToFileData;
+
+class GlobalCallbacks
+{
+public:
+    constexpr GlobalCallbacks() = default;
+    GlobalCallbacks(const GlobalCallbacks&) = delete;
+    GlobalCallbacks& operator=(const GlobalCallbacks&) = delete;
+
+    static GlobalCallbacks& Get();
+
+    CallbackArray resetRandomAfterSceneLoad; // after a single-mode scene load
+    CallbackArray resetTime;
+    CallbackArray didReloadMonoDomain;  // never raised
+    CallbackArray1<int> didUnloadScene; // scene handle
+    CallbackArray didDestroyWorld;
+    CallbackArray preloadManagerLoop; // on the loading thread
+    CallbackArray1<int> splashScreenStateChange;
+    CallbackArray cleanupAfterLoad;
+    CallbackArray playModeStateChanged;   // never raised
+    CallbackArray loadedScriptingRuntime; // after the managed runtime is bound
+    CallbackArray initializedPreloadedPlugins;
+    CallbackArray beforeInitializeEngineGraphics;
+    CallbackArray initializedEngineGraphics;
+    CallbackArray doneInitializingEngineGraphics;
+    CallbackArray initializedGraphicsCaps;
+    CallbackArray shutdownBeforeCleanupAllObjects;
+    CallbackArray shutdownBeforeCleanupTemporaryObjects;
+    CallbackArray shutdownAfterCleanupAllObjects;
+    CallbackArray resetAudioOutputHooks;          // never raised
+    CallbackArray beforeDomainUnload;             // never raised
+    CallbackArray domainUnloadComplete;           // never raised
+    CallbackArray initialDomainReloadingComplete; // never raised
+    CallbackArray registerTransferFunctionScriptingTraits;
+    CallbackArray afterDomainReload;    // never raised
+    CallbackArray didLoadAllAssemblies; // never raised
+    CallbackArray audioConfigurationChanged;
+    CallbackArray audioSystemIsShuttingDown;
+    CallbackArray audioSystemStartedUp;
+    CallbackArray5<uint32_t, uint64_t, uint64_t, uint64_t, int> playerSessionStateChanged;
+    CallbackArray1<bool> playerPaused;
+    CallbackArray whilePaused; // never raised
+    CallbackArray playerLowMemory;
+    CallbackArray playerQuit;
+    CallbackArray enterPlayModePreAwake;               // never raised
+    CallbackArray enterPlayModePreStart;               // never raised
+    CallbackArray playModeStarted;                     // never raised
+    CallbackArray exitPlayModeBeforeAwakeInEditMode;   // never raised
+    CallbackArray exitPlayModeAfterOnEnableInEditMode; // never raised
+    CallbackArray playerLoadFirstScenePreAwake;
+    // Every delivered message at nesting depth 1 whose record asks for callbacks, on the logging
+    // thread; the bool says whether that is the main thread (whether script code may be called).
+    CallbackArray3<const DebugStringToFileData&, LogType, bool> logCallback;
+    CallbackArray lightProbesUpdated;
+    CallbackArray1<bool> suspendPointHook; // the suspend points of scene loading
+    CallbackArray displayChanged;          // never raised
+    CallbackArray waitForLoadingToComplete;
+};
+
+// Invokes a member without arguments inside its profiler sample; callers pass "<member>.Invoke".
+template <typename Array, Array GlobalCallbacks::*Member>
+struct ProfilerCallbackInvoke
+{
+    static void Invoke(const char* sampleName)
+    {
+        profiling::CallbacksProfiler<Member> sample(sampleName);
+        (GlobalCallbacks::Get().*Member).Invoke();
+    }
+};

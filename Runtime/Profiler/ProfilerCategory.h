@@ -1,0 +1,68 @@
+#pragma once
+// A profiler category groups samples and can be switched on and off. The 37 built-in
+// categories are constant-initialised data; categories created at run time come from the
+// registry's record allocator as one block, the record followed by its name.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Core/Containers/StringRef.h"
+#include "Runtime/Profiler/BuiltinCategories.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class Mutex;
+
+// The engine's 8-bit colour.
+struct ColorRGBA32
+{
+    uint8_t r, g, b, a;
+};
+
+namespace profiling
+{
+class RecordAllocator;
+
+// An index into the category colour table; an index above the last entry stands for entry 0.
+typedef uint16_t CategoryColor;
+constexpr CategoryColor kCategoryColorCount = 17;
+
+// The area a built-in category belongs to; ProfilerModes is a bit set over the areas.
+typedef int32_t ProfilerArea;
+typedef uint32_t ProfilerModes;
+constexpr ProfilerArea kProfilerAreaCount = 15;
+
+struct Category
+{
+    enum Flags : uint16_t
+    {
+        kBuiltin = 0x1,
+        // The profiler records samples of this category's markers.
+        kEnabled = 0x2,
+        // Created for a name a tool asked to enable before the program defined it.
+        kPlaceholder = 0x4,
+    };
+
+    uint16_t id;
+    uint16_t flags;
+    CategoryColor color;
+    const char* name;
+
+    CategoryColor GetColor() const { return color; }
+
+    // One block with the name copied behind the record; the mutex is held around the allocation.
+    static Category* Allocate(Mutex& mutex, RecordAllocator& allocator, uint16_t id, core::string_ref name,
+                              CategoryColor color, uint16_t flags);
+
+    // The 37 built-in records, in id order.
+    static void GetBuiltinCategories(dynamic_array<Category*>& out);
+    // The built-in record of an id below kCategoriesCount.
+    static Category* GetBuiltinCategory(uint16_t id);
+    static CategoryColor GetBuiltinCategoryColor(uint16_t id);
+    static const ColorRGBA32& CategoryColorToRGBAColor(CategoryColor color);
+};
+
+static_assert(offsetof(Category, flags) == 2 && offsetof(Category, color) == 4 && offsetof(Category, name) == 8);
+
+// Built-in categories only: whether any category of the area is enabled, and the set of such areas.
+bool GetAreaCategoriesState(ProfilerArea area);
+ProfilerModes GetModesCategoriesState();
+} // namespace profiling
