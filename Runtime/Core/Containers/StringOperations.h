@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -49,6 +50,9 @@ struct basic_string_operations
 
     static bool equal(const Char* a, const Char* b, size_t n, ComparisonType type)
     {
+        // Exact equality is equality of the bytes: the library compares them many at a time.
+        if (type == kComparisonCaseSensitive)
+            return n == 0 || memcmp(a, b, n * sizeof(Char)) == 0;
         for (size_t i = 0; i < n; ++i)
         {
             if (unit(a[i], type) != unit(b[i], type))

@@ -1,6 +1,7 @@
 // Exact values of the table hashes: the integer hash for a few inputs, the 64-bit and pointer
 // forms, and xxHash32 with the engine seed for strings.
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,18 @@ TEST(HashFunction, SixtyFourBitIntegersXorTheHashesOfBothHalves)
         EXPECT_EQ(core::hash<unsigned long>()(c.input), c.expected);
         EXPECT_EQ(core::hash<long long>()(int64_t(c.input)), c.expected);
         EXPECT_EQ(core::hash<long>()(long(c.input)), c.expected);
+    }
+}
+
+TEST(HashFunction, VectorisedSixtyFourBitHashMatchesTheTwoScalarHashes)
+{
+    std::mt19937_64 random(4099u);
+    for (int i = 0; i < 100001; ++i)
+    {
+        const uint64_t x = random();
+        const uint32_t expected =
+            core::hash<unsigned int>()(uint32_t(x)) ^ core::hash<unsigned int>()(uint32_t(x >> 32));
+        ASSERT_EQ(core::hash<unsigned long long>()(x), expected) << x;
     }
 }
 
