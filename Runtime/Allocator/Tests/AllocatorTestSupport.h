@@ -20,18 +20,19 @@ public:
     void* GetProfilerHeader(const void*) const override { return nullptr; }
 };
 
-// Serves from the system heap and counts what it holds.
-class CountingAllocator final : public BaseAllocator
+// Serves from the system heap and counts its blocks and their usable bytes.
+class CountingAllocator : public BaseAllocator
 {
 public:
-    CountingAllocator() : BaseAllocator("TEST_COUNTING") {}
+    explicit CountingAllocator(const char* name = "TEST_COUNTING") : BaseAllocator(name) {}
     void* Allocate(size_t size, int alignment) override
     {
         void* block = OxlenClassic::SystemHeap_Allocate(size, alignment);
         if (block != nullptr)
-            RegisterAllocationData(size, 0);
+            RegisterAllocationData(OxlenClassic::SystemHeap_GetSize(block), 0);
         return block;
     }
+    // The memory manager then moves the block through Allocate and Deallocate.
     void* Reallocate(void*, size_t, int) override { return nullptr; }
     void Deallocate(void* block) override
     {

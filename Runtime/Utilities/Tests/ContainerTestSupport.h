@@ -4,33 +4,13 @@
 // type that counts its live instances.
 #include <gtest/gtest.h>
 
-#include "External/platkit/SystemHeap.h"
-#include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 
-// Serves from the system heap and counts its blocks and their usable bytes.
-class ContainerTestAllocator final : public BaseAllocator
+// A custom label's own allocator, so that its counts start at zero.
+struct ContainerTestAllocator : CountingAllocator
 {
-public:
-    ContainerTestAllocator() : BaseAllocator("TEST_CONTAINERS") {}
-    void* Allocate(size_t size, int alignment) override
-    {
-        void* block = OxlenClassic::SystemHeap_Allocate(size, alignment);
-        if (block != nullptr)
-            RegisterAllocationData(OxlenClassic::SystemHeap_GetSize(block), 0);
-        return block;
-    }
-    // The memory manager then moves the block through Allocate and Deallocate.
-    void* Reallocate(void*, size_t, int) override { return nullptr; }
-    void Deallocate(void* block) override
-    {
-        RegisterDeallocationData(OxlenClassic::SystemHeap_GetSize(block), 0);
-        OxlenClassic::SystemHeap_Free(block);
-    }
-    bool Contains(const void* block) const override { return OxlenClassic::SystemHeap_GetSize(block) != 0; }
-    size_t GetPtrSize(const void* block) const override { return OxlenClassic::SystemHeap_GetSize(block); }
-    size_t GetRequestedPtrSize(const void* block) const override { return GetPtrSize(block); }
-    void* GetProfilerHeader(const void*) const override { return nullptr; }
+    ContainerTestAllocator() : CountingAllocator("TEST_CONTAINERS") {}
 };
 
 // Counts live instances and remembers the label it was built with, if any.
