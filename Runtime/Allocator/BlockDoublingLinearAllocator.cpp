@@ -4,11 +4,12 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ThreadSpecificValue.h"
 
 namespace
 {
 // Created on a thread's first use, destroyed by ThreadCleanup when the thread ends.
-thread_local BlockDoublingLinearAllocator* gCurrentBlockDoublingLinearAllocator = nullptr;
+ThreadSpecificValue<BlockDoublingLinearAllocator*> gCurrentBlockDoublingLinearAllocator;
 
 // Rounds up to a power-of-two alignment; a size that cannot be rounded becomes SIZE_MAX, which the
 // memory manager refuses as an overflow.
@@ -21,14 +22,18 @@ size_t RoundUpOrMax(size_t value, size_t alignment)
 BlockDoublingLinearAllocator& BlockDoublingLinearAllocator::GetOrCreate()
 {
     // Script temporary memory is counted under Utility.
-    if (gCurrentBlockDoublingLinearAllocator == nullptr)
-        gCurrentBlockDoublingLinearAllocator = OXLEN_NEW(BlockDoublingLinearAllocator, kMemUtility)(kMemUtility);
-    return *gCurrentBlockDoublingLinearAllocator;
+    BlockDoublingLinearAllocator* allocator = gCurrentBlockDoublingLinearAllocator;
+    if (allocator == nullptr)
+        gCurrentBlockDoublingLinearAllocator = allocator =
+            OXLEN_NEW(BlockDoublingLinearAllocator, kMemUtility)(kMemUtility);
+    return *allocator;
 }
 
 void BlockDoublingLinearAllocator::ThreadCleanup()
 {
-    OXLEN_DELETE(gCurrentBlockDoublingLinearAllocator, kMemUtility);
+    BlockDoublingLinearAllocator* allocator = gCurrentBlockDoublingLinearAllocator;
+    OXLEN_DELETE(allocator, kMemUtility);
+    gCurrentBlockDoublingLinearAllocator = nullptr;
 }
 
 BlockDoublingLinearAllocator::BlockDoublingLinearAllocator(const MemLabelId& label) : m_Label(label)
