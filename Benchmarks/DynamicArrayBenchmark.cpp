@@ -3,6 +3,8 @@
 // (std::vector through the engine's global operator new).
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/EngineBenchmarkMain.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -90,12 +92,5 @@ BENCHMARK_TEMPLATE(Copy, StdVector)->Arg(16)->Arg(1024)->Arg(1 << 16);
 
 int main(int argc, char** argv)
 {
-    // The engine's allocator set, as after engine start.
-    MemoryManager::StaticInitialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEngineBenchmarks(argc, argv);
 }

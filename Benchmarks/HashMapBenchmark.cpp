@@ -12,6 +12,8 @@
 #include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/EngineBenchmarkMain.h"
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Containers/HashMap.h"
 
@@ -177,11 +179,5 @@ int main(int argc, char** argv)
     // the page faults of touching them again outweigh the work being measured.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    MemoryManager::StaticInitialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEngineBenchmarks(argc, argv);
 }

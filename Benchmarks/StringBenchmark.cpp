@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/EngineBenchmarkMain.h"
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Containers/String.h"
 
@@ -79,11 +81,5 @@ BENCHMARK_TEMPLATE(BM_Compare, std::string)->Arg(kShort)->Arg(kLong);
 int main(int argc, char** argv)
 {
     // Engine strings allocate through the engine's allocator set, std::string through operator new.
-    MemoryManager::StaticInitialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEngineBenchmarks(argc, argv);
 }

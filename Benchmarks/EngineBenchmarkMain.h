@@ -1,0 +1,17 @@
+#pragma once
+// The main of the engine benchmarks: the engine's allocator set is built first, as after engine
+// start, so that engine containers allocate as they do in the player.
+#include <benchmark/benchmark.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+inline int RunEngineBenchmarks(int argc, char** argv)
+{
+    MemoryManager::StaticInitialize();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
