@@ -46,6 +46,14 @@ void* SetFlag(void* userData)
     return nullptr;
 }
 
+// Runs until its own thread (the user data) is asked to quit.
+void* PollQuitFlag(void* self)
+{
+    while (!static_cast<Thread*>(self)->IsQuitSignaled())
+        Thread::Sleep(0.001);
+    return nullptr;
+}
+
 TEST(Thread, NewThreadHasTheDefaults)
 {
     Thread thread;
@@ -78,14 +86,7 @@ TEST(Thread, WaitForExitWithQuitStopsABodyThatPollsTheFlag)
                     []
                     {
                         Thread thread;
-                        ASSERT_TRUE(thread.Run(
-                            [](void* self) -> void*
-                            {
-                                while (!static_cast<Thread*>(self)->IsQuitSignaled())
-                                    Thread::Sleep(0.001);
-                                return nullptr;
-                            },
-                            &thread, 0));
+                        ASSERT_TRUE(thread.Run(PollQuitFlag, &thread, 0));
                         EXPECT_TRUE(thread.IsRunning());
                         thread.WaitForExit(true);
                         EXPECT_FALSE(thread.IsRunning());
@@ -333,14 +334,7 @@ void RunPrioritiesWithoutPrivileges()
         _exit(5);
 
     Thread raised;
-    if (!raised.Run(
-            [](void* self) -> void*
-            {
-                while (!static_cast<Thread*>(self)->IsQuitSignaled())
-                    Thread::Sleep(0.001);
-                return nullptr;
-            },
-            &raised, 0))
+    if (!raised.Run(PollQuitFlag, &raised, 0))
         _exit(6);
     raised.SetPriority(kHighPriority);
     if (!raised.IsRunning())
@@ -377,14 +371,7 @@ void RunRefusedRaiseUnderARealtimeLimit()
 
     Thread thread;
     thread.SetPriority(kHighPriority);
-    if (!thread.Run(
-            [](void* self) -> void*
-            {
-                while (!static_cast<Thread*>(self)->IsQuitSignaled())
-                    Thread::Sleep(0.001);
-                return nullptr;
-            },
-            &thread, 0))
+    if (!thread.Run(PollQuitFlag, &thread, 0))
         _exit(4);
     thread.SetPriority(kHighestPriority);
     const bool followed = thread.GetPriority() == kHighPriority;
@@ -406,14 +393,7 @@ TEST(Thread, SetPriorityOnARunningThreadAppliesIt)
                     []
                     {
                         Thread thread;
-                        ASSERT_TRUE(thread.Run(
-                            [](void* self) -> void*
-                            {
-                                while (!static_cast<Thread*>(self)->IsQuitSignaled())
-                                    Thread::Sleep(0.001);
-                                return nullptr;
-                            },
-                            &thread, 0));
+                        ASSERT_TRUE(thread.Run(PollQuitFlag, &thread, 0));
                         thread.SetPriority(kHighestPriority);
                         EXPECT_EQ(thread.GetPriority(), kHighestPriority);
                         thread.SetPriority(kNormalPriority);
