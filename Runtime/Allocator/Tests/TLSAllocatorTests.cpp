@@ -122,6 +122,22 @@ TEST_F(TLSAllocatorTest, ThreadStackLivesFromInitializeToCleanup)
     EXPECT_FALSE(tls->GetThreadStatistics("ALLOC_TEMP_NOBODY", statistics));
 }
 
+TEST_F(TLSAllocatorTest, ThreadEndingWithBlocksLeftReportsThemBeforeItsRangeGoes)
+{
+    tls->ThreadInitialize(16 * kKB, "ALLOC_TEMP_LEAKY");
+    void* leaked = tls->Allocate(48, 16);
+    memset(leaked, 0x19, 48);
+    LogCapture log;
+    tls->ThreadCleanup(); // the report reads the block: its memory is still committed then
+    const std::vector<std::string> logged = log.Texts(LogType_Log);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0], "StackAllocator \"ALLOC_TEMP_LEAKY\" leaking memory:\n");
+    char expected[64];
+    snprintf(expected, sizeof(expected), "Allocation of 48 bytes at %p\n", leaked);
+    EXPECT_EQ(logged[1].rfind(expected, 0), 0u);
+    EXPECT_FALSE(tls->IsAssigned());
+}
+
 TEST_F(TLSAllocatorTest, StatisticsAverageOverTheThreadsOfOneName)
 {
     for (size_t size : {16 * kKB, 32 * kKB, 64 * kKB})
