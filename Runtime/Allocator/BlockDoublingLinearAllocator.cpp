@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/ScriptTempMallocLabel.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
 
@@ -21,11 +22,11 @@ size_t RoundUpOrMax(size_t value, size_t alignment)
 
 BlockDoublingLinearAllocator& BlockDoublingLinearAllocator::GetOrCreate()
 {
-    // Script temporary memory is counted under Utility.
+    // Script temporary memory is counted under Utility and charged to the script temporary pool.
     BlockDoublingLinearAllocator* allocator = gCurrentBlockDoublingLinearAllocator;
     if (allocator == nullptr)
         gCurrentBlockDoublingLinearAllocator = allocator =
-            OXLEN_NEW(BlockDoublingLinearAllocator, kMemUtility)(kMemUtility);
+            OXLEN_NEW(BlockDoublingLinearAllocator, kMemUtility)(GetScriptTempMallocLabel());
     return *allocator;
 }
 

@@ -9,15 +9,27 @@
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryLock.h"
 #include "Runtime/Allocator/OxlenDefaultAllocator.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/VirtualAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BootConfigParameter.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/DiagnosticSwitches.h"
 
 MemoryManager* MemoryManager::g_MemoryManager = nullptr;
 
+namespace memorysetup
+{
+const char kTempAllocatorSizeMainString[] = "memorysetup-temp-allocator-size-main";
+} // namespace memorysetup
+
 namespace
 {
+BootConfig::Parameter<unsigned long long> s_TempAllocatorSizeMain(memorysetup::kTempAllocatorSizeMainString,
+                                                                  4ull * 1024 * 1024);
+
 // The manager and every allocator of stages 1 and 2 live in one zero-initialised area of the
 // library's own data, taken in order by a bump pointer and never returned: memory is needed
 // long before any heap is configured.
@@ -130,10 +142,36 @@ void MemoryManager::StaticInitialize()
     MemoryManager* manager = g_MemoryManager ? g_MemoryManager : InitializeMemoryLazily();
     if (manager->m_StaticallyInitialized)
         return;
+    manager->InitializeInitialAllocators();
     manager->InitializeDefaultAllocators();
     manager->m_StaticallyInitialized = true;
     manager->m_Ready = true;
     MemoryProfiler::StaticInitialize(manager->GetAllocator(kMemMemoryProfiler));
+    manager->ThreadInitialize(s_TempAllocatorSizeMain[0], "ALLOC_TEMP_MAIN_THREAD");
+}
+
+void MemoryManager::InitializeInitialAllocators()
+{
+    if (m_TempAllocator != nullptr)
+        return;
+    // The call-stack variant is reached through the label table like the other temporary labels, so
+    // its allocations also reach the allocation log; only the plain one takes label 1's shortcut.
+    if (gDiagTempMemoryLeakValidation.GetValue())
+    {
+        m_TempAllocator =
+            NewInStaticArea<TLSAllocator<kAllocatorModeRecordCallstacks>>("ALLOC_TEMP_DBG_TLS", *m_VirtualAllocator);
+    }
+    else
+    {
+        m_TempAllocator = NewInStaticArea<TLSAllocator<kAllocatorModeNormal>>("ALLOC_TEMP_TLS", *m_VirtualAllocator);
+        m_FastTempAllocator = m_TempAllocator;
+    }
+    AppendAllocator(m_TempAllocator);
+    LabelInfo& temp = m_Labels[kMemTempAllocId];
+    temp.allocator = m_TempAllocator;
+    temp.threadLabel = kMemTempJobAllocId;
+    temp.mainThreadFallback = kMemTempJob4FrameId;
+    temp.workerThreadFallback = kMemTempJobAsyncId;
 }
 
 void MemoryManager::InitializeDefaultAllocators()
@@ -179,9 +217,37 @@ void MemoryManager::StaticDestroy()
         g_MemoryManager->ThreadCleanup();
 }
 
-void MemoryManager::ThreadInitialize(size_t, const char*)
+void MemoryManager::ThreadInitialize(size_t size, const char* name)
 {
-    // The system-allocator set has no per-thread temporary allocator to set up.
+    if (size != 0 && !m_DebugAllocatorInUse && m_TempAllocator != nullptr)
+        m_TempAllocator->ThreadInitialize(size, name);
+}
+
+size_t MemoryManager::GetTempAllocatorSize()
+{
+    const StackAllocatorBase* stack = m_TempAllocator != nullptr ? m_TempAllocator->GetCurrentAllocator() : nullptr;
+    return stack != nullptr ? stack->GetInitialBlockSize() : 0;
+}
+
+void MemoryManager::SetTempAllocatorSize(size_t size)
+{
+    if (m_TempAllocator != nullptr)
+        m_TempAllocator->SetBlockSizeForCurrentThread(size);
+}
+
+bool MemoryManager::SetTempAllocatorRequestedSize(size_t size)
+{
+    if (m_TempAllocator == nullptr)
+        return false;
+    const size_t minimum = s_TempAllocatorSizeMain[0];
+    m_TempAllocator->SetBlockSizeForCurrentThread(size > minimum ? size : minimum);
+    return true;
+}
+
+void MemoryManager::ThreadTempAllocFrameMaintenance()
+{
+    if (m_TempAllocator != nullptr)
+        m_TempAllocator->FrameMaintenance(false);
 }
 
 void MemoryManager::ThreadCleanup()

@@ -12,9 +12,8 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/TLSAllocatorBase.h"
 #include "Runtime/Threads/Mutex.h"
-
-class BaseAllocator;
 
 class MemoryManager
 {
@@ -64,8 +63,18 @@ public:
     MemLabelId GetCorrespondingThreadLabel(const MemLabelId& label) const;
     static const char* GetMemcatName(const MemLabelId& label);
 
+    // Gives the calling thread its temporary allocator (every engine thread at its start).
     void ThreadInitialize(size_t size, const char* name);
     void ThreadCleanup();
+
+    // The calling thread's temporary allocator: its block size (0 without one), a new block size
+    // (applied once the thread's stack is empty) and its per-frame upkeep.
+    size_t GetTempAllocatorSize();
+    void SetTempAllocatorSize(size_t size);
+    // As SetTempAllocatorSize, but never below the main thread's configured size; false when there
+    // is no temporary allocator.
+    bool SetTempAllocatorRequestedSize(size_t size);
+    void ThreadTempAllocFrameMaintenance();
 
     // Custom allocators serve labels 166 and up; the allocator stays owned by the caller.
     MemLabelId AddCustomAllocator(BaseAllocator* allocator);
@@ -112,6 +121,7 @@ private:
     MemoryManager();
     static void InitializeMemory();
     void InitializeFallbackAllocators();
+    void InitializeInitialAllocators();
     void InitializeDefaultAllocators();
     void AppendAllocator(BaseAllocator* allocator);
     void PointAllLabelsAt(BaseAllocator* allocator);
@@ -141,7 +151,7 @@ private:
     bool m_StaticallyInitialized = false;
     bool m_Ready = false;
     bool m_DebugAllocatorInUse = false;
-    BaseAllocator* m_TempAllocator = nullptr;
+    TLSAllocatorBase* m_TempAllocator = nullptr;
     BaseAllocator* m_FastTempAllocator = nullptr;
     BaseAllocator* m_BucketAllocator = nullptr;
     BaseAllocator* m_SystemAllocator = nullptr;
