@@ -84,12 +84,6 @@ ThreadsafeLinearAllocator<leakValidation>::ThreadsafeLinearAllocator(size_t bloc
 }
 
 template <bool leakValidation>
-ThreadsafeLinearAllocator<leakValidation>::~ThreadsafeLinearAllocator()
-{
-    m_Chunks.deallocate_all();
-}
-
-template <bool leakValidation>
 void* ThreadsafeLinearAllocator<leakValidation>::Allocate(size_t size, int alignment)
 {
     if constexpr (leakValidation)

@@ -56,7 +56,6 @@ public:
     // frames, so lifetimes up to 15 frames can be checked.
     ThreadsafeLinearAllocator(size_t blockSize, int maxBlocks, int lifetimeFrames, bool checkLifetime, const char* name,
                               LowLevelVirtualAllocator& lowLevelAllocator);
-    ~ThreadsafeLinearAllocator() override;
 
     static constexpr size_t AllocationHeaderSize() { return leakValidation ? 184 : 8; }
 

@@ -38,7 +38,9 @@ TEST(DelayedPointerDeletionManager, QueueGrowsByDoublingFrom128)
     {
         queue.AddPointerToMainThreadDealloc(allocator.Allocate(8, 16));
         if (i == 1 || i == 129 || i == 257)
+        {
             EXPECT_EQ(Buffer(queue).second, expected[grown++] * sizeof(void*)) << i;
+        }
     }
     EXPECT_EQ(Buffer(queue).first, "ALLOC_TEST (Delayed deletion buffer)");
     queue.CleanupPendingMainThreadPointers();
