@@ -13,6 +13,8 @@ packages=(
     libbenchmark-dev
     libxxhash-dev
     libabsl-dev
+    libmimalloc-dev
+    libjemalloc-dev
 )
 
 missing=()
