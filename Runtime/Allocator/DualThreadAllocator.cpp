@@ -119,14 +119,14 @@ bool DualThreadAllocator<UnderlyingAllocator>::TryDeallocate(void* ptr)
         m_BucketAllocator->Deallocate(ptr);
         return true;
     }
-    if (!Contains(ptr))
-        return false;
     UnderlyingAllocator* heap = GetCurrentAllocator();
     if (heap->Contains(ptr))
     {
         heap->Deallocate(ptr);
         return true;
     }
+    if (!Contains(ptr))
+        return false;
     if (heap == m_ThreadAllocator)
     {
         // A main-heap block: only the main thread may enter that heap.
