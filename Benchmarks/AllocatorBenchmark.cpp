@@ -37,6 +37,7 @@
 #include "Benchmarks/EngineBenchmarkMain.h"
 
 #include "Runtime/Allocator/BucketAllocator.h"
+#include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/TlsfHeap.h"
@@ -151,6 +152,22 @@ std::unique_ptr<BenchAllocator> MakeHeapWithBucket()
     return std::make_unique<EngineAllocator>(std::move(heap), std::move(bucket));
 }
 
+// The dual-thread allocator as the engine's default set builds it: the bucket allocator in front, a
+// main-thread heap without a lock and a locked worker heap, which reserve through the allocator.
+class DualThreadBenchAllocator final : public BenchAllocator
+{
+public:
+    void* Allocate(size_t size) override { return m_Dual.Allocate(size, 16); }
+    void Free(void* block) override { m_Dual.Deallocate(block); }
+
+private:
+    std::unique_ptr<BaseAllocator> m_Bucket = MakeBucket();
+    DynamicHeapAllocator m_Main{16 * kMB, false, nullptr, nullptr, "BENCH_DUAL_MAIN"};
+    DynamicHeapAllocator m_Thread{16 * kMB, true, nullptr, nullptr, "BENCH_DUAL_THREAD"};
+    DualThreadAllocator<DynamicHeapAllocator> m_Dual{"BENCH_DUAL", static_cast<BucketAllocator*>(m_Bucket.get()),
+                                                     &m_Main, &m_Thread, &EngineVirtualAllocator()};
+};
+
 // The bare heap over one 256 MB pool, as the dynamic heap drives it (16-byte payloads).
 class TlsfAllocator final : public BenchAllocator
 {
@@ -201,6 +218,7 @@ const AllocatorEntry kAllocators[] = {
     {"DynamicHeap", kThreadSafe, kAnySize,
      [] { return std::unique_ptr<BenchAllocator>(new EngineAllocator(MakeHeap(true))); }},
     {"DynamicHeap+Bucket", kThreadSafe, kAnySize, MakeHeapWithBucket},
+    {"DualThread", kThreadSafe, kAnySize, [] { return std::unique_ptr<BenchAllocator>(new DualThreadBenchAllocator); }},
 };
 
 // Built on first use, by whichever thread comes first, and kept: every repetition of a benchmark
