@@ -28,6 +28,10 @@ void RuntimeCleanup()
     // Globals are torn down while the allocators they used still exist.
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
     MemoryManager::PrintDetailedMemoryStatistics();
+    // The main thread's temporary stack is the manager's own record, not a leak: release it before
+    // the report. Later temporary requests of this thread are served by the fallback label.
+    if (MemoryManager* manager = GetMemoryManagerPtr())
+        manager->ThreadCleanup();
     MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
     if (profiler != nullptr)
     {
