@@ -83,7 +83,8 @@ TEST(BootConfigOptionList, DeclaredOptionsAreListedWithTheirValues)
     for (const LinkedParameter* option = LinkedParameter::g_FirstParameter; option != nullptr;
          option = option->GetNext())
     {
-        if (std::strncmp(option->GetKey(), "memorysetup-", 12) != 0)
+        // The engine declares "memorysetup-" options of its own: only this file's are looked at.
+        if (std::strncmp(option->GetKey(), "memorysetup-test-", 17) != 0)
             continue;
         char value[32];
         option->FormatValue(value, sizeof(value));
