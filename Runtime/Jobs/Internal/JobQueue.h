@@ -159,7 +159,8 @@ private:
 };
 
 // Work that must run whenever a job queue shuts down, before its last jobs finish and its workers
-// stop. Declared as a static object; the callbacks run in declaration order.
+// stop. Declared as a static object (the list takes no lock); the callbacks run in declaration
+// order.
 class JobQueueShutdownCallback
 {
 public:

@@ -79,6 +79,18 @@ TEST_F(JobQueueTest, WaitingOnAClearedIdReturnsAtOnce)
     EXPECT_TRUE(m_Queue.HasJobGroupIDCompleted(cleared));
 }
 
+TEST_F(JobQueueTest, CompleteAllJobsWaitsForEveryJob)
+{
+    std::atomic<int> counter{0};
+    const JobGroupID gate = m_Queue.CreateManualJobFenceGroup();
+    for (int i = 0; i < 50; ++i)
+        m_Queue.ScheduleJob(&Increment, &counter, i % 2 == 0 ? gate : JobGroupID());
+    ASSERT_TRUE(m_Queue.CompleteManualJobFenceGroup(gate));
+    m_Queue.CompleteAllJobs();
+    EXPECT_EQ(counter.load(), 50);
+    EXPECT_EQ(m_Queue.GetPendingJobs(), 0);
+}
+
 TEST_F(JobQueueTest, ScheduleGroupsWithNothingCreatedSchedulesNothing)
 {
     m_Queue.ScheduleGroups(nullptr, nullptr);

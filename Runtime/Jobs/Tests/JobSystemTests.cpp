@@ -101,6 +101,8 @@ TEST_F(JobSystemTest, CreatesBothQueuesAndDestroysThem)
     EXPECT_FALSE(JobQueueCreated());
     EXPECT_EQ(GetBackgroundJobQueue(), nullptr);
     EXPECT_FALSE(JobSystem::ExecuteOneJobQueueJob());
+    // Without a main queue every fence reads as done.
+    EXPECT_TRUE(IsFenceDone(JobFence{0x100000001ull, 0}));
 }
 
 TEST_F(JobSystemTest, AForcedCountHoldsUntilResetThenTheLastRequestApplies)
