@@ -13,6 +13,7 @@ packages=(
     libbenchmark-dev
     libxxhash-dev
     libabsl-dev
+    libtbb-dev
 )
 
 missing=()

@@ -72,8 +72,9 @@ void ClearRecord(ujob_job_t& job)
     job.execute.single = nullptr;
     job.prepare = nullptr;
     job.completion = nullptr;
-    job.pending.store(0, std::memory_order_relaxed);
-    job.flowId.store(0, std::memory_order_relaxed);
+    // The pending count is 0 already (the job was queued when it reached 0).
+    if (job.flowId.load(std::memory_order_relaxed) != 0)
+        job.flowId.store(0, std::memory_order_relaxed);
 }
 } // namespace
 

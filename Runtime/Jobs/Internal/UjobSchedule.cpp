@@ -67,13 +67,17 @@ void FillRecord(ujob_control_t* control, ujob_job_t& job, const JobSetup& setup)
         job.prepare = nullptr;
         job.completion = nullptr;
     }
-    uint32_t flowId = 0;
+    // A free record's flow id is 0: the second cache line is left alone unless a profiler
+    // records flows.
     if (!IsCombining(job, setup.flags))
     {
-        flowId = profiler_flow_create();
-        profiler_flow_event(flowId, kFlowCreated);
+        const uint32_t flowId = profiler_flow_create();
+        if (flowId != 0)
+        {
+            job.flowId.store(flowId, std::memory_order_relaxed);
+            profiler_flow_event(flowId, kFlowCreated);
+        }
     }
-    job.flowId.store(flowId, std::memory_order_relaxed);
 }
 
 // Ready: a combining job completes on the spot, any other goes into the caller's lane. True when
@@ -92,7 +96,8 @@ bool StartReadyJob(ujob_control_t* control, ujob_lane_t* lane, uint32_t index, u
 // Schedules (`prepared` false) or prepares a job. The pending count starts one above the
 // dependency count, or with bit 31 for a prepared job, so that dependencies finishing during
 // registration can never bring it to 0; the adjustment afterwards leaves exactly the registered
-// dependencies that have not finished yet.
+// dependencies that have not finished yet. A free record's pending count is 0, which is what a
+// scheduled job without dependencies needs: its second cache line is not touched.
 ujob_handle_t AllocateJob(ujob_control_t* control, const JobSetup& setup, const ujob_handle_t* dependencies,
                           int dependencyCount, bool prepared)
 {
@@ -113,7 +118,8 @@ ujob_handle_t AllocateJob(ujob_control_t* control, const JobSetup& setup, const 
     const uint32_t version = ujob_state_version(job.state.load(std::memory_order_relaxed));
     const ujob_handle_t handle = ujob_make_handle(version, index);
     const uint32_t count = static_cast<uint32_t>(dependencyCount);
-    job.pending.store(count + (prepared ? kUjobPreparedPending : 1u), std::memory_order_relaxed);
+    if (prepared || count != 0)
+        job.pending.store(count + (prepared ? kUjobPreparedPending : 1u), std::memory_order_relaxed);
     FillRecord(control, job, setup);
     const uint8_t flags = prepared ? setup.flags : static_cast<uint8_t>(setup.flags | kUjobFlagScheduled);
     job.state.store(version | ujob_flags_to_state(flags), std::memory_order_release);
@@ -126,7 +132,7 @@ ujob_handle_t AllocateJob(ujob_control_t* control, const JobSetup& setup, const 
     }
     control->activeJobs.fetch_add(1);
     const uint32_t adjustment = registered - count - 1;
-    if (job.pending.fetch_add(adjustment, std::memory_order_acq_rel) + adjustment == 0)
+    if (count == 0 || job.pending.fetch_add(adjustment, std::memory_order_acq_rel) + adjustment == 0)
         StartReadyJob(control, lane, index, handle, flags);
     return handle;
 }

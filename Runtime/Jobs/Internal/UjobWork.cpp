@@ -7,9 +7,23 @@
 #include "Runtime/Jobs/Internal/UjobLaneAllocator.h"
 #include "Runtime/Jobs/Internal/UjobMarkers.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
+// A worker that finds nothing searches again this many times, with a growing pause between
+// searches, before it sleeps: work often follows within microseconds, and waking a sleeper costs
+// both threads a system call.
+constexpr int kSearchesBeforeSleep = 64;
+
+// 1, 2, 4, ... and at most 64 processor pauses.
+void Pause(int search)
+{
+    const int pauses = 1 << std::min(search, 6);
+    for (int i = 0; i < pauses; ++i)
+        Thread::YieldProcessor();
+}
+
 void Run(ujob_control_t* control, ujob_lane_t* lane, const ujob_claim& claim)
 {
     ujob_execute_job(control, lane, ujob_handle_index(claim.handle), claim.handle, claim.participant);
@@ -22,10 +36,14 @@ void RunPopped(ujob_control_t* control, ujob_lane_t* lane, const ujob_claim& cla
     Run(control, lane, claim);
 }
 
+// A lane that was not marked asleep and has its word changed cannot mark itself asleep on the word
+// it read before its search, so it searches again and finds the new work: only a lane marked
+// asleep (or whose word changed meanwhile) needs the semaphore, which costs a system call.
 void WakeLane(ujob_lane_t& target, uint32_t waker)
 {
-    uint32_t word = target.wakeWord.load(std::memory_order_relaxed);
-    target.wakeWord.compare_exchange_strong(word, wake_word_woken_by(word, waker));
+    uint32_t word = target.wakeWord.load();
+    if (target.wakeWord.compare_exchange_strong(word, wake_word_woken_by(word, waker)) && !wake_word_is_asleep(word))
+        return;
     lane_signal(target);
 }
 
@@ -79,6 +97,10 @@ void Sleep(ujob_control_t* control, ujob_lane_t* lane, uint32_t word)
 void lane_guts(ujob_control_t* control, ujob_lane_t* lane, bool sleepAllowed, bool stealAllowed)
 {
     ujob_claim claim;
+    int searches = 0;
+    // Read once before the searches and not during them: a waker's exchange then finds the line
+    // where it left it, and the sleep below still fails if anybody woke the lane since.
+    uint32_t word = lane->wakeWord.load();
     for (;;)
     {
         if (try_dequeue_front(control, lane->ring, claim))
@@ -94,7 +116,6 @@ void lane_guts(ujob_control_t* control, ujob_lane_t* lane, bool sleepAllowed, bo
             return;
         }
 
-        const uint32_t word = lane->wakeWord.load();
         if (mayLookElsewhere && Steal(control, lane, word, claim))
         {
             lane_wake_buddies(control, lane, 1);
@@ -105,7 +126,14 @@ void lane_guts(ujob_control_t* control, ujob_lane_t* lane, bool sleepAllowed, bo
             lane_wake_buddies(control, lane, ring_distance(lane->ring));
             return;
         }
+        if (mayLookElsewhere && searches < kSearchesBeforeSleep)
+        {
+            Pause(searches++);
+            continue;
+        }
+        searches = 0;
         Sleep(control, lane, word);
+        word = lane->wakeWord.load();
         if (try_dequeue_front(control, lane->ring, claim))
             return RunPopped(control, lane, claim);
     }
