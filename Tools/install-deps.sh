@@ -15,6 +15,7 @@ packages=(
     libabsl-dev
     libmimalloc-dev
     libjemalloc-dev
+    libtbb-dev
 )
 
 missing=()

@@ -1,10 +1,11 @@
 // oxlen-player: the host application. It parses its own options, hands the rest of the command
-// line to the engine, starts the runtime, and stops it again.
+// line to the engine, starts the runtime and the job system, and stops them again.
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     // stack-trace options must be read before the start-up records run.
     SetupArgv(argc, const_cast<const char**>(argv));
     RuntimeInitialize();
+    JobSystem::CreateJobSystem();
     LogStringMsg("Oxlen runtime started from bundle '%s' with %d boot option(s)", bundle,
                  BootConfig::GetGlobalConfig().GetKeyCount());
     for (int i = 0; i < BootConfig::GetGlobalConfig().GetKeyCount(); ++i)
@@ -82,6 +84,9 @@ int main(int argc, char** argv)
         LogStringMsg("boot option '%s' = '%s'", key, value != nullptr ? value : "");
     }
 
+    // The workers stop before the labels are counted, so that the job system's memory is back.
+    JobSystem::ShutdownJobThreads();
+    JobSystem::DestroyJobSystem();
     PrintLabelStatistics();
     RuntimeCleanup();
     return 0;

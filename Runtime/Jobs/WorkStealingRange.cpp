@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Allocator/BatchAllocator.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 
 namespace
 {
@@ -31,6 +32,12 @@ void AllocateWorkStealingRange(BatchAllocator& allocator, uint32_t count, uint32
 {
     batchSize = std::max(1u, std::min(batchSize, count));
     data.batchSize = batchSize;
+    if (participants == -1)
+    {
+        const int workers = JobQueueCreated() ? GetJobQueue()->GetWorkerThreadCount() : 0;
+        const uint32_t blocks = (count + batchSize - 1) / batchSize;
+        participants = int(std::min<uint32_t>(uint32_t(workers) + 1, blocks));
+    }
     data.participantCount = uint32_t(std::max(participants, 1));
     data.count = count;
     data.slots = nullptr;

@@ -33,7 +33,9 @@ struct WorkStealingAllocationData
 };
 
 // Adds the participants' slots to `allocator`; `data` must stay in place until the batch is
-// committed. The batch size is limited to `count` and raised to at least 1.
+// committed. The batch size is limited to `count` and raised to at least 1. Participants -1 means
+// one per active worker of the main queue and one for the scheduling thread, but no more than there
+// are blocks.
 void AllocateWorkStealingRange(BatchAllocator& allocator, uint32_t count, uint32_t batchSize,
                                WorkStealingAllocationData& data, int participants);
 void InitializeWorkStealingRange(const WorkStealingAllocationData& data, WorkStealingRange& range);

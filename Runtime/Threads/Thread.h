@@ -36,6 +36,10 @@ public:
     void WaitForExit(bool quit);
     void SignalQuit() { m_QuitRequested.store(true); }
 
+    // The native handle as an id, as CurrentThread::GetID() gives it on the thread itself; 0 when not
+    // started.
+    uint64_t GetThreadId() const { return m_Thread.GetThreadID(); }
+
     // True from Run until the body has returned.
     bool IsRunning() const { return m_Running.load(); }
     // Polled by bodies that run until asked to stop.

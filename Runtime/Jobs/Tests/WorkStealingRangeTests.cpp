@@ -112,3 +112,10 @@ TEST(WorkStealingRange, ConcurrentParticipantsRunEveryIndexExactlyOnce)
             ASSERT_EQ(runs[i].load(), 1) << "index " << i;
     }
 }
+
+TEST(WorkStealingRange, AutomaticParticipantsWithoutAMainQueueAreOne)
+{
+    RangeFixture f(100, 10, -1);
+    EXPECT_EQ(f.range.participantCount, 1u);
+    EXPECT_EQ(f.Slot(0), RangeFixture::Make(0, 10));
+}

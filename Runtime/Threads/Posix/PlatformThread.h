@@ -33,6 +33,8 @@ public:
     static void Enter(const Thread* thread);
 
     bool IsStarted() const { return m_Thread != 0; }
+    // The POSIX handle as an id, as GetCurrentThreadID() gives it on the thread; 0 when not started.
+    uint64_t GetThreadID() const { return m_Thread; }
 
     // The calling thread's POSIX handle as an id.
     static uint64_t GetCurrentThreadID();

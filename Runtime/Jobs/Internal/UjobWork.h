@@ -1,0 +1,21 @@
+#pragma once
+// The work loop of a lane (pop, steal, sleep) and the waking of idle workers.
+#include <cstdint>
+
+#include "Runtime/Jobs/Internal/ujob.h"
+
+struct ujob_lane_t;
+
+// One round of work for `lane`'s thread: its own newest job, else a stolen one, else (when
+// allowed) sleep until woken. Returns after running at most one job.
+void lane_guts(ujob_control_t* control, ujob_lane_t* lane, bool sleepAllowed, bool stealAllowed);
+// Wakes up to min(active workers, n) idle workers, lowest lanes first.
+void lane_wake_buddies(ujob_control_t* control, ujob_lane_t* lane, uint32_t n);
+// After queueing into `lane`: with no worker active, runs the lane's ready jobs on the caller;
+// otherwise wakes a worker to take the new work.
+void wake_or_exhaust_lane(ujob_control_t* control, ujob_lane_t* lane);
+// Runs the lane's ready jobs, oldest first, including those queued meanwhile. Inside such a run
+// on the same lane it does nothing: the running loop picks the new jobs up.
+void ujob_exhaust_all_ready_jobs(ujob_control_t* control, ujob_lane_t* lane);
+// Runs lane 0's ready jobs on the calling thread, whichever lane it owns.
+void ujob_run_lane0_ready_jobs(ujob_control_t* control);
