@@ -21,7 +21,7 @@ void Run(ujob_control_t* control, ujob_lane_t* lane, const ujob_claim& claim)
     ujob_execute_job(control, lane, ujob_handle_index(claim.handle), claim.handle, claim.participant);
 }
 
-// Wakes the sleeper for the rest of the own ring, then runs the popped job.
+// Wakes idle workers for what is left in the own ring, then runs the popped job.
 void RunPopped(ujob_control_t* control, ujob_lane_t* lane, const ujob_claim& claim)
 {
     lane_wake_buddies(control, lane, ring_distance(lane->ring));
