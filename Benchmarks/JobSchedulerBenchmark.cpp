@@ -6,6 +6,7 @@
 // - a chain of 1,000 jobs, each starting after the one before: with the core every job is
 //   scheduled up front with its dependency; TBB has no per-task dependencies, so it builds the
 //   same chain as a flow graph. Both also run the chain as jobs that each schedule the next.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <thread>

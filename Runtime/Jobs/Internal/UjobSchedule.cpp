@@ -106,10 +106,14 @@ ujob_handle_t AllocateJob(ujob_control_t* control, const JobSetup& setup, const 
     lane_allocator laneScope(control);
     ujob_lane_t* lane = laneScope.lane();
     uint32_t index;
+    int idleRounds = 0;
     while ((index = take_job(control->jobAllocator)) == kUjobNoJob)
     {
         // Every record is in use: help until one is returned.
-        lane_guts(control, lane, false, true);
+        if (lane_guts(control, lane, false, true))
+            idleRounds = 0;
+        else
+            lane_pause(idleRounds++);
         if (control->shutDown.load())
             return 0;
     }

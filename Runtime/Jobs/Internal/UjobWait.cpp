@@ -49,15 +49,24 @@ void ujob_wait_for(ujob_control_t* control, ujob_handle_t handle, int steal)
     const bool onLane0 = lane == &control->lanes[0];
     const bool help = !onLane0 || control->activeJobs.load() > control->activeWorkers.load();
     uint32_t passes = 0;
+    int idleRounds = 0;
     uint64_t deadline = 0;
     while (!ujob_handle_finished(control, handle) && !IsShutDown(control))
     {
         uint32_t participant = 0;
         bool slotsLeft = false;
         if (ujob_participate(control, handle, participant, slotsLeft))
+        {
             ujob_execute_job(control, lane, index, handle, participant);
+            idleRounds = 0;
+        }
         else if (help)
-            lane_guts(control, lane, false, steal != 0);
+        {
+            if (lane_guts(control, lane, false, steal != 0))
+                idleRounds = 0;
+            else
+                lane_pause(idleRounds++);
+        }
 
         if (!onLane0 || ++passes <= kSpinPasses)
             continue;
@@ -83,8 +92,14 @@ void ujob_wait_all(ujob_control_t* control, int steal)
 {
     ProfilerMarkerScope sample(gUjobCompleteAllJobsMarker);
     lane_allocator laneScope(control);
+    int idleRounds = 0;
     while (!IsShutDown(control) && control->activeJobs.load() > 0)
-        lane_guts(control, laneScope.lane(), false, steal != 0);
+    {
+        if (lane_guts(control, laneScope.lane(), false, steal != 0))
+            idleRounds = 0;
+        else
+            lane_pause(idleRounds++);
+    }
 }
 
 bool ujob_execute_one_job(ujob_control_t* control)

@@ -16,20 +16,12 @@ namespace
 // both threads a system call.
 constexpr int kSearchesBeforeSleep = 64;
 
-// 1, 2, 4, ... and at most 64 processor pauses.
-void Pause(int search)
-{
-    const int pauses = 1 << std::min(search, 6);
-    for (int i = 0; i < pauses; ++i)
-        Thread::YieldProcessor();
-}
-
 void Run(ujob_control_t* control, ujob_lane_t* lane, const ujob_claim& claim)
 {
     ujob_execute_job(control, lane, ujob_handle_index(claim.handle), claim.handle, claim.participant);
 }
 
-// Wakes the sleeper for the rest of the own ring, then runs the popped job.
+// Wakes idle workers for what is left in the own ring, then runs the popped job.
 void RunPopped(ujob_control_t* control, ujob_lane_t* lane, const ujob_claim& claim)
 {
     lane_wake_buddies(control, lane, ring_distance(lane->ring));
@@ -94,7 +86,7 @@ void Sleep(ujob_control_t* control, ujob_lane_t* lane, uint32_t word)
 }
 } // namespace
 
-void lane_guts(ujob_control_t* control, ujob_lane_t* lane, bool sleepAllowed, bool stealAllowed)
+bool lane_guts(ujob_control_t* control, ujob_lane_t* lane, bool sleepAllowed, bool stealAllowed)
 {
     ujob_claim claim;
     int searches = 0;
@@ -104,7 +96,10 @@ void lane_guts(ujob_control_t* control, ujob_lane_t* lane, bool sleepAllowed, bo
     for (;;)
     {
         if (try_dequeue_front(control, lane->ring, claim))
-            return RunPopped(control, lane, claim);
+        {
+            RunPopped(control, lane, claim);
+            return true;
+        }
 
         const bool shutDown = control->shutDown.load(std::memory_order_relaxed) != 0;
         const bool mayLookElsewhere =
@@ -113,30 +108,41 @@ void lane_guts(ujob_control_t* control, ujob_lane_t* lane, bool sleepAllowed, bo
         if (!mayLookElsewhere && !(sleepAllowed && !shutDown))
         {
             lane_wake_buddies(control, lane, ring_distance(lane->ring));
-            return;
+            return false;
         }
 
         if (mayLookElsewhere && Steal(control, lane, word, claim))
         {
             lane_wake_buddies(control, lane, 1);
-            return Run(control, lane, claim);
+            Run(control, lane, claim);
+            return true;
         }
         if (!sleepAllowed)
         {
             lane_wake_buddies(control, lane, ring_distance(lane->ring));
-            return;
+            return false;
         }
         if (mayLookElsewhere && searches < kSearchesBeforeSleep)
         {
-            Pause(searches++);
+            lane_pause(searches++);
             continue;
         }
         searches = 0;
         Sleep(control, lane, word);
         word = lane->wakeWord.load();
         if (try_dequeue_front(control, lane->ring, claim))
-            return RunPopped(control, lane, claim);
+        {
+            RunPopped(control, lane, claim);
+            return true;
+        }
     }
+}
+
+void lane_pause(int round)
+{
+    const int pauses = 1 << std::min(round, 6);
+    for (int i = 0; i < pauses; ++i)
+        Thread::YieldProcessor();
 }
 
 void lane_wake_buddies(ujob_control_t* control, ujob_lane_t* lane, uint32_t n)
