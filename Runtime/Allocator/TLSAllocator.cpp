@@ -278,33 +278,31 @@ void TLSAllocator<Mode>::EndLeakGuardAndReportSummary()
 }
 
 template <AllocatorMode Mode>
-size_t TLSAllocator<Mode>::GetAllocatedMemorySize() const
+size_t TLSAllocator<Mode>::SumOverStacks(size_t (BaseAllocator::*statistic)() const) const
 {
     Mutex::AutoLock lock(m_Mutex);
     size_t total = 0;
     for (const StackAllocatorInfo* info = m_Stacks; info != nullptr; info = info->next)
-        total += info->stack->BaseAllocator::GetAllocatedMemorySize();
+        total += (static_cast<const BaseAllocator*>(info->stack)->*statistic)();
     return total;
+}
+
+template <AllocatorMode Mode>
+size_t TLSAllocator<Mode>::GetAllocatedMemorySize() const
+{
+    return SumOverStacks(&BaseAllocator::GetAllocatedMemorySize);
 }
 
 template <AllocatorMode Mode>
 size_t TLSAllocator<Mode>::GetBookKeepingMemorySize() const
 {
-    Mutex::AutoLock lock(m_Mutex);
-    size_t total = 0;
-    for (const StackAllocatorInfo* info = m_Stacks; info != nullptr; info = info->next)
-        total += info->stack->BaseAllocator::GetBookKeepingMemorySize();
-    return total;
+    return SumOverStacks(&BaseAllocator::GetBookKeepingMemorySize);
 }
 
 template <AllocatorMode Mode>
 size_t TLSAllocator<Mode>::GetReservedMemorySize() const
 {
-    Mutex::AutoLock lock(m_Mutex);
-    size_t total = 0;
-    for (const StackAllocatorInfo* info = m_Stacks; info != nullptr; info = info->next)
-        total += info->stack->BaseAllocator::GetReservedMemorySize();
-    return total;
+    return SumOverStacks(&BaseAllocator::GetReservedMemorySize);
 }
 
 template <AllocatorMode Mode>

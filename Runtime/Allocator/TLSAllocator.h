@@ -83,6 +83,9 @@ public:
     bool GetThreadStatistics(const char* name, StackAllocatorStats& statistics) const;
 
 private:
+    // One statistic summed over every live thread stack, under the mutex.
+    size_t SumOverStacks(size_t (BaseAllocator::*statistic)() const) const;
+
     struct StackAllocatorInfo
     {
         StackAllocatorInfo* next;
