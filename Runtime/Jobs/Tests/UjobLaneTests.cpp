@@ -26,21 +26,6 @@ void RecordThread(void* userData)
     record->runs.fetch_add(1);
 }
 
-// Holds the worker that runs it until released.
-struct Blocker
-{
-    std::atomic<bool> started{false};
-    std::atomic<bool> release{false};
-};
-
-void Block(void* userData)
-{
-    Blocker* blocker = static_cast<Blocker*>(userData);
-    blocker->started.store(true);
-    while (!blocker->release.load())
-        std::this_thread::sleep_for(milliseconds(1));
-}
-
 // Schedules a blocker and returns once a worker runs it.
 ujob_handle_t OccupyWorker(ujob_control_t* control, Blocker& blocker)
 {

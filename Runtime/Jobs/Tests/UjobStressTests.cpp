@@ -124,20 +124,6 @@ TEST_P(UjobStress, ManyThreadsScheduleChainsAndFans)
 
 INSTANTIATE_TEST_SUITE_P(Workers, UjobStress, testing::Values(0, 1, 3, 8));
 
-struct Blocker
-{
-    std::atomic<bool> started{false};
-    std::atomic<bool> release{false};
-};
-
-void Block(void* userData)
-{
-    Blocker* blocker = static_cast<Blocker*>(userData);
-    blocker->started.store(true);
-    while (!blocker->release.load())
-        std::this_thread::sleep_for(milliseconds(1));
-}
-
 // Both workers are held, so with more jobs outstanding than there are records the scheduling
 // thread must run jobs itself to free records.
 TEST(UjobPool, ExhaustedPoolIsRelievedByRunningJobs)

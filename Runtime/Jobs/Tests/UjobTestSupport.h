@@ -48,6 +48,21 @@ inline void CountJob(void* counter)
     static_cast<std::atomic<int>*>(counter)->fetch_add(1);
 }
 
+// Holds the worker that runs it until released.
+struct Blocker
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+};
+
+inline void Block(void* userData)
+{
+    Blocker* blocker = static_cast<Blocker*>(userData);
+    blocker->started.store(true);
+    while (!blocker->release.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // Polls `condition` for up to 10 seconds.
 template <typename Condition>
 bool Eventually(Condition condition)
