@@ -7,14 +7,17 @@
 #include "Runtime/Jobs/Internal/UjobLaneAllocator.h"
 #include "Runtime/Jobs/Internal/UjobMarkers.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
 {
-// A worker that finds nothing searches again this many times, with a growing pause between
-// searches, before it sleeps: work often follows within microseconds, and waking a sleeper costs
+// A worker that finds nothing searches again this many times, with a pause between searches
+// (lane_pause), before it sleeps: work often follows within microseconds, and waking a sleeper costs
 // both threads a system call.
 constexpr int kSearchesBeforeSleep = 64;
+// Empty searches in a row answered by a spin of 1, 2, 4 processor pauses; later ones yield.
+constexpr int kSpinRoundsBeforeYield = 3;
 
 void Run(ujob_control_t* control, ujob_lane_t* lane, const ujob_claim& claim)
 {
@@ -140,7 +143,15 @@ bool lane_guts(ujob_control_t* control, ujob_lane_t* lane, bool sleepAllowed, bo
 
 void lane_pause(int round)
 {
-    const int pauses = 1 << std::min(round, 6);
+    // Past the first few rounds the thread gives its processor away: on a busy machine a spinning
+    // thread would otherwise keep the thread that schedules, or one that has claimed a job, off
+    // the processor it needs.
+    if (round >= kSpinRoundsBeforeYield)
+    {
+        CurrentThread::Yield();
+        return;
+    }
+    const int pauses = 1 << round;
     for (int i = 0; i < pauses; ++i)
         Thread::YieldProcessor();
 }

@@ -9,8 +9,9 @@ struct ujob_lane_t;
 // One round of work for `lane`'s thread: its own newest job, else a stolen one, else (when
 // allowed) sleep until woken. Returns after running at most one job; true when it ran one.
 bool lane_guts(ujob_control_t* control, ujob_lane_t* lane, bool sleepAllowed, bool stealAllowed);
-// The pause of a thread that found nothing for the `round`-th time in a row: 1, 2, 4, ... and at
-// most 64 processor pauses, so that searching threads leave the lines they poll to the workers.
+// The pause of a thread that found nothing for the `round`-th time in a row: 1, 2, 4 processor
+// pauses, then a yield of the thread, so that searching threads leave the lines they poll, and
+// the processors, to the threads with work.
 void lane_pause(int round);
 // Wakes up to min(active workers, n) idle workers, lowest lanes first.
 void lane_wake_buddies(ujob_control_t* control, ujob_lane_t* lane, uint32_t n);
