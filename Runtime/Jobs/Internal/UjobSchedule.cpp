@@ -113,7 +113,7 @@ ujob_handle_t AllocateJob(ujob_control_t* control, const JobSetup& setup, const 
         if (lane_guts(control, lane, false, true))
             idleRounds = 0;
         else
-            lane_pause(idleRounds++);
+            lane_pause_and_count(idleRounds);
         if (control->shutDown.load())
             return 0;
     }

@@ -65,7 +65,7 @@ void ujob_wait_for(ujob_control_t* control, ujob_handle_t handle, int steal)
             if (lane_guts(control, lane, false, steal != 0))
                 idleRounds = 0;
             else
-                lane_pause(idleRounds++);
+                lane_pause_and_count(idleRounds);
         }
 
         if (!onLane0 || ++passes <= kSpinPasses)
@@ -98,7 +98,7 @@ void ujob_wait_all(ujob_control_t* control, int steal)
         if (lane_guts(control, laneScope.lane(), false, steal != 0))
             idleRounds = 0;
         else
-            lane_pause(idleRounds++);
+            lane_pause_and_count(idleRounds);
     }
 }
 

@@ -13,6 +13,14 @@ bool lane_guts(ujob_control_t* control, ujob_lane_t* lane, bool sleepAllowed, bo
 // pauses, then a yield of the thread, so that searching threads leave the lines they poll, and
 // the processors, to the threads with work.
 void lane_pause(int round);
+// lane_pause for a wait's next empty round; the count stops where the pauses no longer differ, so a
+// wait of any length cannot overflow it.
+inline void lane_pause_and_count(int& round)
+{
+    lane_pause(round);
+    if (round < 64)
+        ++round;
+}
 // Wakes up to min(active workers, n) idle workers, lowest lanes first.
 void lane_wake_buddies(ujob_control_t* control, ujob_lane_t* lane, uint32_t n);
 // After queueing into `lane`: with no worker active, runs the lane's ready jobs on the caller;
