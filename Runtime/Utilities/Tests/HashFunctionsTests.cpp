@@ -1,0 +1,90 @@
+// SpookyHash V2 against its author's test vectors (prefixes of a fixed byte pattern) and CityHash 1.1
+// against the vectors of empty input.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Utilities/CityHash.h"
+#include "Runtime/Utilities/HashFunctions.h"
+#include "Runtime/Utilities/SpookyV2.h"
+
+namespace
+{
+uint32_t SpookyHash32(const void* data, size_t length, uint32_t seed)
+{
+    uint64_t hash1 = seed;
+    uint64_t hash2 = seed;
+    SpookyHash::Hash128(data, length, &hash1, &hash2);
+    return uint32_t(hash1);
+}
+
+TEST(SpookyHash, MatchesPublishedShortVectors)
+{
+    // Hash32 of the first i bytes of buf[j] = j + 128, seed 0.
+    const uint32_t expected[] = {0x6bf50919, 0x70de1d26, 0xa2b37298, 0x35bc5fbf, 0x8223b279, 0x5bcb315e,
+                                 0x53fe88a1, 0xf9f1a233, 0xee193982, 0x54f86f29, 0xc8772d36, 0x9ed60886,
+                                 0x5f23d1da, 0x1ed9f474, 0xf2ef0c89, 0x83ec01f9};
+    uint8_t buffer[512];
+    for (size_t i = 0; i < sizeof(buffer); ++i)
+        buffer[i] = uint8_t(i + 128);
+    for (size_t i = 0; i < sizeof(expected) / sizeof(expected[0]); ++i)
+        EXPECT_EQ(SpookyHash32(buffer, i, 0), expected[i]) << "length " << i;
+}
+
+TEST(SpookyHash, HashOfNothingFormatsAsKnownText)
+{
+    char text[kHash128StringSize];
+    Hash128ToString(ComputeHash128(nullptr, 0), text);
+    EXPECT_STREQ(text, "1909f56bfc062723c751e8b465ee728b");
+}
+
+TEST(SpookyHash, HashingIntoAHashSeedsWithIt)
+{
+    const char data[] = "some data";
+    uint64_t hash1 = 1;
+    uint64_t hash2 = 2;
+    SpookyHash::Hash128(data, sizeof(data), &hash1, &hash2);
+    const Hash128 unseeded = ComputeHash128(data, sizeof(data));
+    EXPECT_FALSE(hash1 == unseeded.u64[0] && hash2 == unseeded.u64[1]);
+}
+
+TEST(SpookyHash, ShortAndBlockPathsAgreeWithUnalignedInput)
+{
+    // The same bytes at an odd address hash identically on both sides of the 192-byte switch.
+    std::vector<uint8_t> storage(1024 + 1);
+    for (size_t i = 0; i < storage.size(); ++i)
+        storage[i] = uint8_t(i * 7 + 3);
+    std::vector<uint8_t> aligned(storage.begin() + 1, storage.end());
+    for (size_t length : {0u, 1u, 15u, 16u, 31u, 32u, 191u, 192u, 193u, 287u, 288u, 1000u})
+    {
+        EXPECT_EQ(ComputeHash128(storage.data() + 1, length), ComputeHash128(aligned.data(), length)) << length;
+    }
+}
+
+TEST(CityHash, MatchesPublishedVectorsOfEmptyInput)
+{
+    EXPECT_EQ(CityHash64("", 0), 0x9ae16a3b2f90404full);
+    EXPECT_EQ(CityHash64WithSeed("", 0, 1234567), 0x75106db890237a4aull);
+    EXPECT_EQ(ComputeHash64("", 0), 0x9ae16a3b2f90404full);
+    EXPECT_EQ(ComputeHash64("", 0, 1234567), 0x75106db890237a4aull);
+}
+
+TEST(CityHash, EveryLengthPathReadsOnlyItsInput)
+{
+    // Each length from 0 to 300 is hashed from an exact-size heap copy at an odd address, so that
+    // the sanitizer build catches a read outside it; the result may not depend on the address.
+    std::vector<char> pattern(301);
+    for (size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = char(i * 131 + 7);
+    for (size_t length = 0; length <= 300; ++length)
+    {
+        std::vector<char> exact(pattern.begin(), pattern.begin() + length);
+        std::vector<char> shifted(length + 1);
+        std::copy(exact.begin(), exact.end(), shifted.begin() + 1);
+        EXPECT_EQ(CityHash64(exact.data(), length), CityHash64(shifted.data() + 1, length)) << length;
+        EXPECT_NE(CityHash64WithSeed(exact.data(), length, 1), CityHash64WithSeed(exact.data(), length, 2));
+    }
+}
+} // namespace
