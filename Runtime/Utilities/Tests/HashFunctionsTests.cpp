@@ -1,4 +1,4 @@
-// SpookyHash V2 against its author's test vectors (prefixes of a fixed byte pattern) and CityHash 1.1
+// SpookyHash V2 against test vectors over prefixes of its author's byte pattern, and CityHash 1.1
 // against the vectors of empty input.
 #include <cstdint>
 #include <cstring>
@@ -31,6 +31,27 @@ TEST(SpookyHash, MatchesPublishedShortVectors)
         buffer[i] = uint8_t(i + 128);
     for (size_t i = 0; i < sizeof(expected) / sizeof(expected[0]); ++i)
         EXPECT_EQ(SpookyHash32(buffer, i, 0), expected[i]) << "length " << i;
+}
+
+TEST(SpookyHash, MatchesLongMessageVectors)
+{
+    // The same pattern past the 192-byte switch to the block path, full and partial final blocks.
+    struct Case
+    {
+        size_t length;
+        uint32_t hash32;
+    };
+    const Case cases[] = {{191, 3778911769u}, {192, 2011173565u}, {193, 755306828u},  {250, 2448145494u},
+                          {288, 1200095552u}, {511, 3424420432u}, {1000, 2021993499u}};
+    uint8_t buffer[1024];
+    for (size_t i = 0; i < sizeof(buffer); ++i)
+        buffer[i] = uint8_t(i + 128);
+    for (const Case& c : cases)
+        EXPECT_EQ(SpookyHash32(buffer, c.length, 0), c.hash32) << "length " << c.length;
+
+    char text[kHash128StringSize];
+    Hash128ToString(ComputeHash128(buffer, 1000), text);
+    EXPECT_STREQ(text, "1b2c85783f84b4a774bdecec49df4466");
 }
 
 TEST(SpookyHash, HashOfNothingFormatsAsKnownText)
