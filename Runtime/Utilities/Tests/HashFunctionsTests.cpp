@@ -1,5 +1,4 @@
-// SpookyHash V2 against test vectors over prefixes of its author's byte pattern, and CityHash 1.1
-// against the vectors of empty input.
+// SpookyHash V2 and CityHash 1.1 against test vectors over their authors' byte patterns.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -90,6 +89,44 @@ TEST(CityHash, MatchesPublishedVectorsOfEmptyInput)
     EXPECT_EQ(CityHash64WithSeed("", 0, 1234567), 0x75106db890237a4aull);
     EXPECT_EQ(ComputeHash64("", 0), 0x9ae16a3b2f90404full);
     EXPECT_EQ(ComputeHash64("", 0, 1234567), 0x75106db890237a4aull);
+}
+
+// The pseudo-random byte pattern of CityHash's own test program.
+std::vector<char> CityTestData(size_t size)
+{
+    const uint64_t k0 = 0xC3A5C85C97CB3127ull;
+    std::vector<char> data(size);
+    uint64_t a = 9;
+    uint64_t b = 777;
+    for (size_t i = 0; i < size; ++i)
+    {
+        a += b;
+        b += a;
+        a = (a ^ (a >> 41)) * k0;
+        b = (b ^ (b >> 41)) * k0 + i;
+        data[i] = char(uint8_t(b >> 37));
+    }
+    return data;
+}
+
+TEST(CityHash, MatchesShortInputVectors)
+{
+    // Up to 32 bytes CityHash 1.1 and FarmHash's 64-bit fingerprint share their functions; these
+    // values hash `length` bytes of the pattern starting at offset `length`.
+    struct Case
+    {
+        size_t length;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {1, 0x541150e87f415e96ull},  {2, 0x7190e537c3aa3b90ull},  {3, 0xbaccd408d7afe5efull},
+        {4, 0xd36031a3645bdcfeull},  {7, 0x85d3c1d9690257adull},  {8, 0x24ff83bd67ac8073ull},
+        {15, 0xc9a46bd59a8625abull}, {16, 0x510b6aa44f0c3b2eull}, {17, 0xcb200a8d35cb6ebfull},
+        {24, 0x945499d7bd86d38cull}, {31, 0xcc4f1dc8e7bb5b33ull}, {32, 0xfd59552a340d51dfull},
+    };
+    const std::vector<char> data = CityTestData(64);
+    for (const Case& c : cases)
+        EXPECT_EQ(CityHash64(data.data() + c.length, c.length), c.hash) << "length " << c.length;
 }
 
 TEST(CityHash, EveryLengthPathReadsOnlyItsInput)
