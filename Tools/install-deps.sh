@@ -12,6 +12,7 @@ packages=(
     libgmock-dev
     libbenchmark-dev
     libxxhash-dev
+    libutfcpp-dev
     libabsl-dev
     libmimalloc-dev
     libjemalloc-dev
