@@ -16,6 +16,8 @@ packages=(
     libmimalloc-dev
     libjemalloc-dev
     libtbb-dev
+    libdouble-conversion-dev
+    libfmt-dev
 )
 
 missing=()
