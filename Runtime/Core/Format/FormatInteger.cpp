@@ -1,5 +1,4 @@
 // Integer value formatters.
-#include <climits>
 #include <type_traits>
 
 #include "Runtime/Core/Format/FormatValue.h"

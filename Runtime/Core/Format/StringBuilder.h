@@ -52,7 +52,7 @@ public:
 
     // Returns where to write next and sets cursor to the end of the writable range. A non-null
     // cursor first records how far the last block has been written. A new block is allocated
-    // only when space is needed and the last block has none.
+    // when there is none yet, or when space is needed and the last block has none left.
     char* UpdateWritePtr(char*& cursor, bool needSpace);
 
 private:
