@@ -107,3 +107,25 @@ TEST(Format, NamedArgumentKeepsItsFormatterAndFormat)
     EXPECT_EQ(Text(core::Format("{f}", core::NamedFormatArg("f", 1.3f))), "1.3");
 }
 } // namespace
+
+namespace
+{
+TEST(FormatArgs, RecordsCountAndNamedArguments)
+{
+    typedef core::FormatArgTypeInfos<int, core::NamedFormatArg, const char*> Infos;
+    EXPECT_EQ(Infos::info.count, 3);
+    EXPECT_EQ(Infos::info.namedMask, 2u);
+    EXPECT_EQ(core::FormatArgTypeInfos<>::info.count, 0);
+    EXPECT_EQ(core::FormatArgTypeInfos<>::info.namedMask, 0u);
+
+    const core::NamedFormatArg named("n", 7);
+    const core::FormatArgSlot slots[] = {core::FormatArgMapTypeHelper<int>::ToSlot(1),
+                                         core::FormatArgMapTypeHelper<core::NamedFormatArg>::ToSlot(named),
+                                         core::FormatArgMapTypeHelper<const char*>::ToSlot("x")};
+    const core::FormatArgs args = {&Infos::info, slots};
+    EXPECT_TRUE(args.HasNamedArguments());
+    EXPECT_EQ(args.GetAsNamedArgument(0), nullptr);
+    EXPECT_EQ(args.GetAsNamedArgument(1), &named);
+    EXPECT_EQ(std::string(core::detail::FormatInternal("{2}{n}{0}", args).c_str()), "x71");
+}
+} // namespace
