@@ -17,6 +17,8 @@ packages=(
     libmimalloc-dev
     libjemalloc-dev
     libtbb-dev
+    libdouble-conversion-dev
+    libfmt-dev
 )
 
 missing=()

@@ -1,0 +1,30 @@
+// Value formatters of the types that ignore the format part.
+#include "Runtime/Core/Format/FormatValue.h"
+
+namespace core
+{
+void FormatValueTo(core::string& out, const bool& value, core::basic_string_ref<char> format)
+{
+    out.append(value ? "True" : "False");
+}
+
+void FormatValueTo(core::string& out, const char* const& value, core::basic_string_ref<char> format)
+{
+    out.append(value);
+}
+
+void FormatValueTo(core::string& out, const core::string& value, core::basic_string_ref<char> format)
+{
+    out.append(value.data(), value.size());
+}
+
+void FormatValueTo(core::string& out, const core::basic_string_ref<char>& value, core::basic_string_ref<char> format)
+{
+    out.append(value.data(), value.size());
+}
+
+void FormatValueTo(core::string& out, const NamedFormatArg& value, core::basic_string_ref<char> format)
+{
+    value.formatter(out, format, &value.value);
+}
+} // namespace core
