@@ -27,4 +27,14 @@ void FormatValueTo(core::string& out, const NamedFormatArg& value, core::basic_s
 {
     value.formatter(out, format, &value.value);
 }
+
+void FormatValueTo(core::string& out, const Hash128& value, core::basic_string_ref<char> format)
+{
+    out.append(Hash128ToString(value, kMemTempAlloc));
+}
+
+void FormatValueTo(core::string& out, const OxlenGUID& value, core::basic_string_ref<char> format)
+{
+    out.append(GUIDToString(value, kMemTempAlloc));
+}
 } // namespace core

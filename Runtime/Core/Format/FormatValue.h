@@ -3,6 +3,8 @@
 // optional format part (the text after the colon of a placeholder) its own way.
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Format/FormatArgs.h"
+#include "Runtime/Utilities/Hash128.h"
+#include "Runtime/Utilities/OxlenGUID.h"
 
 namespace core
 {
@@ -50,6 +52,10 @@ struct NamedFormatArg
 // Applies the wrapped value's own formatter with the placeholder's format part.
 void FormatValueTo(core::string& out, const NamedFormatArg& value, core::basic_string_ref<char> format);
 
+// Their 32-digit lower-case text forms; the format part is ignored.
+void FormatValueTo(core::string& out, const Hash128& value, core::basic_string_ref<char> format);
+void FormatValueTo(core::string& out, const OxlenGUID& value, core::basic_string_ref<char> format);
+
 OXLEN_FORMAT_ARG_BY_VALUE(signed char);
 OXLEN_FORMAT_ARG_BY_VALUE(unsigned char);
 OXLEN_FORMAT_ARG_BY_VALUE(short);
@@ -68,6 +74,8 @@ OXLEN_FORMAT_ARG_BY_VALUE(const char*);
 OXLEN_FORMAT_ARG_BY_POINTER(core::string);
 OXLEN_FORMAT_ARG_BY_POINTER(core::basic_string_ref<char>);
 OXLEN_FORMAT_ARG_BY_POINTER(NamedFormatArg);
+OXLEN_FORMAT_ARG_BY_POINTER(Hash128);
+OXLEN_FORMAT_ARG_BY_POINTER(OxlenGUID);
 
 inline const NamedFormatArg* FormatArgs::GetAsNamedArgument(int i) const
 {

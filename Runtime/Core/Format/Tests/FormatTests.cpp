@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Format/Format.h"
+#include "Runtime/Utilities/HashFunctions.h"
+#include "Runtime/Utilities/OxlenGUID.h"
 
 namespace
 {
@@ -87,6 +89,14 @@ TEST(Format, StringArgumentsUseOnlyTheirOwnBytes)
     external.assign_external(bytes, 3);
     const core::string_ref view(bytes + 2, 2);
     EXPECT_EQ(Text(core::Format("<{0}|{1}>", external, view)), "<abc|cd>");
+}
+
+TEST(Format, HashesAndGuidsAppearAsTheirTextForms)
+{
+    const Hash128 empty = ComputeHash128(nullptr, 0);
+    const OxlenGUID guid = StringToGUID("0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(Text(core::Format("{0} {1:X}", empty, guid)),
+              "1909f56bfc062723c751e8b465ee728b " + Text(GUIDToString(guid, kMemTempAlloc)));
 }
 
 TEST(Format, FormatToAppendsAndLabelsResult)
