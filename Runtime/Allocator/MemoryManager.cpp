@@ -1,69 +1,24 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
-#include <cstdio>
 #include <mutex>
 #include <new>
-#include <utility>
 
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
-#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/LeakDetection.h"
+#include "Runtime/Allocator/MallocTrackingManager.h"
 #include "Runtime/Allocator/MemoryLock.h"
-#include "Runtime/Allocator/OxlenDefaultAllocator.h"
+#include "Runtime/Allocator/MemoryManagerStaticArea.h"
+#include "Runtime/Allocator/MemorySetup.h"
 #include "Runtime/Allocator/StackAllocator.h"
-#include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Allocator/VirtualAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Misc/BootConfigParameter.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Threads/CurrentThread.h"
-#include "Runtime/Utilities/DiagnosticSwitches.h"
 
 MemoryManager* MemoryManager::g_MemoryManager = nullptr;
 
-namespace memorysetup
-{
-const char kTempAllocatorSizeMainString[] = "memorysetup-temp-allocator-size-main";
-} // namespace memorysetup
-
 namespace
 {
-BootConfig::Parameter<unsigned long long> s_TempAllocatorSizeMain(memorysetup::kTempAllocatorSizeMainString,
-                                                                  4ull * 1024 * 1024);
-
-// The manager and every allocator of stages 1 and 2 live in one zero-initialised area of the
-// library's own data, taken in order by a bump pointer and never returned: memory is needed
-// long before any heap is configured.
-constexpr size_t kStaticAreaSize = 1024 * 1024;
-alignas(64) unsigned char s_StaticArea[kStaticAreaSize];
-std::atomic<size_t> s_StaticAreaUsed{0};
-
-void* AllocateFromStaticArea(size_t size, size_t alignment)
-{
-    size_t offset = s_StaticAreaUsed.load(std::memory_order_relaxed);
-    size_t start;
-    do
-    {
-        start = (offset + alignment - 1) & ~(alignment - 1);
-        if (start + size > kStaticAreaSize)
-            __builtin_trap(); // the area is sized for the largest allocator set
-    } while (!s_StaticAreaUsed.compare_exchange_weak(offset, start + size, std::memory_order_relaxed));
-    return s_StaticArea + start;
-}
-
-template <typename T, typename... Args>
-T* NewInStaticArea(Args&&... args)
-{
-    return new (AllocateFromStaticArea(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
-}
-
-template <typename T>
-void DestroyInStaticArea(T*& object)
-{
-    if (object != nullptr)
-        object->~T();
-    object = nullptr;
-}
-
 std::once_flag s_InitializeOnce;
 MemoryManager::MemoryLock* s_MemoryLock = nullptr;
 
@@ -102,6 +57,8 @@ MemoryManager::MemoryManager()
         info.allocationCount.store(0, std::memory_order_relaxed);
     }
     m_VirtualAllocator = NewInStaticArea<VirtualAllocator>();
+    m_AllocationLogCallbacks.Register(&LogAllocationToConsole);
+    m_DeallocationLogCallbacks.Register(&LogDeallocationToConsole);
 }
 
 void MemoryManager::InitializeMemory()
@@ -120,6 +77,7 @@ void MemoryManager::InitializeMemory()
 
 void MemoryManager::InitializeFallbackAllocators()
 {
+    m_MallocTracking = NewInStaticArea<MallocTrackingManager>();
     m_SystemAllocator = NewInStaticArea<IphoneNewLabelAllocator>();
     PointAllLabelsAt(m_SystemAllocator);
 }
@@ -135,80 +93,6 @@ void MemoryManager::AppendAllocator(BaseAllocator* allocator)
     if (m_AllocatorCount >= kMaxAllocators)
         __builtin_trap(); // the list is sized for the largest allocator set
     m_Allocators[m_AllocatorCount++] = allocator;
-}
-
-void MemoryManager::StaticInitialize()
-{
-    MemoryManager* manager = g_MemoryManager ? g_MemoryManager : InitializeMemoryLazily();
-    if (manager->m_StaticallyInitialized)
-        return;
-    manager->InitializeInitialAllocators();
-    manager->InitializeDefaultAllocators();
-    manager->m_StaticallyInitialized = true;
-    manager->m_Ready = true;
-    MemoryProfiler::StaticInitialize(manager->GetAllocator(kMemMemoryProfiler));
-    manager->ThreadInitialize(s_TempAllocatorSizeMain[0], "ALLOC_TEMP_MAIN_THREAD");
-}
-
-void MemoryManager::InitializeInitialAllocators()
-{
-    if (m_TempAllocator != nullptr)
-        return;
-    // The call-stack variant is reached through the label table like the other temporary labels, so
-    // its allocations also reach the allocation log; only the plain one takes label 1's shortcut.
-    if (gDiagTempMemoryLeakValidation.GetValue())
-    {
-        m_TempAllocator =
-            NewInStaticArea<TLSAllocator<kAllocatorModeRecordCallstacks>>("ALLOC_TEMP_DBG_TLS", *m_VirtualAllocator);
-    }
-    else
-    {
-        m_TempAllocator = NewInStaticArea<TLSAllocator<kAllocatorModeNormal>>("ALLOC_TEMP_TLS", *m_VirtualAllocator);
-        m_FastTempAllocator = m_TempAllocator;
-    }
-    AppendAllocator(m_TempAllocator);
-    LabelInfo& temp = m_Labels[kMemTempAllocId];
-    temp.allocator = m_TempAllocator;
-    temp.threadLabel = kMemTempJobAllocId;
-    temp.mainThreadFallback = kMemTempJob4FrameId;
-    temp.workerThreadFallback = kMemTempJobAsyncId;
-}
-
-void MemoryManager::InitializeDefaultAllocators()
-{
-    // The system-allocator set: each label group gets a general allocator over the system heap.
-    BaseAllocator* defaultAllocator = NewInStaticArea<OxlenDefaultAllocator<LowLevelAllocator>>("ALLOC_DEFAULT");
-    AppendAllocator(defaultAllocator);
-    fputs("MemoryManager: Using 'Default' Allocator.\n", stderr);
-
-    for (LabelInfo& info : m_Labels)
-    {
-        if (info.allocator == m_SystemAllocator)
-            info.allocator = defaultAllocator;
-    }
-
-    BaseAllocator* newDelete = NewInStaticArea<IphoneNewLabelAllocator>();
-    AppendAllocator(newDelete);
-    m_Labels[kMemNewDeleteId].allocator = newDelete;
-
-    BaseAllocator* gfx = NewInStaticArea<OxlenDefaultAllocator<LowLevelAllocator>>("ALLOC_GFX");
-    AppendAllocator(gfx);
-    for (MemLabelIdentifier label : {kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId, kMemGeometryId,
-                                     kMemBatchedGeometryId, kMemTextureId})
-        m_Labels[label].allocator = gfx;
-
-    BaseAllocator* profiler = NewInStaticArea<OxlenDefaultAllocator<LowLevelAllocator>>("ALLOC_PROFILER");
-    AppendAllocator(profiler);
-    m_Labels[kMemProfilerId].allocator = profiler;
-
-    for (int label = kMemRegularLabelsId; label < kMemLabelCount; ++label)
-    {
-        if (m_Labels[label].mainThreadFallback != kMemInvalidLabelId ||
-            m_Labels[label].workerThreadFallback != kMemInvalidLabelId)
-            FatalErrorString("Only Temp Allocators can have fallback labels");
-    }
-
-    m_Labels[kMemBootstrapId].allocator = m_SystemAllocator;
 }
 
 void MemoryManager::StaticDestroy()
@@ -239,7 +123,7 @@ bool MemoryManager::SetTempAllocatorRequestedSize(size_t size)
 {
     if (m_TempAllocator == nullptr)
         return false;
-    const size_t minimum = s_TempAllocatorSizeMain[0];
+    const size_t minimum = memorysetup::gTempAllocatorSizeMain[0];
     m_TempAllocator->SetBlockSizeForCurrentThread(size > minimum ? size : minimum);
     return true;
 }
@@ -248,6 +132,26 @@ void MemoryManager::ThreadTempAllocFrameMaintenance()
 {
     if (m_TempAllocator != nullptr)
         m_TempAllocator->FrameMaintenance(false);
+}
+
+void MemoryManager::FrameMaintenance(bool cleanup)
+{
+    if (CurrentThread::IsMainThread())
+        LeakDetection::FrameMaintenance(cleanup);
+    for (int i = 0; i < m_AllocatorCount; ++i)
+        m_Allocators[i]->FrameMaintenance(cleanup);
+}
+
+void MemoryManager::BeginLeakGuard()
+{
+    for (int i = 0; i < m_AllocatorCount; ++i)
+        m_Allocators[i]->BeginLeakGuard();
+}
+
+void MemoryManager::EndLeakGuardAndReportSummary()
+{
+    for (int i = 0; i < m_AllocatorCount; ++i)
+        m_Allocators[i]->EndLeakGuardAndReportSummary();
 }
 
 void MemoryManager::ThreadCleanup()

@@ -13,6 +13,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/TLSAllocatorBase.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Threads/Mutex.h"
 
 class MemoryManager
@@ -34,6 +35,8 @@ public:
         const char* file;
         int32_t line;
     };
+
+    using AllocationLogCallbacks = CallbackArray1<const AllocationLogDetails&>;
 
     static MemoryManager* g_MemoryManager;
 
@@ -76,6 +79,17 @@ public:
     bool SetTempAllocatorRequestedSize(size_t size);
     void ThreadTempAllocFrameMaintenance();
 
+    // Once per frame on the main thread (cleanup false) and at engine clean-up (cleanup true):
+    // native leak detection first, then every listed allocator.
+    void FrameMaintenance(bool cleanup);
+    void BeginLeakGuard();
+    void EndLeakGuardAndReportSummary();
+    void DisallowAllocationsOnThisThread() {}
+    void ReallowAllocationsOnThisThread() {}
+
+    // The "memorysetup-" boot options and their values.
+    static void PrintConfigSetup();
+
     // Custom allocators serve labels 166 and up; the allocator stays owned by the caller.
     MemLabelId AddCustomAllocator(BaseAllocator* allocator);
     BaseAllocator* RemoveCustomAllocator(const MemLabelId& label);
@@ -87,6 +101,16 @@ public:
     bool IsReady() const { return m_Ready; }
     bool IsStaticallyInitialized() const { return m_StaticallyInitialized; }
 
+    // Allocation logging: records of blocks of at least `threshold` bytes go to the callbacks
+    // (the console by default); temporary labels only when asked. Register callbacks before
+    // logging starts: the arrays take no lock.
+    void StartLoggingAllocations(size_t threshold, bool logTemporaryLabels);
+    void StopLoggingAllocations();
+    AllocationLogCallbacks& GetAllocationLogCallbacks() { return m_AllocationLogCallbacks; }
+    AllocationLogCallbacks& GetDeallocationLogCallbacks() { return m_DeallocationLogCallbacks; }
+    static void LogAllocationToConsole(const AllocationLogDetails& details);
+    static void LogDeallocationToConsole(const AllocationLogDetails& details);
+
     // Statistics.
     size_t GetAllocatedMemory(const MemLabelId& label);
     size_t GetAllocCount(const MemLabelId& label);
@@ -94,6 +118,8 @@ public:
     size_t GetTotalReservedMemory();
     size_t GetTotalUnusedReservedMemory() { return GetTotalReservedMemory() - GetTotalAllocatedMemory(); }
     size_t GetTotalAllocationCount();
+    size_t GetTotalFragmentationInfo(int* counts, int count);
+    size_t GetTotalProfilerMemory();
     size_t GetRequestedPointerSize(const void* block, const MemLabelId& label);
     static void PrintDetailedMemoryStatistics();
 
@@ -122,7 +148,13 @@ private:
     static void InitializeMemory();
     void InitializeFallbackAllocators();
     void InitializeInitialAllocators();
+    void InitializeDebugAllocator();
     void InitializeDefaultAllocators();
+    void InitializeJobTempAllocators(bool lowMemory);
+    // Appends a dual-thread allocator over two new heaps (the shared bucket allocator in front)
+    // and files the heaps at its list position, to be destroyed after it.
+    BaseAllocator* AppendDualThreadHeap(const char* name, const char* mainName, const char* threadName,
+                                        unsigned long long mainBlockSize, unsigned long long threadBlockSize);
     void AppendAllocator(BaseAllocator* allocator);
     void PointAllLabelsAt(BaseAllocator* allocator);
 
@@ -135,6 +167,10 @@ private:
     void RegisterAllocationBase(const AllocationLogDetails& details, BaseAllocator* allocator);
     void RegisterDeallocationBase(const AllocationLogDetails& details, BaseAllocator* allocator);
     void TransferAllocation(const AllocationLogDetails& from, const AllocationLogDetails& to);
+    void InvokeAllocationLog(const AllocationLogDetails& details);
+    void InvokeDeallocationLog(const AllocationLogDetails& details);
+    bool LogsAllocation(size_t size) const { return m_LoggingEnabled && size >= m_LoggingThreshold; }
+    bool LogsTemporaryAllocation(size_t size) const { return m_LogAllLabels && LogsAllocation(size); }
     void OutOfMemoryError(size_t size, size_t alignment, const MemLabelId& label, const char* file, int line);
     static void WarnAdditionOverflow(AllocateOptions options);
     static bool IsValidLabel(const MemLabelId& label)
@@ -147,6 +183,11 @@ private:
         return alignment <= 16 ? 16 : size_t(1) << (64 - __builtin_clzll(alignment - 1));
     }
 
+    AllocationLogCallbacks m_AllocationLogCallbacks;
+    AllocationLogCallbacks m_DeallocationLogCallbacks;
+    bool m_LoggingEnabled = false;
+    bool m_LogAllLabels = false;
+    uint64_t m_LoggingThreshold = 0;
     int32_t m_AllocatorCount = 0;
     bool m_StaticallyInitialized = false;
     bool m_Ready = false;
@@ -155,6 +196,7 @@ private:
     BaseAllocator* m_FastTempAllocator = nullptr;
     BaseAllocator* m_BucketAllocator = nullptr;
     BaseAllocator* m_SystemAllocator = nullptr;
+    BaseAllocator* m_MallocTracking = nullptr;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};
     BaseAllocator* m_MainThreadAllocators[kMaxAllocators] = {};
     BaseAllocator* m_ThreadAllocators[kMaxAllocators] = {};

@@ -138,7 +138,11 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, const MemLabelId& l
                                    : GetAllocator(label);
     void* block = allocator->Allocate(size, static_cast<int>(alignment));
     if (block != nullptr)
+    {
+        if (LogsTemporaryAllocation(size))
+            InvokeAllocationLog({block, size, alignment, label, "Allocate", file, line});
         return block;
+    }
     const bool emitted = m_TempAllocator != nullptr && m_TempAllocator->IsAssigned();
     if (emitted)
         EmitFallbackAllocation(m_TempAllocator, size);
@@ -254,6 +258,13 @@ void MemoryManager::Deallocate(void* block, const char* file, int line)
             ErrorStringMsg("Attempting to free memory at %p that no allocator owns; the block is left alone", block);
         return;
     }
+    if (allocator != m_SystemAllocator && m_LoggingEnabled)
+    {
+        const size_t size = allocator->GetRequestedPtrSize(block);
+        const size_t total = GetTotalAllocatedMemory();
+        printf_console("Generic Deallocate (0x%p): -%11zu\tTotal: %.2fMB (%zu)\n", block, size, total / 1048576.0,
+                       total);
+    }
     if (allocator != m_SystemAllocator && allocator->IsConsoleLoggingEnabled())
     {
         const size_t size = allocator->GetRequestedPtrSize(block);
@@ -358,13 +369,24 @@ void* MemoryManager::Reallocate(void* block, size_t size, size_t alignment, cons
         return ReallocateFallbackToAllocateDeallocate(block, size, alignment, label, options, file, line);
     }
 
+    const bool logged = LogsTemporaryAllocation(size);
+    if (logged)
+    {
+        BaseAllocator* owner = GetAllocatorContainingPtr(block);
+        const uint64_t oldSize = owner != nullptr ? owner->GetRequestedPtrSize(block) : 0;
+        InvokeAllocationLog({block, oldSize, kFreeAlignment, label, "Reallocate (Dealloc)", file, line});
+    }
     BaseAllocator* allocator = label.identifier == kMemTempAllocId && m_FastTempAllocator != nullptr
                                    ? m_FastTempAllocator
                                    : GetAllocator(label);
     if (allocator->Contains(block))
     {
         if (void* newBlock = allocator->Reallocate(block, size, static_cast<int>(alignment)))
+        {
+            if (logged)
+                InvokeAllocationLog({newBlock, size, alignment, label, "Reallocate (Alloc)", file, line});
             return newBlock;
+        }
     }
     return ReallocateFallbackToAllocateDeallocate(block, size, alignment, label, options, file, line);
 }

@@ -11,6 +11,8 @@ void MemoryManager::RegisterAllocationBase(const AllocationLogDetails& details, 
                                                                     std::memory_order_relaxed);
         m_Labels[details.label.identifier].allocationCount.fetch_add(1, std::memory_order_relaxed);
     }
+    if (LogsAllocation(details.size))
+        InvokeAllocationLog(details);
     if (allocator->IsConsoleLoggingEnabled())
     {
         const size_t total = allocator->GetAllocatedMemorySize();
@@ -28,6 +30,8 @@ void MemoryManager::RegisterDeallocationBase(const AllocationLogDetails& details
                                                                     std::memory_order_relaxed);
         m_Labels[details.label.identifier].allocationCount.fetch_sub(1, std::memory_order_relaxed);
     }
+    if (LogsAllocation(details.size))
+        InvokeDeallocationLog(details);
     if (allocator->IsConsoleLoggingEnabled())
     {
         const size_t total = allocator->GetAllocatedMemorySize();
@@ -35,6 +39,59 @@ void MemoryManager::RegisterDeallocationBase(const AllocationLogDetails& details
                        details.operation, details.block, static_cast<size_t>(details.size), total / 1048576.0, total,
                        details.file != nullptr ? details.file : "", details.line);
     }
+}
+
+namespace
+{
+// Set while the calling thread runs the log callbacks: what they allocate (console text) is not
+// logged, which would otherwise recurse without end.
+thread_local bool t_InLogCallback = false;
+} // namespace
+
+void MemoryManager::InvokeAllocationLog(const AllocationLogDetails& details)
+{
+    if (t_InLogCallback)
+        return;
+    t_InLogCallback = true;
+    m_AllocationLogCallbacks.Invoke(details);
+    t_InLogCallback = false;
+}
+
+void MemoryManager::InvokeDeallocationLog(const AllocationLogDetails& details)
+{
+    if (t_InLogCallback)
+        return;
+    t_InLogCallback = true;
+    m_DeallocationLogCallbacks.Invoke(details);
+    t_InLogCallback = false;
+}
+
+void MemoryManager::StartLoggingAllocations(size_t threshold, bool logTemporaryLabels)
+{
+    m_LoggingEnabled = true;
+    m_LoggingThreshold = threshold;
+    m_LogAllLabels = logTemporaryLabels;
+}
+
+void MemoryManager::StopLoggingAllocations()
+{
+    m_LoggingEnabled = false;
+    m_LogAllLabels = false;
+}
+
+void MemoryManager::LogAllocationToConsole(const AllocationLogDetails& details)
+{
+    const size_t total = g_MemoryManager->GetTotalAllocatedMemory();
+    printf_console("%s (0x%p): %11zu\tTotal: %.2fMB (%zu) in %s:%d\n", details.operation, details.block,
+                   static_cast<size_t>(details.size), total / 1048576.0, total,
+                   details.file != nullptr ? details.file : "", details.line);
+}
+
+void MemoryManager::LogDeallocationToConsole(const AllocationLogDetails& details)
+{
+    const size_t total = g_MemoryManager->GetTotalAllocatedMemory() - static_cast<size_t>(details.size);
+    printf_console("%s (0x%p): -%11zu\tTotal: %.2fMB (%zu)\n", details.operation, details.block,
+                   static_cast<size_t>(details.size), total / 1048576.0, total);
 }
 
 size_t MemoryManager::GetAllocatedMemory(const MemLabelId& label)
@@ -78,20 +135,38 @@ size_t SumOverAllocators(MemoryManager& manager, BaseAllocator* const* extra, in
 
 size_t MemoryManager::GetTotalAllocatedMemory()
 {
-    BaseAllocator* const extra[] = {m_SystemAllocator, m_BucketAllocator, m_ProfilerBucketAllocator};
-    return SumOverAllocators(*this, extra, 3, [](BaseAllocator& a) { return a.GetAllocatedMemorySize(); });
+    BaseAllocator* const extra[] = {m_SystemAllocator, m_MallocTracking, m_BucketAllocator, m_ProfilerBucketAllocator};
+    return SumOverAllocators(*this, extra, 4, [](BaseAllocator& a) { return a.GetAllocatedMemorySize(); });
 }
 
 size_t MemoryManager::GetTotalReservedMemory()
 {
-    BaseAllocator* const extra[] = {m_SystemAllocator, m_BucketAllocator, m_ProfilerBucketAllocator};
-    return SumOverAllocators(*this, extra, 3, [](BaseAllocator& a) { return a.GetReservedMemorySize(); });
+    BaseAllocator* const extra[] = {m_SystemAllocator, m_MallocTracking, m_BucketAllocator, m_ProfilerBucketAllocator};
+    return SumOverAllocators(*this, extra, 4, [](BaseAllocator& a) { return a.GetReservedMemorySize(); });
 }
 
 size_t MemoryManager::GetTotalAllocationCount()
 {
-    BaseAllocator* const extra[] = {m_SystemAllocator, m_BucketAllocator, m_ProfilerBucketAllocator};
-    return SumOverAllocators(*this, extra, 3, [](BaseAllocator& a) { return a.GetNumberOfAllocations(); });
+    BaseAllocator* const extra[] = {m_SystemAllocator, m_MallocTracking, m_BucketAllocator, m_ProfilerBucketAllocator};
+    return SumOverAllocators(*this, extra, 4, [](BaseAllocator& a) { return a.GetNumberOfAllocations(); });
+}
+
+size_t MemoryManager::GetTotalFragmentationInfo(int* counts, int count)
+{
+    BaseAllocator* const extra[] = {m_SystemAllocator, m_MallocTracking, m_BucketAllocator, m_ProfilerBucketAllocator};
+    return SumOverAllocators(*this, extra, 4,
+                             [counts, count](BaseAllocator& a) { return a.GetFragmentationInfo(counts, count); });
+}
+
+size_t MemoryManager::GetTotalProfilerMemory()
+{
+    size_t total = 0;
+    for (const MemLabelId& label : {kMemProfiler, kMemMemoryProfiler})
+    {
+        if (BaseAllocator* allocator = GetAllocator(label))
+            total += allocator->GetAllocatedMemorySize();
+    }
+    return total;
 }
 
 size_t MemoryManager::GetRequestedPointerSize(const void* block, const MemLabelId& label)

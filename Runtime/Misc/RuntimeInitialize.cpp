@@ -27,6 +27,8 @@ void RuntimeCleanup()
     g_RuntimeInitialized = false;
     // Globals are torn down while the allocators they used still exist.
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    if (MemoryManager* manager = GetMemoryManagerPtr())
+        manager->FrameMaintenance(true);
     MemoryManager::PrintDetailedMemoryStatistics();
     // The main thread's temporary stack is the manager's own record, not a leak: release it before
     // the report. Later temporary requests of this thread are served by the fallback label.

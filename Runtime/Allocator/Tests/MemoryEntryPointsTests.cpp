@@ -171,6 +171,7 @@ TEST_F(ReadyMemoryManager, OutOfMemoryIsFatalWithReport)
         "Could not allocate memory: System out of memory!\nTrying to allocate: 70368744177664B with 16 alignment. "
         "MemoryLabel: Default\nAllocation happened at: Line:77 in OutOfMemoryTest.cpp\nMemory overview\n\n"
         "\\[ ALLOC_TEMP_TLS \\] used: [0-9]+B \\| peak: [0-9]+B \\| reserved: [0-9]+B \n"
+        "\\[ ALLOC_MEMORYPROFILER \\] used: [0-9]+B \\| peak: [0-9]+B \\| reserved: [0-9]+B \n"
         "\\[ ALLOC_DEFAULT \\] used: [0-9]+B \\| peak: [0-9]+B \\| reserved: [0-9]+B \n");
 }
 

@@ -38,11 +38,14 @@ TEST_F(ReadyMemoryManager, FailingAllocatorRetriesUnderFallbackLabel)
     ASSERT_EQ(custom.identifier, kMemFirstCustomLabel);
     manager->SetFallbackLabel(custom, kMemDefaultId, kMemDefaultId);
 
+    BaseAllocator* defaultAllocator = manager->GetAllocator(kMemDefault);
+    const size_t before = defaultAllocator->GetNumberOfAllocations();
     void* block = malloc_internal(256, 16, custom, kAllocateOptionNone, __FILE__, __LINE__);
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(manager->GetAllocatorContainingPtr(block), manager->GetAllocator(kMemDefault));
+    EXPECT_EQ(manager->GetAllocatorContainingPtr(block), defaultAllocator);
+    EXPECT_EQ(defaultAllocator->GetNumberOfAllocations(), before + 1);
     free_alloc_internal(block, custom, __FILE__, __LINE__);
-    EXPECT_FALSE(manager->GetAllocator(kMemDefault)->Contains(block));
+    EXPECT_EQ(defaultAllocator->GetNumberOfAllocations(), before);
 
     EXPECT_EQ(manager->RemoveCustomAllocator(custom), &refusing);
     EXPECT_EQ(manager->AddCustomAllocator(&refusing).identifier, kMemFirstCustomLabel);
@@ -100,12 +103,13 @@ TEST_F(ReadyMemoryManager, ReallocateKeepsContentsWithinAndAcrossAllocators)
     {
         SCOPED_TRACE(testing::Message() << MemoryManager::GetMemcatName(c.from) << " -> "
                                         << MemoryManager::GetMemcatName(c.to));
+        // One alignment per block: the dynamic heaps refuse to resize a block in place under another one.
         void* block = malloc_internal(1000, 64, c.from, kAllocateOptionNone, __FILE__, __LINE__);
         FillPattern(block, 1000, 3);
-        block = realloc_internal(block, 70000, 16, c.to, kAllocateOptionNone, __FILE__, __LINE__);
+        block = realloc_internal(block, 70000, 64, c.to, kAllocateOptionNone, __FILE__, __LINE__);
         ASSERT_NE(block, nullptr);
         EXPECT_TRUE(HasPattern(block, 1000, 3));
-        block = realloc_internal(block, 10, 128, c.to, kAllocateOptionNone, __FILE__, __LINE__);
+        block = realloc_internal(block, 10, 64, c.to, kAllocateOptionNone, __FILE__, __LINE__);
         ASSERT_NE(block, nullptr);
         EXPECT_TRUE(HasPattern(block, 10, 3));
         EXPECT_TRUE(manager->GetAllocator(c.to)->Contains(block));

@@ -57,7 +57,8 @@ TEST_F(PageAllocatorTest, LargeRecordGetsAPageOfItsOwnSize)
         char* large = static_cast<char*>(writer.Allocate(40000));
         EXPECT_EQ(pages.GetPageCount(), 2);
         EXPECT_EQ(manager->GetAllocatedMemory(kMemRenderer), bytesBefore + 32768 + 40000);
-        EXPECT_EQ(manager->GetRequestedPointerSize(large, kMemRenderer), 40000u);
+        // The usable size: the serving heap may round the block up.
+        EXPECT_GE(manager->GetRequestedPointerSize(large, kMemRenderer), 40000u);
         std::fill(large, large + 40000, 'x');
 
         char* after = static_cast<char*>(writer.Allocate(16));

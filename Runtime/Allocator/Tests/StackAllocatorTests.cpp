@@ -644,7 +644,8 @@ TEST_F(ReadyMemoryManager, TrackOverflowStackServesWhatDoesNotFitFromTheOverflow
     EXPECT_EQ(manager->GetAllocCount(kMemDefault), defaultCount + 1);
     EXPECT_TRUE(stack.Contains(overflow));
     EXPECT_TRUE(manager->GetAllocator(kMemDefault)->Contains(overflow));
-    EXPECT_EQ(stack.GetPtrSize(overflow), 2 * kKB);
+    // The overflow allocator may round the block up to its own granularity.
+    EXPECT_GE(stack.GetPtrSize(overflow), 2 * kKB);
     EXPECT_EQ(stack.GetPtrSize(inStack), 3 * kKB);
 
     EXPECT_TRUE(stack.TryDeallocate(overflow));
