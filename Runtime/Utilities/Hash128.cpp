@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Runtime/Utilities/StringParsing.h"
+
 namespace
 {
 const char kHexDigits[] = "0123456789abcdef";
 
+// Anything but a hexadecimal digit reads as 0.
 uint8_t HexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return uint8_t(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return uint8_t(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return uint8_t(c - 'A' + 10);
-    return 0;
+    return uint8_t(std::max(HexDigitValue(c), 0));
 }
 } // namespace
 

@@ -1,23 +1,13 @@
 #include "Runtime/Utilities/OxlenGUID.h"
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringParsing.h"
 #include "Runtime/Utilities/SystemEntropy.h"
 
 namespace
 {
 const char kHexDigits[] = "0123456789abcdef";
 const size_t kGUIDStringLength = 32;
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 void WriteDigits(const OxlenGUID& guid, char* out)
 {
@@ -85,7 +75,7 @@ OxlenGUID StringToGUID(core::string_ref text)
     OxlenGUID guid;
     for (size_t i = 0; i < kGUIDStringLength; ++i)
     {
-        const int digit = HexValue(text[i]);
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0)
             return OxlenGUID();
         guid.data[i / 8] |= uint32_t(digit) << (4 * (i % 8));

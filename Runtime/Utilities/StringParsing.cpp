@@ -25,18 +25,6 @@ inline bool IsAsciiLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Value of a hexadecimal digit, or -1.
-inline int HexDigitValue(char c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool IsNumber(core::string_ref text)
 {
     size_t i = !text.empty() && IsSign(text[0]) ? 1 : 0;

@@ -7,6 +7,18 @@
 #include "Runtime/Core/Containers/String.h"
 
 // An optional sign, at least one digit and at most one decimal separator ("." or ",").
+// Value of a hexadecimal digit, or -1.
+inline int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 bool IsStringNumber(const char* text);
 bool IsStringNumber(const core::string& text);
 // An optional sign followed by an unsigned integer ("-0" qualifies, "-01" does not).

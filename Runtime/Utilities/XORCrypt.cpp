@@ -1,22 +1,20 @@
 #include "Runtime/Utilities/XORCrypt.h"
 
+#include <algorithm>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringParsing.h"
 
 namespace
 {
 const size_t kStackBufferSize = 2000;
 const char kHexDigits[] = "0123456789abcdef";
 
+// Anything but a hexadecimal digit reads as 0.
 uint8_t HexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return uint8_t(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return uint8_t(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return uint8_t(c - 'A' + 10);
-    return 0;
+    return uint8_t(std::max(HexDigitValue(c), 0));
 }
 
 // Without a key every byte would be scrambled by a division by zero.
