@@ -136,6 +136,17 @@ Detector::~Detector()
     GlobalCallbacks::Get().beforeDomainUnload.Unregister(&OnBeforeDomainUnload);
     GlobalCallbacks::Get().initialDomainReloadingComplete.Unregister(&OnInitialDomainReloadingComplete);
 }
+// The detector a record or erase of `pointer` works on, or null with the result to give instead.
+int32_t Prepare(NativeLeakDetectionMode mode, const void* pointer, Detector*& detector)
+{
+    detector = nullptr;
+    if (mode == kNativeLeakDetectionDisabled)
+        return kLeakDetectionSuccess;
+    if (pointer == nullptr)
+        return kLeakDetectionNullPointer;
+    detector = GetDetector();
+    return detector == nullptr ? kLeakDetectionNotCreated : kLeakDetectionSuccess;
+}
 } // namespace
 
 NativeLeakDetectionMode LeakDetection::GetMode()
@@ -161,13 +172,9 @@ void LeakDetection::SetMode(NativeLeakDetectionMode mode)
 int32_t LeakDetection::Record(const void* pointer, LeakCategory category, int32_t skipFrames)
 {
     const NativeLeakDetectionMode mode = GetMode();
-    if (mode == kNativeLeakDetectionDisabled)
-        return kLeakDetectionSuccess;
-    if (pointer == nullptr)
-        return kLeakDetectionNullPointer;
-    Detector* detector = GetDetector();
-    if (detector == nullptr)
-        return kLeakDetectionNotCreated;
+    Detector* detector = nullptr;
+    if (const int32_t refused = Prepare(mode, pointer, detector); detector == nullptr)
+        return refused;
     // Records name their category through the name table; no mode may take one outside it.
     if (!IsValidCategory(category))
         return kLeakDetectionInvalidCategory;
@@ -197,13 +204,9 @@ int32_t LeakDetection::Record(const void* pointer, LeakCategory category, int32_
 int32_t LeakDetection::Erase(const void* pointer, LeakCategory category)
 {
     const NativeLeakDetectionMode mode = GetMode();
-    if (mode == kNativeLeakDetectionDisabled)
-        return kLeakDetectionSuccess;
-    if (pointer == nullptr)
-        return kLeakDetectionNullPointer;
-    Detector* detector = GetDetector();
-    if (detector == nullptr)
-        return kLeakDetectionNotCreated;
+    Detector* detector = nullptr;
+    if (const int32_t refused = Prepare(mode, pointer, detector); detector == nullptr)
+        return refused;
 
     const int stripe = StripedCounter::Stripe(pointer);
     if (mode == kNativeLeakDetectionEnabled)
