@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/Base64.h"
 
+#include "Runtime/Logging/LogAssert.h"
+
 namespace
 {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -98,12 +100,28 @@ bool ForEachGroup(const char* text, size_t length, OnGroup onGroup)
     return true;
 }
 
-// 0 for an invalid text.
+void ReportInvalidByte(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (kDecodeTable.values[byte] == kInvalid)
+        {
+            ErrorStringMsg("Base64Decode: invalid byte 0x%02X at offset %zu", byte, i);
+            return;
+        }
+    }
+}
+
+// 0 for an invalid text, which is reported once here.
 size_t DecodedSize(const char* text, size_t length)
 {
     size_t size = 0;
     if (!ForEachGroup(text, length, [&size](const uint8_t*, size_t count) { size += GroupByteCount(count); }))
+    {
+        ReportInvalidByte(text, length);
         return 0;
+    }
     return size;
 }
 } // namespace

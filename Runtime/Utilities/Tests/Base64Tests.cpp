@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/Base64.h"
 
 namespace
@@ -129,11 +130,17 @@ TEST(Base64, SkipsWhiteSpaceAndRejectsForeignBytes)
     const char* const invalid[] = {"123$", "Zm9v-YmFy", "Zm9v_", "Zm9v\x80", "Zm9v.YmFy"};
     for (const char* text : invalid)
     {
+        LogCapture log;
+        log.Expect(LogType_Error, "Base64Decode: invalid byte");
         EXPECT_EQ(Base64Decode(text, strlen(text), nullptr, 0), 0u) << text;
         EXPECT_EQ(Base64Decode(text, strlen(text), out, sizeof(out)), 0u) << text;
         EXPECT_TRUE(Base64Decode(core::string_ref(text)).empty()) << text;
     }
     EXPECT_EQ(out[0], '#');
+
+    LogCapture log;
+    log.Expect(LogType_Error, "Base64Decode: invalid byte 0x24 at offset 3");
+    EXPECT_TRUE(Base64Decode(core::string_ref("123$")).empty());
 }
 
 TEST(Base64, ShortGroupsAndPaddingGiveWhatTheirSymbolsHold)
