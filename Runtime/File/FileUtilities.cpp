@@ -252,7 +252,8 @@ bool MoveFileOrDirectory(core::string_ref from, core::string_ref to)
     if (from.empty() || to.empty())
         return false;
     return RetriableOperation::Perform(
-        [&] {
+        [&]
+        {
             FileSystemEntry source(Absolute(from));
             FileSystemEntry destination(Absolute(to));
             return source.Move(destination, kFileSystemCopyMoveBackupDestination);

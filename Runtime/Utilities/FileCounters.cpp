@@ -14,8 +14,8 @@ constexpr uint8_t kUInt64Value = 5;
 constexpr uint8_t kCountUnit = 3;
 constexpr uint8_t kBytesUnit = 2;
 // Published every frame and then zeroed by the profiler.
-constexpr uint16_t kPerFrameTotal = profiling::Counter::kFlushOnEndOfFrame | profiling::Counter::kResetToZeroOnFlush |
-                                    profiling::Counter::kSizedValue;
+constexpr uint16_t kPerFrameTotal =
+    profiling::Counter::kFlushOnEndOfFrame | profiling::Counter::kResetToZeroOnFlush | profiling::Counter::kSizedValue;
 // Published every frame; the file counters zero them themselves once the running totals are taken.
 constexpr uint16_t kPerFrameCount = profiling::Counter::kFlushOnEndOfFrame | profiling::Counter::kSizedValue;
 // Published by the file counters' own flush.
@@ -63,9 +63,9 @@ FileCounters::FileCounters()
     m_HandlesOpen = Create(fileIO, "File Handles Open", kCountUnit, kRunningTotal);
     m_ReadsStarted = Create(fileIO, "File Reads Started", kCountUnit, kPerFrameCount);
     m_ReadsFinished = Create(fileIO, "File Reads Finished", kCountUnit, kPerFrameCount);
-    static const char* const kAreaNames[kAreaCount] = {"Other Reads", "Texture Reads", "Virtual Texture Reads",
-                                                           "Mesh Reads",  "Audio Reads",   "Scripting Reads",
-                                                           "Entities Reads"};
+    static const char* const kAreaNames[kAreaCount] = {"Other Reads",   "Texture Reads", "Virtual Texture Reads",
+                                                       "Mesh Reads",    "Audio Reads",   "Scripting Reads",
+                                                       "Entities Reads"};
     for (int area = 0; area < kAreaCount; ++area)
         m_AreaReads[area] = Create(profiling::kProfilerCategoryLoading, kAreaNames[area], kBytesUnit, kPerFrameTotal);
 }
@@ -89,7 +89,8 @@ void FileCounters::Flush()
     FileCounters* counters = Counters();
     if (counters == nullptr)
         return;
-    Store(counters->m_ReadsInFlight, Load(counters->m_ReadsStarted) + uint64_t(int64_t(counters->m_ReadsInFlightCarried)));
+    Store(counters->m_ReadsInFlight,
+          Load(counters->m_ReadsStarted) + uint64_t(int64_t(counters->m_ReadsInFlightCarried)));
     Store(counters->m_HandlesOpen, Load(counters->m_FilesOpened) + uint64_t(int64_t(counters->m_HandlesOpenCarried)));
     profiling::Counter::FlushCounter(counters->m_ReadsInFlight);
     profiling::Counter::FlushCounter(counters->m_HandlesOpen);

@@ -50,12 +50,11 @@ bool FileAccessor::Read(uint64_t size, void* buffer, uint64_t* bytesRead, FileRe
     return result;
 }
 
-bool FileAccessor::Read(VFS::FileSize position, uint64_t size, void* buffer, uint64_t* bytesRead,
-                        FileReadFlags flags)
+bool FileAccessor::Read(VFS::FileSize position, uint64_t size, void* buffer, uint64_t* bytesRead, FileReadFlags flags)
 {
     uint64_t count = 0;
-    const bool result = m_entry.m_ioHandler != nullptr &&
-                        m_entry.m_ioHandler->Read(m_entry, position, size, buffer, &count, flags);
+    const bool result =
+        m_entry.m_ioHandler != nullptr && m_entry.m_ioHandler->Read(m_entry, position, size, buffer, &count, flags);
     *bytesRead = count;
     ms_Stats.readCalls.fetch_add(1, std::memory_order_relaxed);
     ms_Stats.bytesRead.fetch_add(count, std::memory_order_relaxed);
@@ -66,8 +65,7 @@ bool FileAccessor::Read(VFS::FileSize position, uint64_t size, void* buffer, uin
 bool FileAccessor::Write(uint64_t size, const void* data, uint64_t* bytesWritten)
 {
     uint64_t count = 0;
-    const bool result =
-        m_entry.m_ioHandler != nullptr && m_entry.m_ioHandler->Write(m_entry, size, data, &count);
+    const bool result = m_entry.m_ioHandler != nullptr && m_entry.m_ioHandler->Write(m_entry, size, data, &count);
     *bytesWritten = count;
     ms_Stats.writeCalls.fetch_add(1, std::memory_order_relaxed);
     ms_Stats.bytesWritten.fetch_add(count, std::memory_order_relaxed);

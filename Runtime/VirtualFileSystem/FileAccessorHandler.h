@@ -18,8 +18,7 @@ public:
     // The byte count reports what was transferred, also on failure.
     virtual bool Read(FileEntryData& entry, VFS::FileSize position, uint64_t size, void* buffer, uint64_t* bytesRead,
                       FileReadFlags flags) = 0;
-    virtual bool Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead,
-                      FileReadFlags flags) = 0;
+    virtual bool Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead, FileReadFlags flags) = 0;
     virtual bool Write(FileEntryData& entry, VFS::FileSize position, uint64_t size, const void* data,
                        uint64_t* bytesWritten) = 0;
     virtual bool Write(FileEntryData& entry, uint64_t size, const void* data, uint64_t* bytesWritten) = 0;

@@ -144,8 +144,8 @@ bool FileSystemEntry::Move(FileSystemEntry& destination, FileSystemCopyMoveFlags
     {
         if (keepBackup && !backup.Delete(true))
             DebugStringToFileFormatted(kLogModeError, kVirtualFileSystemLogSource, __LINE__,
-                                       "Unable to delete backup after file move operation from '%s' to '%s'.",
-                                       Path(), destination.Path());
+                                       "Unable to delete backup after file move operation from '%s' to '%s'.", Path(),
+                                       destination.Path());
         return true;
     }
     if (!keepBackup)

@@ -33,8 +33,8 @@ public:
     virtual bool AtomicMove(FileEntryData& from, FileEntryData& to);
     // Appends the folder's entries (and, when recursive, those below). The cookie is the handler's
     // accumulator across the recursion: the local file system sums file sizes in it.
-    virtual bool Enumerate(const char* path, dynamic_block_array<FileEntryInfo, 32>* out, bool recursive,
-                           void** cookie, FileEnumerationFlag flags) = 0;
+    virtual bool Enumerate(const char* path, dynamic_block_array<FileEntryInfo, 32>* out, bool recursive, void** cookie,
+                           FileEnumerationFlag flags) = 0;
     virtual bool Exists(const FileEntryData& entry) = 0;
 
 protected:

@@ -142,8 +142,7 @@ bool LocalFileSystemPosix::Read(FileEntryData& entry, VFS::FileSize position, ui
     return Seek(entry, VFS::FileOffset(position), kBeginning) && Read(entry, size, buffer, bytesRead, flags);
 }
 
-bool LocalFileSystemPosix::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead,
-                                FileReadFlags)
+bool LocalFileSystemPosix::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead, FileReadFlags)
 {
     *bytesRead = 0;
     const int fd = Descriptor(entry);

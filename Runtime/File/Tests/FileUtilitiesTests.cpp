@@ -245,8 +245,8 @@ TEST_F(FileUtilitiesTest, FolderContentsInEachPathMode)
     const core::string previous = GetFileSystem().SetCurrentDirectory(temp.Path().c_str());
 
     std::set<core::string> names;
-    EXPECT_TRUE(GetFolderContentsAtPath("root", kEnumerateAll, names, kFolderContentsRelativeToCurrentDirectory, "",
-                                        true));
+    EXPECT_TRUE(
+        GetFolderContentsAtPath("root", kEnumerateAll, names, kFolderContentsRelativeToCurrentDirectory, "", true));
     std::vector<std::string> listed;
     for (const core::string& name : names)
         listed.push_back(ToStd(name));

@@ -25,10 +25,11 @@ struct StatsSnapshot
     }
     StatsSnapshot operator-(const StatsSnapshot& o) const
     {
-        return {openCalls - o.openCalls,   successfulOpens - o.successfulOpens, closeCalls - o.closeCalls,
-                successfulCloses - o.successfulCloses, readCalls - o.readCalls, writeCalls - o.writeCalls,
-                seekCalls - o.seekCalls,   zeroSeeks - o.zeroSeeks,             bytesRead - o.bytesRead,
-                bytesWritten - o.bytesWritten};
+        return {openCalls - o.openCalls,   successfulOpens - o.successfulOpens,
+                closeCalls - o.closeCalls, successfulCloses - o.successfulCloses,
+                readCalls - o.readCalls,   writeCalls - o.writeCalls,
+                seekCalls - o.seekCalls,   zeroSeeks - o.zeroSeeks,
+                bytesRead - o.bytesRead,   bytesWritten - o.bytesWritten};
     }
 };
 
@@ -190,7 +191,7 @@ TEST_F(FileAccessorTest, ZeroSeeksAreCountedOnlyWhileRecordingIsOn)
         FileOrigin origin;
         bool zeroSeek;
     } cases[] = {
-        {10, kBeginning, true}, {0, kCurrent, true},   {-90, kEnding, true},
+        {10, kBeginning, true},  {0, kCurrent, true},  {-90, kEnding, true},
         {11, kBeginning, false}, {1, kCurrent, false}, {0, kEnding, false},
     };
     for (const auto& c : cases)

@@ -27,7 +27,7 @@ TEST_F(FileSystemObjectTest, CreatePathCreatesEveryMissingLevel)
     EXPECT_TRUE(GetFileSystem().CreatePath(path.c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_TRUE(GetFileSystem().CreatePath(path.c_str()));
-    EXPECT_TRUE(GetFileSystem().CreatePath((temp.Path("x//y/") ).c_str()));
+    EXPECT_TRUE(GetFileSystem().CreatePath((temp.Path("x//y/")).c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(temp.Path("x/y")));
 
     WriteRawFile(temp.Path("file"), "x");

@@ -46,9 +46,8 @@ TEST_F(LocalFileSystemTest, EnumerationFiltersSkipWhatTheyName)
     typedef std::vector<std::string> Names;
     EXPECT_EQ(List(kEnumerateSkipBlacklist, false),
               (Names{"afile.txt", "blah.txt.tMP", "blah.txt.tmp", "dir.tmp", "sub", "tmp.txt"}));
-    EXPECT_EQ(List(kEnumerateSkipTmp, false),
-              (Names{".ds_store", ".git", ".hiddenFile.txt", ".svn", "CVS", "afile.txt", "cvs", "dir.tmp", "file~",
-                     "folder~", "sub", "tmp.txt"}));
+    EXPECT_EQ(List(kEnumerateSkipTmp, false), (Names{".ds_store", ".git", ".hiddenFile.txt", ".svn", "CVS", "afile.txt",
+                                                     "cvs", "dir.tmp", "file~", "folder~", "sub", "tmp.txt"}));
     // Each skip bit names one kind: visible files do not hide hidden ones, nor folders hidden folders.
     EXPECT_EQ(List(FileEnumerationFlag(kEnumerateSkipFiles | kEnumerateSkipHiddenDirectories), false),
               (Names{".ds_store", ".hiddenFile.txt", "cvs", "dir.tmp", "folder~", "sub"}));
@@ -190,7 +189,8 @@ TEST_F(LocalFileSystemTest, TheUserFolderIsCreatedOnFirstRequest)
         LogCapture log;
         EXPECT_EQ(std::string(GetFileSystem().GetUserAppDataFolder().c_str()), expected);
         EXPECT_TRUE(std::filesystem::is_directory(expected));
-        EXPECT_EQ(log.Texts(LogType_Debug), std::vector<std::string>{"Creating user config folder: " + expected + "\n"});
+        EXPECT_EQ(log.Texts(LogType_Debug),
+                  std::vector<std::string>{"Creating user config folder: " + expected + "\n"});
         struct stat status;
         ASSERT_EQ(stat(expected.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0700u);
