@@ -7,6 +7,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/FileCounters.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
 
@@ -95,15 +96,7 @@ bool FileSystem::Enumerate(core::string_ref path, dynamic_block_array<FileEntryI
 bool FileSystem::CreatePath(core::string_ref path) const
 {
     dynamic_array<core::string_ref> components(kMemTempAlloc);
-    for (size_t start = 0; start < path.size();)
-    {
-        size_t end = path.find('/', start);
-        if (end == core::string_ref::npos)
-            end = path.size();
-        if (end > start)
-            components.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
+    FindSeparatedPathComponentRefs(path.data(), path.size(), '/', components);
 
     FileSystemEntry whole(path);
     core::string prefix(kMemTempAlloc);
