@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/Profiler/Marker.h"
+#include "Runtime/Profiler/ProfilerMarkerData.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 namespace
@@ -124,6 +126,29 @@ TEST(ThreadedStreamBuffer, ThreadedDataIsReadableOnlyOnceSubmitted)
     EXPECT_TRUE(stream.HasDataToRead());
     EXPECT_EQ(stream.ReadValueType<uint64_t>(), 77u);
     EXPECT_FALSE(stream.HasDataToRead());
+}
+
+void RecordEvent(const profiling::Marker*, uint16_t eventType, uint16_t, const ProfilerMarkerData*, void* events)
+{
+    static_cast<std::vector<uint16_t>*>(events)->push_back(eventType);
+}
+
+// The reader's marker spans every trip into the read handler, and only those.
+TEST(ThreadedStreamBuffer, ReaderWaitMarkerSpansTheReadHandler)
+{
+    std::vector<uint16_t> events;
+    profiling::Marker marker(profiling::Marker::kRecord, 16, "Test.StreamReaderWait", 0, nullptr, nullptr);
+    profiling::Marker::Callback listener{&RecordEvent, &events, {nullptr}};
+    marker.callbacks.store(&listener);
+
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, 0, kMemUtility);
+    stream.SetReaderWaitMarker(&marker);
+    stream.WriteValueType<uint32_t>(1);
+    stream.WriteValueType<uint32_t>(2);
+    stream.WriteSubmitData();
+    EXPECT_EQ(stream.ReadValueType<uint32_t>(), 1u);
+    EXPECT_EQ(stream.ReadValueType<uint32_t>(), 2u) << "within the limit found the first time";
+    EXPECT_EQ(events, (std::vector<uint16_t>{kOxlenProfilerMarkerEventTypeBegin, kOxlenProfilerMarkerEventTypeEnd}));
 }
 
 // One thread alternates between writing a batch and reading it back, so the writer never has to
