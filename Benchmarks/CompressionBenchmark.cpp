@@ -68,9 +68,9 @@ const Blocks& GetBlocks(bool compressible)
     const std::vector<uint8_t> data = MakeData(compressible);
 
     b.lz4.resize(size_t(LZ4_compressBound(int(data.size()))));
-    b.lz4.resize(size_t(LZ4_compress_default(reinterpret_cast<const char*>(data.data()),
-                                             reinterpret_cast<char*>(b.lz4.data()), int(data.size()),
-                                             int(b.lz4.size()))));
+    b.lz4.resize(
+        size_t(LZ4_compress_default(reinterpret_cast<const char*>(data.data()), reinterpret_cast<char*>(b.lz4.data()),
+                                    int(data.size()), int(b.lz4.size()))));
 
     CLzmaEncProps props;
     LzmaEncProps_Init(&props);
@@ -117,9 +117,9 @@ void BM_Lz4Library(benchmark::State& state)
     bool ok = true;
     for (auto _ : state)
     {
-        const int decoded = LZ4_decompress_safe(reinterpret_cast<const char*>(blocks.lz4.data()),
-                                                reinterpret_cast<char*>(out.data()), int(blocks.lz4.size()),
-                                                int(out.size()));
+        const int decoded =
+            LZ4_decompress_safe(reinterpret_cast<const char*>(blocks.lz4.data()), reinterpret_cast<char*>(out.data()),
+                                int(blocks.lz4.size()), int(out.size()));
         ok &= decoded == int(kBlockSize);
         benchmark::DoNotOptimize(out.data());
     }

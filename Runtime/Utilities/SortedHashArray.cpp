@@ -42,9 +42,9 @@ void SortedHashArray<T>::remove(const T* values, size_t count)
     removed.assign_range(values, values + count);
     std::sort(removed.begin(), removed.end());
     // One pass that keeps the survivors in order, so the array stays sorted.
-    T* kept = std::remove_if(m_Data.begin(), m_Data.end(), [&](const T& element) {
-        return std::binary_search(removed.begin(), removed.end(), element);
-    });
+    T* kept =
+        std::remove_if(m_Data.begin(), m_Data.end(),
+                       [&](const T& element) { return std::binary_search(removed.begin(), removed.end(), element); });
     if (kept == m_Data.end())
         return;
     m_Data.erase(kept, m_Data.end());

@@ -17,8 +17,8 @@ bool Lz4Compressor::CompressMemory(const void* src, size_t srcSize, void* dst, s
 {
     if (srcSize > kLz4MaxBufferSize || *dstSize > kLz4MaxBufferSize)
         return false;
-    const int written = LZ4_compress_default(static_cast<const char*>(src), static_cast<char*>(dst), int(srcSize),
-                                             int(*dstSize));
+    const int written =
+        LZ4_compress_default(static_cast<const char*>(src), static_cast<char*>(dst), int(srcSize), int(*dstSize));
     *dstSize = size_t(written);
     return written > 0;
 }

@@ -105,8 +105,8 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* src, size_t* sr
         SizeT outChunk = *dstSize - produced;
         SizeT inChunk = available - consumed;
         ELzmaStatus status;
-        if (LzmaDec_DecodeToBuf(&stream->decoder, output + produced, &outChunk, input + consumed, &inChunk,
-                                finishMode, &status) != SZ_OK)
+        if (LzmaDec_DecodeToBuf(&stream->decoder, output + produced, &outChunk, input + consumed, &inChunk, finishMode,
+                                &status) != SZ_OK)
             return false;
         consumed += inChunk;
         produced += outChunk;

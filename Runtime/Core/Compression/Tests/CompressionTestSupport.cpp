@@ -54,9 +54,9 @@ std::vector<uint8_t> EncodeLzmaBlock(const std::vector<uint8_t>& data, bool endM
     std::vector<uint8_t> block(LZMA_PROPS_SIZE + data.size() + data.size() / 2 + 1024);
     SizeT streamSize = block.size() - LZMA_PROPS_SIZE;
     SizeT propsSize = LZMA_PROPS_SIZE;
-    const SRes result = LzmaEncode(block.data() + LZMA_PROPS_SIZE, &streamSize, data.data(), data.size(), &props,
-                                   block.data(), &propsSize, endMarker ? 1 : 0, nullptr, &g_EncoderAllocator,
-                                   &g_EncoderAllocator);
+    const SRes result =
+        LzmaEncode(block.data() + LZMA_PROPS_SIZE, &streamSize, data.data(), data.size(), &props, block.data(),
+                   &propsSize, endMarker ? 1 : 0, nullptr, &g_EncoderAllocator, &g_EncoderAllocator);
     EXPECT_EQ(result, SZ_OK);
     EXPECT_EQ(propsSize, SizeT(LZMA_PROPS_SIZE));
     block.resize(LZMA_PROPS_SIZE + streamSize);

@@ -50,7 +50,8 @@ bool DecodeStreamed(const std::vector<uint8_t>& block, size_t total, size_t inPi
     bool ok = true;
     while (ok && outPos < total)
     {
-        const size_t inAvailable = std::min(std::max(inPiece, inPos == 0 ? size_t(5) : size_t(0)), block.size() - inPos);
+        const size_t inAvailable =
+            std::min(std::max(inPiece, inPos == 0 ? size_t(5) : size_t(0)), block.size() - inPos);
         const size_t outAvailable = std::min(outPiece, total - outPos);
         const bool finish = inPos + inAvailable == block.size() && outPos + outAvailable == total;
         size_t srcSize = inAvailable;
