@@ -19,6 +19,8 @@ packages=(
     libtbb-dev
     libdouble-conversion-dev
     libfmt-dev
+    liblz4-dev
+    lzma-dev
 )
 
 missing=()
