@@ -80,3 +80,38 @@ void Matrix3x3f::SetAxisAngle(const Vector3f& axis, float angle)
     Get(2, 1) = t * y * z + s * x;
     Get(2, 2) = t * z * z + c;
 }
+
+void Matrix3x3f::SetFromToRotation(const Vector3f& from, const Vector3f& to)
+{
+    const float e = Dot(from, to);
+    // The bounds are taken in double around the float 1e-6.
+    const double bound = 1.0 - double(1e-6f);
+    if (double(e) > bound)
+    {
+        SetIdentity();
+        return;
+    }
+    if (double(e) < -bound)
+    {
+        // Opposite vectors: a half turn about an axis perpendicular to from.
+        Vector3f left = from.y * from.y + from.z * from.z < 1e-6f ? Vector3f(-from.z, 0.0f, from.x)
+                                                                  : Vector3f(0.0f, from.z, -from.y);
+        left = Normalize(left);
+        const Vector3f up = Cross(left, from);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                Get(r, c) = -from[r] * from[c] + up[r] * up[c] - left[r] * left[c];
+        return;
+    }
+    const Vector3f v = Cross(from, to);
+    const float h = (1.0f - e) / Dot(v, v);
+    Get(0, 0) = e + h * v.x * v.x;
+    Get(0, 1) = h * v.x * v.y - v.z;
+    Get(0, 2) = h * v.x * v.z + v.y;
+    Get(1, 0) = h * v.x * v.y + v.z;
+    Get(1, 1) = e + h * v.y * v.y;
+    Get(1, 2) = h * v.y * v.z - v.x;
+    Get(2, 0) = h * v.x * v.z - v.y;
+    Get(2, 1) = h * v.y * v.z + v.x;
+    Get(2, 2) = e + h * v.z * v.z;
+}

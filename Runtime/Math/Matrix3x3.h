@@ -49,6 +49,9 @@ public:
 
     // Rotation by angle radians about axis, which must be unit length (it is not normalised).
     void SetAxisAngle(const Vector3f& axis, float angle);
+    // The rotation turning unit vector from into unit vector to (Möller and Hughes); non-unit input
+    // gives a scaled matrix that is no rotation.
+    void SetFromToRotation(const Vector3f& from, const Vector3f& to);
 
     static const Matrix3x3f identity;
     static const Matrix3x3f zero;
