@@ -19,6 +19,8 @@ packages=(
     libtbb-dev
     libdouble-conversion-dev
     libfmt-dev
+    libglm-dev
+    libeigen3-dev
 )
 
 missing=()
