@@ -39,11 +39,6 @@ __m128 Broadcast(__m128 v)
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(kLane, kLane, kLane, kLane));
 }
 
-__m128 Select(__m128 mask, __m128 whenSet, __m128 whenClear)
-{
-    return _mm_or_ps(_mm_and_ps(mask, whenSet), _mm_andnot_ps(mask, whenClear));
-}
-
 // One row of the elimination's 4x8 work array: the matrix row, then the identity row it becomes.
 struct WorkRow
 {
@@ -51,19 +46,21 @@ struct WorkRow
     __m128 right;
 };
 
-// Swaps the rows when the lower one is strictly larger in magnitude in column k. Branch-free: the
-// pivot order of random matrices cannot be predicted.
+// Swaps the rows when the lower one is strictly larger in magnitude in column k. Branch-free (the
+// pivot order of random matrices cannot be predicted): the lanes are exchanged through the masked
+// difference of their bits.
 template <int k>
 void OrderPair(WorkRow& upper, WorkRow& lower)
 {
     const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 swap =
         _mm_cmpgt_ps(_mm_andnot_ps(sign, Broadcast<k>(lower.left)), _mm_andnot_ps(sign, Broadcast<k>(upper.left)));
-    const WorkRow u = upper;
-    upper.left = Select(swap, lower.left, u.left);
-    upper.right = Select(swap, lower.right, u.right);
-    lower.left = Select(swap, u.left, lower.left);
-    lower.right = Select(swap, u.right, lower.right);
+    const __m128 left = _mm_and_ps(_mm_xor_ps(upper.left, lower.left), swap);
+    const __m128 right = _mm_and_ps(_mm_xor_ps(upper.right, lower.right), swap);
+    upper.left = _mm_xor_ps(upper.left, left);
+    lower.left = _mm_xor_ps(lower.left, left);
+    upper.right = _mm_xor_ps(upper.right, right);
+    lower.right = _mm_xor_ps(lower.right, right);
 }
 
 // Pivots on column k and eliminates it from the rows below; returns the pivot in every lane.
