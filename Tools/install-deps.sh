@@ -21,6 +21,8 @@ packages=(
     libfmt-dev
     liblz4-dev
     lzma-dev
+    libglm-dev
+    libeigen3-dev
 )
 
 missing=()
