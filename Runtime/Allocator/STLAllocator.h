@@ -25,7 +25,10 @@ public:
 
     stl_allocator() : m_Root(SetCurrentMemoryOwner(MemLabelId(Label)).rootReference) {}
     // Takes the label's root; its number is the template's.
-    explicit stl_allocator(const MemLabelId& label) : m_Root(SetCurrentMemoryOwner(MemLabelId(Label, label.rootReference)).rootReference) {}
+    explicit stl_allocator(const MemLabelId& label)
+        : m_Root(SetCurrentMemoryOwner(MemLabelId(Label, label.rootReference)).rootReference)
+    {
+    }
     template <typename U>
     stl_allocator(const stl_allocator<U, Label, Align>& other) : m_Root(other.root())
     {
@@ -33,8 +36,8 @@ public:
 
     [[nodiscard]] T* allocate(size_t count)
     {
-        return static_cast<T*>(malloc_internal(count * sizeof(T), kAlignment, label(), kAllocateOptionNone, __FILE__,
-                                               __LINE__));
+        return static_cast<T*>(
+            malloc_internal(count * sizeof(T), kAlignment, label(), kAllocateOptionNone, __FILE__, __LINE__));
     }
     void deallocate(T* block, size_t) { free_alloc_internal(block, label(), __FILE__, __LINE__); }
 

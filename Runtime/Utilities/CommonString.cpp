@@ -37,7 +37,7 @@ CommonStringTable* s_CommonStringTable = nullptr;
 
 // Before the order-0 statics, whose constructors may already name common strings.
 RegisterRuntimeInitializeAndCleanup s_CommonStringTableRegistration(&CommonStringTable::StaticInitialize,
-                                                                   &CommonStringTable::StaticCleanup, -1);
+                                                                    &CommonStringTable::StaticCleanup, -1);
 } // namespace
 
 template <size_t... Index>

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 namespace qsort_internal
@@ -111,32 +112,54 @@ struct Partition
     It rightBegin;
 };
 
+// Small plain pivots are compared from a local copy, which the compiler keeps in a register; the
+// pivot does not move while it is compared.
+template <typename It>
+using PivotHolder = std::conditional_t<std::is_trivially_copyable_v<typename std::iterator_traits<It>::value_type> &&
+                                           sizeof(typename std::iterator_traits<It>::value_type) <= 2 * sizeof(void*),
+                                       typename std::iterator_traits<It>::value_type,
+                                       const typename std::iterator_traits<It>::value_type&>;
+
+// The scans of one partitioning step over [first, first + n] with the pivot at first + n; returns
+// where the left scan stopped last. The left scan stops at the pivot at the latest, the right scan
+// at `first`. After the first exchange the element at the left position is not greater than the
+// pivot, so later right scans stop there without testing the position.
+template <typename It, typename Less, typename Exchange>
+It ScanAndExchange(It first, ptrdiff_t n, Less& less, Exchange exchange)
+{
+    const PivotHolder<It> pivot = first[n];
+    It left = first;
+    It right = first + (n - 1);
+    while (less(*left, pivot))
+        ++left;
+    while (less(pivot, *right))
+    {
+        if (right == first)
+            break;
+        --right;
+    }
+    while (left < right)
+    {
+        exchange(left, right);
+        ++left;
+        while (less(*left, pivot))
+            ++left;
+        --right;
+        while (less(pivot, *right))
+            --right;
+    }
+    return left;
+}
+
 // Two-way partition of [first, last) around the pivot at last - 1; the pivot ends in its place.
 template <typename It, typename Less>
 Partition<It> PartitionTwoWay(It first, It last, Less& less)
 {
     const ptrdiff_t n = last - first - 1;
     FindAndMovePivotToLastPosition(first, first + n, n, less);
-    const It pivot = first + n;
-    ptrdiff_t left = -1;
-    ptrdiff_t right = n;
-    for (;;)
-    {
-        // The pivot itself stops the left scan.
-        while (less(first[++left], *pivot))
-        {
-        }
-        while (less(*pivot, first[--right]))
-        {
-            if (right == 0)
-                break;
-        }
-        if (left >= right)
-            break;
-        SwapElements(first + left, first + right);
-    }
-    SwapElements(first + left, pivot);
-    return {first + left, first + left + 1};
+    const It left = ScanAndExchange(first, n, less, [](It a, It b) { SwapElements(a, b); });
+    SwapElements(left, first + n);
+    return {left, left + 1};
 }
 
 // Three-way partition (Bentley and Sedgewick): equal elements met during the scan are parked at
@@ -148,31 +171,21 @@ Partition<It> PartitionThreeWay(It first, It last, Less& less, Equals& equals)
     const ptrdiff_t n = last - first - 1;
     FindAndMovePivotToLastPosition(first, first + n, n, less);
     const It pivot = first + n;
-    ptrdiff_t left = -1;
-    ptrdiff_t right = n;
     ptrdiff_t leftEqual = -1; // the last element of the equal block at the start
     ptrdiff_t rightEqual = n; // the first element of the equal block before the pivot
-    for (;;)
-    {
-        while (less(first[++left], *pivot))
-        {
-        }
-        while (less(*pivot, first[--right]))
-        {
-            if (right == 0)
-                break;
-        }
-        if (left >= right)
-            break;
-        SwapElements(first + left, first + right);
-        if (equals(first[left], *pivot))
-            SwapElements(first + ++leftEqual, first + left);
-        if (equals(*pivot, first[right]))
-            SwapElements(first + right, first + --rightEqual);
-    }
-    SwapElements(first + left, pivot);
-    ptrdiff_t leftEnd = left;
-    ptrdiff_t rightBegin = left + 1;
+    // Parking keeps every element at or before the left position no greater than the pivot.
+    const It left = ScanAndExchange(first, n, less,
+                                    [&](It a, It b)
+                                    {
+                                        SwapElements(a, b);
+                                        if (equals(*a, *pivot))
+                                            SwapElements(first + ++leftEqual, a);
+                                        if (equals(*pivot, *b))
+                                            SwapElements(b, first + --rightEqual);
+                                    });
+    SwapElements(left, pivot);
+    ptrdiff_t leftEnd = left - first;
+    ptrdiff_t rightBegin = leftEnd + 1;
     for (ptrdiff_t k = 0; k < leftEqual; ++k)
         SwapElements(first + k, first + --leftEnd);
     for (ptrdiff_t k = n - 1; k > rightEqual; --k)

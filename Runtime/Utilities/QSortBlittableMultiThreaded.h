@@ -12,6 +12,7 @@
 // per 64 elements. Fewer than 256 elements, or no job worker, sort as one job.
 //
 // Elements are moved by copying their bytes. The range must not be touched until the fence is done.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,9 +32,9 @@ constexpr size_t kMinElementsPerBucket = 64;
 // The bucket count for `count` elements with `workers` job workers.
 constexpr int CalculateSampleSortBucketCount(size_t count, int workers)
 {
-    const size_t byWorkers = static_cast<size_t>((workers < kSampleSortMaxBuckets - 1 ? workers : kSampleSortMaxBuckets - 1) + 1);
+    const size_t byWorkers = static_cast<size_t>(std::min(workers, kSampleSortMaxBuckets - 1)) + 1;
     const size_t byCount = (count + kMinElementsPerBucket - 1) / kMinElementsPerBucket;
-    return static_cast<int>(byWorkers < byCount ? byWorkers : byCount);
+    return static_cast<int>(std::min(byWorkers, byCount));
 }
 
 template <typename T, typename Less>
@@ -50,8 +51,8 @@ struct QSortBlittableMultiThreadedImpl
     {
     }
 
-    static constexpr size_t kScratchAlignment =
-        alignof(T) > kDefaultMemoryAlignment ? alignof(T) : kDefaultMemoryAlignment;
+    static constexpr size_t kScratchAlignment = alignof(T) > kDefaultMemoryAlignment ? alignof(T)
+                                                                                     : kDefaultMemoryAlignment;
 
     profiling::Marker* marker;
     T samples[kSampleSortMaxBuckets * kSamplesPerBucket];
@@ -144,7 +145,8 @@ struct QSortBlittableMultiThreadedImpl
             const uint32_t begin = bucket == 0 ? 0 : ends[bucket - 1];
             const size_t size = ends[bucket] - begin;
             if (size != 0)
-                memcpy(static_cast<void*>(out), impl.first + segment * kSampleSortSegmentSize + begin, size * sizeof(T));
+                memcpy(static_cast<void*>(out), impl.first + segment * kSampleSortSegmentSize + begin,
+                       size * sizeof(T));
             out += size;
         }
         QSort(bucketBegin, out, static_cast<ptrdiff_t>(out - bucketBegin), impl.less);
@@ -181,8 +183,8 @@ void QSortBlittableMultiThreaded(JobFence& out_fence, T* first, T* last, Less le
     }
 
     using Impl = QSortBlittableMultiThreadedImpl<T, Less>;
-    Impl* impl = OXLEN_NEW(Impl, kMemTempJobAlloc)(marker, first, count, less,
-                                                  CalculateSampleSortBucketCount(count, workers));
+    Impl* impl =
+        OXLEN_NEW(Impl, kMemTempJobAlloc)(marker, first, count, less, CalculateSampleSortBucketCount(count, workers));
 
     JobBatchDispatcher dispatcher;
     JobFence splittersPicked;

@@ -18,8 +18,7 @@ struct vector_map_value_compare
     bool operator()(const K& key, const value_type& b) const { return compare(key, b.first); }
 };
 
-template <typename K, typename V, typename Compare = std::less<K>,
-          typename Allocator = stl_allocator<std::pair<K, V>>>
+template <typename K, typename V, typename Compare = std::less<K>, typename Allocator = stl_allocator<std::pair<K, V>>>
 class vector_map : public sorted_vector<std::pair<K, V>, vector_map_value_compare<K, V, Compare>, Allocator>
 {
     typedef sorted_vector<std::pair<K, V>, vector_map_value_compare<K, V, Compare>, Allocator> base;

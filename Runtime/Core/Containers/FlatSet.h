@@ -30,7 +30,8 @@ public:
     explicit flat_set(const MemLabelId& label = kMemDynamicArray) : m_Elements(label) {}
     flat_set(size_t capacity, const MemLabelId& label) : m_Elements(label) { m_Elements.reserve(capacity); }
     flat_set(const flat_set& other) : m_Elements(other.m_Elements), m_Sorted(other.m_Sorted) {}
-    flat_set(const flat_set& other, const MemLabelId& label) : m_Elements(other.m_Elements, label), m_Sorted(other.m_Sorted)
+    flat_set(const flat_set& other, const MemLabelId& label)
+        : m_Elements(other.m_Elements, label), m_Sorted(other.m_Sorted)
     {
     }
     flat_set(flat_set&& other) noexcept : m_Elements(std::move(other.m_Elements)), m_Sorted(other.m_Sorted)

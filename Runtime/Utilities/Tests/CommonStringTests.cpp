@@ -17,8 +17,8 @@ TEST(CommonString, BufferHoldsTheNamesAtTheirOffsets)
         const char* text;
         size_t offset;
     };
-    const Case cases[] = {{"AABB", 0},     {"Array", 49},   {"Base", 55},    {"data", 106},
-                          {"float", 161},  {"int", 222},    {"m_Name", 427}, {"size", 795},
+    const Case cases[] = {{"AABB", 0},     {"Array", 49},   {"Base", 55},     {"data", 106},
+                          {"float", 161},  {"int", 222},    {"m_Name", 427},  {"size", 795},
                           {"string", 840}, {"vector", 981}, {"Hash128", 1161}};
     for (const Case& c : cases)
         EXPECT_STREQ(gStringBuffer + c.offset, c.text) << c.offset;

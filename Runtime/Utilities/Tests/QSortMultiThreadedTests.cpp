@@ -118,8 +118,9 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Workers, QSortMultiThreadedTest, testing::Values(0, 3),
-                         [](const testing::TestParamInfo<int>& info)
-                         { return info.param == 0 ? std::string("NoWorker") : std::to_string(info.param) + "Workers"; });
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("NoWorker") : std::to_string(info.param) + "Workers";
+                         });
 
 // The job split runs the very partitioning steps of the serial sort, so even equal keys end in the
 // same places.
@@ -222,10 +223,18 @@ TEST_P(QSortMultiThreadedTest, EverySortWaitsForItsDependency)
             Record* last = first + count;
             switch (sort)
             {
-                case 0: QSortMultiThreaded(first, last, KeyLess(), filled, nullptr); break;
-                case 1: QSortFastMultiThreaded(first, last, KeyLess(), KeyEquals(), filled, nullptr); break;
-                case 2: qsort_internal::QSortBlittableMultiThreaded(sorted, first, last, KeyLess(), filled, nullptr); break;
-                case 3: ScheduleQSortSingleJob(sorted, first, last, KeyLess(), filled, nullptr); break;
+                case 0:
+                    QSortMultiThreaded(first, last, KeyLess(), filled, nullptr);
+                    break;
+                case 1:
+                    QSortFastMultiThreaded(first, last, KeyLess(), KeyEquals(), filled, nullptr);
+                    break;
+                case 2:
+                    qsort_internal::QSortBlittableMultiThreaded(sorted, first, last, KeyLess(), filled, nullptr);
+                    break;
+                case 3:
+                    ScheduleQSortSingleJob(sorted, first, last, KeyLess(), filled, nullptr);
+                    break;
             }
             CompleteFenceInternal(sorted);
             if (filled.handle != 0)
@@ -275,8 +284,8 @@ TEST(QSortMultiThreaded, SampleSortUsesABucketPerParticipantAndPerSixtyFourEleme
         int workers;
         int buckets;
     };
-    const Case cases[] = {{256, 7, 4}, {257, 7, 5}, {1000000, 1, 2}, {1000000, 7, 8}, {1000000, 15, 16},
-                          {1000000, 63, 16}};
+    const Case cases[] = {{256, 7, 4},     {257, 7, 5},       {1000000, 1, 2},
+                          {1000000, 7, 8}, {1000000, 15, 16}, {1000000, 63, 16}};
     for (const Case& c : cases)
         EXPECT_EQ(qsort_internal::CalculateSampleSortBucketCount(c.count, c.workers), c.buckets)
             << c.count << " elements, " << c.workers << " workers";

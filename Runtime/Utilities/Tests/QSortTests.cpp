@@ -52,12 +52,24 @@ std::vector<Record> Make(Pattern pattern, size_t count, uint32_t seed)
         int key = 0;
         switch (pattern)
         {
-            case Pattern::Random: key = static_cast<int>(random()); break;
-            case Pattern::FewKeys: key = static_cast<int>(random() % 5); break;
-            case Pattern::Ascending: key = index; break;
-            case Pattern::Descending: key = -index; break;
-            case Pattern::AllEqual: key = 7; break;
-            case Pattern::OrganPipe: key = std::min(index, static_cast<int>(count) - index); break;
+            case Pattern::Random:
+                key = static_cast<int>(random());
+                break;
+            case Pattern::FewKeys:
+                key = static_cast<int>(random() % 5);
+                break;
+            case Pattern::Ascending:
+                key = index;
+                break;
+            case Pattern::Descending:
+                key = -index;
+                break;
+            case Pattern::AllEqual:
+                key = 7;
+                break;
+            case Pattern::OrganPipe:
+                key = std::min(index, static_cast<int>(count) - index);
+                break;
         }
         records[i] = Record{key, index};
     }
