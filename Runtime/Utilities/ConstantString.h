@@ -51,3 +51,4 @@ private:
 
     const char* m_Buffer = nullptr;
 };
+static_assert(sizeof(ConstantString) == sizeof(void*), "a constant string is one pointer");

@@ -26,7 +26,7 @@ public:
     typedef size_t size_type;
 
     explicit sorted_vector(const Compare& compare = Compare(), const Allocator& allocator = Allocator())
-        : c(allocator), m_Compare(compare)
+        : m_Vector(allocator), m_Compare(compare)
     {
     }
 
@@ -34,7 +34,7 @@ public:
     iterator find(const Key& key)
     {
         const iterator found = lower_bound(key);
-        return found != c.end() && !m_Compare(key, *found) ? found : c.end();
+        return found != m_Vector.end() && !m_Compare(key, *found) ? found : m_Vector.end();
     }
     template <typename Key>
     const_iterator find(const Key& key) const
@@ -45,16 +45,16 @@ public:
     template <typename Key>
     size_t count_one(const Key& key) const
     {
-        return find(key) != c.end() ? 1 : 0;
+        return find(key) != m_Vector.end() ? 1 : 0;
     }
 
     // The position of the new or the existing equivalent element, and whether it was inserted.
     std::pair<iterator, bool> insert_one(const T& value)
     {
         const iterator position = lower_bound(value);
-        if (position != c.end() && !m_Compare(value, *position))
+        if (position != m_Vector.end() && !m_Compare(value, *position))
             return std::make_pair(position, false);
-        return std::make_pair(c.insert(position, value), true);
+        return std::make_pair(m_Vector.insert(position, value), true);
     }
 
     // Points `out` at the mapped value of `key`, inserting the key with a value-initialised mapped
@@ -63,8 +63,8 @@ public:
     void find_or_insert(Mapped*& out, const Key& key)
     {
         iterator position = lower_bound(key);
-        if (position == c.end() || m_Compare(key, *position))
-            position = c.insert(position, T(key, Mapped()));
+        if (position == m_Vector.end() || m_Compare(key, *position))
+            position = m_Vector.insert(position, T(key, Mapped()));
         out = &position->second;
     }
 
@@ -73,43 +73,42 @@ public:
     size_t erase_one(const Key& key)
     {
         const iterator found = find(key);
-        if (found == c.end())
+        if (found == m_Vector.end())
             return 0;
-        c.erase(found);
+        m_Vector.erase(found);
         return 1;
     }
 
-    void push_unsorted(const T& value) { c.push_back(value); }
+    void push_unsorted(const T& value) { m_Vector.push_back(value); }
 
     // Stable sort, then of every run of equivalent elements the first appended one stays.
     void sort_clear_duplicates()
     {
-        std::stable_sort(c.begin(), c.end(), m_Compare);
+        std::stable_sort(m_Vector.begin(), m_Vector.end(), m_Compare);
         const auto equivalent = [this](const T& a, const T& b) { return !m_Compare(a, b) && !m_Compare(b, a); };
-        c.erase(std::unique(c.begin(), c.end(), equivalent), c.end());
+        m_Vector.erase(std::unique(m_Vector.begin(), m_Vector.end(), equivalent), m_Vector.end());
     }
 
-    size_t size() const { return c.size(); }
-    bool empty() const { return c.empty(); }
-    void clear() { c.clear(); }
-    void reserve(size_t n) { c.reserve(n); }
+    size_t size() const { return m_Vector.size(); }
+    bool empty() const { return m_Vector.empty(); }
+    void clear() { m_Vector.clear(); }
+    void reserve(size_t n) { m_Vector.reserve(n); }
 
-    iterator begin() { return c.begin(); }
-    iterator end() { return c.end(); }
-    const_iterator begin() const { return c.begin(); }
-    const_iterator end() const { return c.end(); }
+    iterator begin() { return m_Vector.begin(); }
+    iterator end() { return m_Vector.end(); }
+    const_iterator begin() const { return m_Vector.begin(); }
+    const_iterator end() const { return m_Vector.end(); }
 
     const value_compare& value_comp() const { return m_Compare; }
-    Allocator get_allocator() const { return c.get_allocator(); }
-
-    container_type c;
+    Allocator get_allocator() const { return m_Vector.get_allocator(); }
 
 private:
     template <typename Key>
     iterator lower_bound(const Key& key)
     {
-        return std::lower_bound(c.begin(), c.end(), key, m_Compare);
+        return std::lower_bound(m_Vector.begin(), m_Vector.end(), key, m_Compare);
     }
 
+    container_type m_Vector;
     [[no_unique_address]] Compare m_Compare;
 };
