@@ -5,8 +5,8 @@
 // 2. a parallel loop sorts segments of 256 elements in place and records where each segment
 //    crosses each splitter;
 // 3. its completion adds up every bucket's size over all segments;
-// 4. a parallel loop over the B buckets gathers each bucket's slices into a scratch copy, segment
-//    after segment, and sorts the bucket there;
+// 4. a parallel loop over the B buckets, largest first, gathers each bucket's slices into a scratch
+//    copy, segment after segment, and sorts the bucket there;
 // 5. a clean-up job copies the scratch copy back and frees everything.
 // B is one bucket per job worker plus one for the waiting thread (at most 16), and no more than one
 // per 64 elements. Fewer than 256 elements, or no job worker, sort as one job.
@@ -63,6 +63,8 @@ struct QSortBlittableMultiThreadedImpl
     int bucketCount;
     size_t segmentCount;
     size_t bucketOffsets[kSampleSortMaxBuckets + 1];
+    // The buckets by descending size: index i of the bucket loop sorts bucketOrder[i].
+    uint8_t bucketOrder[kSampleSortMaxBuckets];
     uint32_t* boundaries; // per segment, the end of each bucket within the segment
     T* scratch;
 
@@ -129,12 +131,21 @@ struct QSortBlittableMultiThreadedImpl
         impl.bucketOffsets[0] = 0;
         for (int j = 0; j < buckets; ++j)
             impl.bucketOffsets[j + 1] = impl.bucketOffsets[j] + totals[j];
+        // Largest first: a bucket that waits for a free thread is then one of the smallest.
+        for (int j = 0; j < buckets; ++j)
+        {
+            int k = j;
+            for (; k > 0 && totals[impl.bucketOrder[k - 1]] < totals[j]; --k)
+                impl.bucketOrder[k] = impl.bucketOrder[k - 1];
+            impl.bucketOrder[k] = static_cast<uint8_t>(j);
+        }
         EndSample(impl.marker);
     }
 
-    static void SortBucket(void* userData, unsigned bucket)
+    static void SortBucket(void* userData, unsigned index)
     {
         QSortBlittableMultiThreadedImpl& impl = *static_cast<QSortBlittableMultiThreadedImpl*>(userData);
+        const unsigned bucket = impl.bucketOrder[index];
         BeginSample(impl.marker);
         const int buckets = impl.bucketCount;
         T* const bucketBegin = impl.scratch + impl.bucketOffsets[bucket];
