@@ -32,18 +32,3 @@ void InitializeHalfConversionTables(void*)
         FloatToHalfConverter::m_ExponentTable[e] = entry;
     }
 }
-
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t h = half;
-    const uint32_t sign = (h & 0x8000) << 16;
-    const uint32_t exponent = (h >> 10) & 0x1F;
-    if (exponent == 31) // infinity or NaN: all exponent bits set, mantissa kept
-        return __builtin_bit_cast(float, sign | (((h << 13) | 0x70000000) & 0x7FFFFFFF));
-    const uint32_t bits = (h << 13) & 0x0FFFE000;
-    if (exponent != 0)
-        return __builtin_bit_cast(float, sign | (bits + 0x38000000));
-    // Zero or subnormal: 2⁻¹⁴·(1 + m/1024) - 2⁻¹⁴ is exact.
-    const float magnitude = __builtin_bit_cast(float, bits + 0x38800000) - 1.0f / 16384.0f;
-    return __builtin_bit_cast(float, sign | __builtin_bit_cast(uint32_t, magnitude));
-}

@@ -1,8 +1,9 @@
 #pragma once
 // Conversion between 32-bit floats and 16-bit IEEE half floats (binary16), for vertex data, textures
-// and shader constants. Half to float is exact for every input. Float to half rounds to nearest with
-// ties away from zero, overflows to infinity and keeps NaN a NaN; it reads a 256-entry table that
-// engine start fills once (InitializeHalfConversionTables) before any thread converts.
+// and shader constants, inline because they run per element. Half to float is exact for every input.
+// Float to half rounds to nearest with ties away from zero, overflows to infinity and keeps NaN a NaN;
+// it reads a 256-entry table that engine start fills once (InitializeHalfConversionTables) before any
+// thread converts.
 #include <cstdint>
 
 class FloatToHalfConverter
@@ -27,8 +28,23 @@ public:
     static uint32_t m_ExponentTable[256];
 };
 
-// Exact.
-float HalfToFloat(uint16_t half);
+// Exact for every input.
+inline float HalfToFloat(uint16_t half)
+{
+    const uint32_t h = half;
+    const uint32_t sign = (h & 0x8000) << 16;
+    const uint32_t exponent = (h >> 10) & 0x1F;
+    const uint32_t bits = (h << 13) & 0x0FFFE000;
+    // All three forms are computed and one is selected, so that mixed data costs no mispredictions.
+    // Infinity or NaN: all exponent bits set, mantissa kept.
+    const uint32_t special = ((h << 13) | 0x70000000) & 0x7FFFFFFF;
+    const uint32_t normal = bits + 0x38000000;
+    // Zero or subnormal: 2⁻¹⁴·(1 + m/1024) - 2⁻¹⁴ is exact.
+    const uint32_t subnormal =
+        __builtin_bit_cast(uint32_t, __builtin_bit_cast(float, bits + 0x38800000) - 1.0f / 16384.0f);
+    const uint32_t magnitude = exponent == 31 ? special : (exponent == 0 ? subnormal : normal);
+    return __builtin_bit_cast(float, sign | magnitude);
+}
 
 // Fills FloatToHalfConverter::m_ExponentTable; run once at engine start (static initialisation,
 // order 0). The argument is unused.

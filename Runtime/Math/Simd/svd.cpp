@@ -32,11 +32,15 @@ float Abs(float v)
     return __builtin_fabsf(v);
 }
 
+// The axes are template arguments throughout, so that every index is a constant and the matrices
+// stay in registers.
+
 // q = q·(s·e_k, c): the rotation about axis k with half-angle cosine c and sine s applied after q
 // (as matrices, Q·R_k).
-void MultiplyByAxisRotation(float q[4], int k, float c, float s)
+template <int k>
+void MultiplyByAxisRotation(float q[4], float c, float s)
 {
-    const int p = (k + 1) % 3, r = (k + 2) % 3;
+    constexpr int p = (k + 1) % 3, r = (k + 2) % 3;
     const float qp = q[p], qr = q[r], qk = q[k], qw = q[3];
     q[p] = c * qp + s * qr;
     q[r] = c * qr - s * qp;
@@ -62,9 +66,10 @@ void ToMatrix(const float q[4], Matrix m)
 
 // One Jacobi step on the pair (p, r) of the symmetric s, rotating about the third axis k: s becomes
 // Qᵀ·s·Q and v becomes v·Q.
-void JacobiStep(Matrix s, float v[4], int k)
+template <int k>
+void JacobiStep(Matrix s, float v[4])
 {
-    const int p = (k + 1) % 3, r = (k + 2) % 3;
+    constexpr int p = (k + 1) % 3, r = (k + 2) % 3;
     float ch = 2.0f * (s[p][p] - s[r][r]);
     float sh = s[p][r];
     const bool approximate = ch * ch > kGamma * (sh * sh);
@@ -80,7 +85,7 @@ void JacobiStep(Matrix s, float v[4], int k)
     s[p][r] = s[r][p] = c * (-sn * a + c * b) + sn * (-sn * b + c * d);
     s[p][k] = s[k][p] = c * pk + sn * rk;
     s[r][k] = s[k][r] = -sn * pk + c * rk;
-    MultiplyByAxisRotation(v, k, ch, sh);
+    MultiplyByAxisRotation<k>(v, ch, sh);
 }
 
 // Puts the longer of columns `first` and `second` of b first. The exchange negates one column and
@@ -88,10 +93,11 @@ void JacobiStep(Matrix s, float v[4], int k)
 // whose lengths agree to rounding count as equal and keep their order: their order does not matter to
 // a full-rank result, and keeping it makes equal singular values (rotations, mirrors) come out the
 // same on every machine.
-void OrderColumns(Matrix b, float v[4], float rho[3], int first, int second)
+template <int first, int second>
+void OrderColumns(Matrix b, float v[4], float rho[3])
 {
-    const int k = 3 - first - second;
-    const int p = (k + 1) % 3, r = (k + 2) % 3;
+    constexpr int k = 3 - first - second;
+    constexpr int p = (k + 1) % 3, r = (k + 2) % 3;
     const bool exchange = rho[first] < rho[second] * kOrderTolerance;
     for (int i = 0; i < 3; ++i)
     {
@@ -102,12 +108,13 @@ void OrderColumns(Matrix b, float v[4], float rho[3], int first, int second)
     const float rp = rho[p], rr = rho[r];
     rho[p] = exchange ? rr : rp;
     rho[r] = exchange ? rp : rr;
-    MultiplyByAxisRotation(v, k, exchange ? kQuarterTurn : 1.0f, exchange ? kQuarterTurn : 0.0f);
+    MultiplyByAxisRotation<k>(v, exchange ? kQuarterTurn : 1.0f, exchange ? kQuarterTurn : 0.0f);
 }
 
 // One Givens step of the QR: zeroes b[j][i] against the pivot b[i][i] by a rotation of rows i and j
 // applied from the left, and accumulates it into u.
-void GivensStep(Matrix b, float u[4], int i, int j)
+template <int i, int j>
+void GivensStep(Matrix b, float u[4])
 {
     const float alpha = b[i][i], beta = b[j][i];
     const float rho = __builtin_sqrtf(alpha * alpha + beta * beta);
@@ -130,8 +137,8 @@ void GivensStep(Matrix b, float u[4], int i, int j)
         b[j][column] = -sn * bi + c * bj;
     }
     // The step turns e_i toward e_j: about k positively when (i, j) is in cyclic order.
-    const int k = 3 - i - j;
-    MultiplyByAxisRotation(u, k, ch, i == (k + 1) % 3 ? sh : -sh);
+    constexpr int k = 3 - i - j;
+    MultiplyByAxisRotation<k>(u, ch, i == (k + 1) % 3 ? sh : -sh);
 }
 
 // a = U·diag(sigma)·Vᵀ with sigma in decreasing order of magnitude (the last may be negative).
@@ -155,9 +162,9 @@ void Decompose(const float3x3& input, float u[4], float v[4], float sigma[3])
     v[3] = 1.0f;
     for (int sweep = 0; sweep < kSweeps; ++sweep)
     {
-        JacobiStep(s, v, 2);
-        JacobiStep(s, v, 0);
-        JacobiStep(s, v, 1);
+        JacobiStep<2>(s, v);
+        JacobiStep<0>(s, v);
+        JacobiStep<1>(s, v);
     }
 
     Matrix mv, b;
@@ -169,15 +176,15 @@ void Decompose(const float3x3& input, float u[4], float v[4], float sigma[3])
     float rho[3];
     for (int c = 0; c < 3; ++c)
         rho[c] = b[0][c] * b[0][c] + b[1][c] * b[1][c] + b[2][c] * b[2][c];
-    OrderColumns(b, v, rho, 0, 1);
-    OrderColumns(b, v, rho, 0, 2);
-    OrderColumns(b, v, rho, 1, 2);
+    OrderColumns<0, 1>(b, v, rho);
+    OrderColumns<0, 2>(b, v, rho);
+    OrderColumns<1, 2>(b, v, rho);
 
     u[0] = u[1] = u[2] = 0.0f;
     u[3] = 1.0f;
-    GivensStep(b, u, 0, 1);
-    GivensStep(b, u, 0, 2);
-    GivensStep(b, u, 1, 2);
+    GivensStep<0, 1>(b, u);
+    GivensStep<0, 2>(b, u);
+    GivensStep<1, 2>(b, u);
     sigma[0] = b[0][0];
     sigma[1] = b[1][1];
     sigma[2] = b[2][2];
