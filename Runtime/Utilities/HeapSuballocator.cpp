@@ -57,50 +57,41 @@ HeapSuballocator::HeapSuballocator(uint64_t size, uint32_t minimumAlignment)
     TryResizeHeap(size);
 }
 
-HeapSizeClass* HeapSuballocator::FindSizeClass(HeapSizeKey key)
+void HeapSizeClass::Push(const HeapBlock& block)
 {
-    HeapSizeClass* found = std::lower_bound(m_SizeClasses.begin(), m_SizeClasses.end(), key,
-                                            [](const HeapSizeClass& c, HeapSizeKey k) { return c.key < k; });
-    return found != m_SizeClasses.end() && found->key == key ? found : nullptr;
+    m_Blocks.push_back(block);
+    std::push_heap(m_Blocks.begin(), m_Blocks.end(), SmallestAddressFirst());
+}
+
+void HeapSizeClass::PopLowest()
+{
+    std::pop_heap(m_Blocks.begin(), m_Blocks.end(), SmallestAddressFirst());
+    m_Blocks.pop_back();
+}
+
+void HeapSizeClass::Remove(const HeapBlock& block)
+{
+    HeapBlock* found = std::find(m_Blocks.begin(), m_Blocks.end(), block);
+    if (found == m_Blocks.end())
+        return;
+    *found = m_Blocks.back();
+    m_Blocks.pop_back();
+    std::make_heap(m_Blocks.begin(), m_Blocks.end(), SmallestAddressFirst());
 }
 
 void HeapSuballocator::InsertFreeBlock(const HeapBlock& block)
 {
-    const HeapSizeKey key = HeapSizeKey::Make(block.size(), HeapSizeKey::AlignmentBitsOf(block.begin));
-    HeapSizeClass* sizeClass = std::lower_bound(m_SizeClasses.begin(), m_SizeClasses.end(), key,
-                                                [](const HeapSizeClass& c, HeapSizeKey k) { return c.key < k; });
-    if (sizeClass == m_SizeClasses.end() || sizeClass->key != key)
-        sizeClass = new (m_SizeClasses.insert_uninitialized(sizeClass, 1))
-            HeapSizeClass{key, dynamic_array<HeapBlock>(m_SizeClasses.get_memory_label())};
-    sizeClass->blocks.push_back(block);
-    std::push_heap(sizeClass->blocks.begin(), sizeClass->blocks.end(), SmallestAddressFirst());
+    m_SizeClasses[HeapSizeKey::Make(block.size(), HeapSizeKey::AlignmentBitsOf(block.begin))].Push(block);
     m_Endpoints.insert(block.begin, block.end);
     m_Endpoints.insert(block.end, block.begin);
 }
 
 void HeapSuballocator::RemoveFreeBlock(const HeapBlock& block)
 {
-    HeapSizeClass* sizeClass =
-        FindSizeClass(HeapSizeKey::Make(block.size(), HeapSizeKey::AlignmentBitsOf(block.begin)));
-    dynamic_array<HeapBlock>& blocks = sizeClass->blocks;
-    // The class is searched linearly: a heap offers no lookup, and blocks of one exact size are few.
-    *std::find(blocks.begin(), blocks.end(), block) = blocks.back();
-    blocks.pop_back();
-    std::make_heap(blocks.begin(), blocks.end(), SmallestAddressFirst());
-    if (blocks.empty())
+    const auto sizeClass = m_SizeClasses.find(HeapSizeKey::Make(block.size(), HeapSizeKey::AlignmentBitsOf(block.begin)));
+    sizeClass->second.Remove(block);
+    if (sizeClass->second.empty())
         m_SizeClasses.erase(sizeClass);
-    m_Endpoints.erase(block.begin);
-    m_Endpoints.erase(block.end);
-}
-
-void HeapSuballocator::TakeLowestBlock(HeapSizeClass& sizeClass)
-{
-    dynamic_array<HeapBlock>& blocks = sizeClass.blocks;
-    std::pop_heap(blocks.begin(), blocks.end(), SmallestAddressFirst());
-    const HeapBlock block = blocks.back();
-    blocks.pop_back();
-    if (blocks.empty())
-        m_SizeClasses.erase(&sizeClass);
     m_Endpoints.erase(block.begin);
     m_Endpoints.erase(block.end);
 }
@@ -164,21 +155,25 @@ HeapBlock HeapSuballocator::Allocate(uint64_t size, uint64_t alignment)
     size = (size + alignment - 1) & ~(alignment - 1);
     const uint32_t a = static_cast<uint32_t>(__builtin_ctzll(alignment));
 
-    HeapSizeClass* sizeClass = std::lower_bound(m_SizeClasses.begin(), m_SizeClasses.end(), HeapSizeKey::Make(size, a),
-                                                [](const HeapSizeClass& c, HeapSizeKey k) { return c.key < k; });
+    auto sizeClass = std::lower_bound(m_SizeClasses.begin(), m_SizeClasses.end(), HeapSizeKey::Make(size, a),
+                                      [](const auto& entry, HeapSizeKey key) { return entry.first < key; });
     for (; sizeClass != m_SizeClasses.end(); ++sizeClass)
     {
         // A begin aligned to 2^k but not to 2^a needs at most 2^a - 2^k bytes of padding.
-        const uint32_t k = sizeClass->key.alignmentBits();
+        const uint32_t k = sizeClass->first.alignmentBits();
         const uint64_t needed = k < a ? size + ((uint64_t(1) << a) - (uint64_t(1) << k)) : size;
-        if (sizeClass->key.size() >= needed)
+        if (sizeClass->first.size() >= needed)
             break;
     }
     if (sizeClass == m_SizeClasses.end())
         return kInvalidHeapBlock;
 
-    const HeapBlock free = sizeClass->blocks[0];
-    TakeLowestBlock(*sizeClass);
+    const HeapBlock free = sizeClass->second.Lowest();
+    sizeClass->second.PopLowest();
+    if (sizeClass->second.empty())
+        m_SizeClasses.erase(sizeClass);
+    m_Endpoints.erase(free.begin);
+    m_Endpoints.erase(free.end);
     m_FreeBytes -= free.size();
     const uint64_t begin = (free.begin + alignment - 1) & ~(alignment - 1);
     ReleaseRange(free.begin, begin);
@@ -285,20 +280,18 @@ bool HeapSuballocator::ValidateInternalState() const
 {
     uint64_t freeBytes = 0;
     size_t blockCount = 0;
-    for (size_t i = 0; i < m_SizeClasses.size(); ++i)
+    for (const auto& [key, sizeClass] : m_SizeClasses)
     {
-        const HeapSizeClass& sizeClass = m_SizeClasses[i];
-        if (i > 0 && !(m_SizeClasses[i - 1].key < sizeClass.key))
-            return Inconsistent("size classes out of order");
-        if (sizeClass.blocks.empty())
+        const dynamic_array<HeapBlock>& blocks = sizeClass.GetBlocks();
+        if (blocks.empty())
             return Inconsistent("an empty size class");
-        if (!std::is_heap(sizeClass.blocks.begin(), sizeClass.blocks.end(), SmallestAddressFirst()))
+        if (!std::is_heap(blocks.begin(), blocks.end(), SmallestAddressFirst()))
             return Inconsistent("a size class is not a heap");
-        for (const HeapBlock& block : sizeClass.blocks)
+        for (const HeapBlock& block : blocks)
         {
             if (block.begin >= block.end || block.end > m_HeapSize)
                 return Inconsistent("a free block outside the heap");
-            if (HeapSizeKey::Make(block.size(), HeapSizeKey::AlignmentBitsOf(block.begin)) != sizeClass.key)
+            if (HeapSizeKey::Make(block.size(), HeapSizeKey::AlignmentBitsOf(block.begin)) != key)
                 return Inconsistent("a free block in the wrong size class");
             const auto begin = m_Endpoints.find(block.begin);
             const auto end = m_Endpoints.find(block.end);

@@ -12,6 +12,7 @@
 // Not thread-safe: a sub-allocator is a plain value owned by its user.
 #include <cstdint>
 
+#include "Runtime/Core/Containers/FlatMap.h"
 #include "Runtime/Core/Containers/HashMap.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -46,11 +47,23 @@ struct SmallestAddressFirst
     bool operator()(const HeapBlock& a, const HeapBlock& b) const { return a.begin > b.begin; }
 };
 
-// The free blocks of one size key, as a binary min-heap by begin.
-struct HeapSizeClass
+// The free blocks of one size key, as a binary min-heap by begin: the lowest block comes first.
+class HeapSizeClass
 {
-    HeapSizeKey key;
-    dynamic_array<HeapBlock> blocks;
+public:
+    explicit HeapSizeClass(const MemLabelId& label) : m_Blocks(label) {}
+    HeapSizeClass(const HeapSizeClass& other, const MemLabelId& label) : m_Blocks(other.m_Blocks, label) {}
+
+    void Push(const HeapBlock& block);
+    const HeapBlock& Lowest() const { return m_Blocks[0]; }
+    void PopLowest();
+    // Takes out a block the class holds; linear in the class's size, as a heap offers no lookup.
+    void Remove(const HeapBlock& block);
+    bool empty() const { return m_Blocks.empty(); }
+    const dynamic_array<HeapBlock>& GetBlocks() const { return m_Blocks; }
+
+private:
+    dynamic_array<HeapBlock> m_Blocks;
 };
 
 class HeapSuballocator
@@ -90,8 +103,6 @@ private:
     void ReleaseRange(uint64_t begin, uint64_t end);
     void InsertFreeBlock(const HeapBlock& block);
     void RemoveFreeBlock(const HeapBlock& block);
-    void TakeLowestBlock(HeapSizeClass& sizeClass);
-    HeapSizeClass* FindSizeClass(HeapSizeKey key);
     // The free block that begins at `offset`, or kInvalidHeapBlock.
     HeapBlock FreeBlockBeginningAt(uint64_t offset) const;
     // Whether the range is exactly a handed-out block; logs what `operation` refuses otherwise.
@@ -100,7 +111,7 @@ private:
     uint64_t m_HeapSize;
     uint64_t m_FreeBytes;
     uint32_t m_MinimumAlignment;
-    dynamic_array<HeapSizeClass> m_SizeClasses;   // ordered by key
+    core::flat_map<HeapSizeKey, HeapSizeClass> m_SizeClasses;
     core::hash_map<uint64_t, uint64_t> m_Endpoints; // free block begin -> end and end -> begin
     core::hash_map<uint64_t, uint64_t> m_Allocated; // handed-out block begin -> end
 };
