@@ -88,7 +88,8 @@ void HeapSuballocator::InsertFreeBlock(const HeapBlock& block)
 
 void HeapSuballocator::RemoveFreeBlock(const HeapBlock& block)
 {
-    const auto sizeClass = m_SizeClasses.find(HeapSizeKey::Make(block.size(), HeapSizeKey::AlignmentBitsOf(block.begin)));
+    const auto sizeClass =
+        m_SizeClasses.find(HeapSizeKey::Make(block.size(), HeapSizeKey::AlignmentBitsOf(block.begin)));
     sizeClass->second.Remove(block);
     if (sizeClass->second.empty())
         m_SizeClasses.erase(sizeClass);
@@ -146,8 +147,7 @@ HeapBlock HeapSuballocator::Allocate(uint64_t size, uint64_t alignment)
     alignment = std::max<uint64_t>(alignment, m_MinimumAlignment);
     if (!IsPowerOfTwo(alignment) || alignment > kMaxAlignment)
     {
-        ErrorStringMsg("HeapSuballocator: alignment %llu is not a power of two of at most 2^31",
-                       Printable(alignment));
+        ErrorStringMsg("HeapSuballocator: alignment %llu is not a power of two of at most 2^31", Printable(alignment));
         return kInvalidHeapBlock;
     }
     if (size > m_HeapSize)

@@ -64,7 +64,10 @@ public:
         uint32_t wordCount;
         std::atomic<uint32_t> hint{0}; // word where a free block was last produced
 
-        Level(const MemLabelId& label, uint32_t words) : bits(words, 0, label), allocated(words, 0, label), wordCount(words) {}
+        Level(const MemLabelId& label, uint32_t words)
+            : bits(words, 0, label), allocated(words, 0, label), wordCount(words)
+        {
+        }
     };
 
     static FreeBlockRegistry* Create(const MemLabelId& label, uint32_t levelCount, uint64_t minimumBlocks)
@@ -73,8 +76,7 @@ public:
                                            alignof(FreeBlockRegistry));
         FreeBlockRegistry* registry = new (block) FreeBlockRegistry(levelCount);
         for (uint32_t level = 0; level < levelCount; ++level)
-            new (&registry->levels()[level])
-                Level(label, static_cast<uint32_t>(((minimumBlocks >> level) + 63) / 64));
+            new (&registry->levels()[level]) Level(label, static_cast<uint32_t>(((minimumBlocks >> level) + 63) / 64));
         return registry;
     }
 
@@ -96,8 +98,7 @@ private:
     alignas(Level) uint32_t m_LevelCount;
 };
 
-BuddyAllocator::BuddyAllocator(const MemLabelId& label, uint32_t minimumSize, uint32_t maximumSize,
-                               uint32_t rootCount)
+BuddyAllocator::BuddyAllocator(const MemLabelId& label, uint32_t minimumSize, uint32_t maximumSize, uint32_t rootCount)
     : m_Label(label), m_Registry(nullptr)
 {
     if (minimumSize > kMaxBlockSizeLimit || maximumSize > kMaxBlockSizeLimit)
@@ -124,7 +125,8 @@ BuddyAllocator::BuddyAllocator(const MemLabelId& label, uint32_t minimumSize, ui
     }
 
     const uint64_t minimumBlocks = uint64_t(m_RootBlockCount) << m_TopLevel;
-    const uint64_t roundedMinimumBlocks = minimumBlocks <= 1 ? 1 : uint64_t(1) << (64 - __builtin_clzll(minimumBlocks - 1));
+    const uint64_t roundedMinimumBlocks =
+        minimumBlocks <= 1 ? 1 : uint64_t(1) << (64 - __builtin_clzll(minimumBlocks - 1));
     m_Registry = FreeBlockRegistry::Create(m_Label, m_TopLevel + 1u, roundedMinimumBlocks);
 
     FreeBlockRegistry::Level& top = (*m_Registry)[m_TopLevel];
@@ -236,8 +238,8 @@ void BuddyAllocator::Free(Chunk chunk)
         return;
     }
     const uint64_t index = uint64_t(chunk.offset) >> shift;
-    const long long previous =
-        Word((*m_Registry)[level].allocated, index).fetch_and(~static_cast<long long>(Bit(index)), std::memory_order_relaxed);
+    const long long previous = Word((*m_Registry)[level].allocated, index)
+                                   .fetch_and(~static_cast<long long>(Bit(index)), std::memory_order_relaxed);
     if ((static_cast<uint64_t>(previous) & Bit(index)) == 0)
     {
         ErrorStringMsg("BuddyAllocator: cannot free the chunk at offset %u of %u bytes: it is not allocated",
@@ -256,6 +258,7 @@ uint32_t BuddyAllocator::SizeOf(Chunk chunk) const
 
 bool BuddyAllocator::Empty() const
 {
-    return (*m_Registry)[m_TopLevel].freeCount.load(std::memory_order_acquire) == static_cast<int32_t>(m_RootBlockCount);
+    return (*m_Registry)[m_TopLevel].freeCount.load(std::memory_order_acquire) ==
+           static_cast<int32_t>(m_RootBlockCount);
 }
 } // namespace allocutil

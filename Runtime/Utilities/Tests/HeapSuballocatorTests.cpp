@@ -72,10 +72,14 @@ public:
 
     bool AllFree(uint64_t begin, uint64_t end) const
     {
-        return end <= m_Used.size() && std::none_of(m_Used.begin() + begin, m_Used.begin() + end, [](bool u) { return u; });
+        return end <= m_Used.size() &&
+               std::none_of(m_Used.begin() + begin, m_Used.begin() + end, [](bool u) { return u; });
     }
 
-    void Mark(uint64_t begin, uint64_t end, bool used) { std::fill(m_Used.begin() + begin, m_Used.begin() + end, used); }
+    void Mark(uint64_t begin, uint64_t end, bool used)
+    {
+        std::fill(m_Used.begin() + begin, m_Used.begin() + end, used);
+    }
     void Resize(uint64_t size) { m_Used.resize(size, false); }
     uint64_t FreeBytes() const { return static_cast<uint64_t>(std::count(m_Used.begin(), m_Used.end(), false)); }
     uint64_t Size() const { return m_Used.size(); }
@@ -206,16 +210,31 @@ TEST_F(HeapSuballocatorTest, RefusesBadArgumentsWithAnErrorAndChangesNothing)
         {"alignment 4294967296 is not a power of two of at most 2^31",
          [&] { EXPECT_EQ(heap.Allocate(10, uint64_t(1) << 32), kInvalidHeapBlock); }},
         {"cannot release [100, 200): not an allocated block", [&] { heap.Release(b); }},
-        {"cannot release [0, 50): not an allocated block", [&] { heap.Release({0, 50}); }},
-        {"cannot release [0, 200): not an allocated block", [&] { heap.Release({0, 200}); }},
-        {"cannot release [5000, 6000): not an allocated block", [&] { heap.Release({5000, 6000}); }},
+        {"cannot release [0, 50): not an allocated block",
+         [&] {
+             heap.Release({0, 50});
+         }},
+        {"cannot release [0, 200): not an allocated block",
+         [&] {
+             heap.Release({0, 200});
+         }},
+        {"cannot release [5000, 6000): not an allocated block",
+         [&] {
+             heap.Release({5000, 6000});
+         }},
         {"cannot reallocate [100, 200): not an allocated block",
          [&] { EXPECT_EQ(heap.TryReallocate(b, 50), kInvalidHeapBlock); }},
         {"cannot reallocate to 0 bytes", [&] { EXPECT_EQ(heap.TryReallocate(a, 0), kInvalidHeapBlock); }},
         {"cannot resize the heap to 1152921504606846976 bytes",
          [&] { EXPECT_FALSE(heap.TryResizeHeap(uint64_t(1) << 60)); }},
-        {"cannot query [10, 10): not a valid range", [&] { EXPECT_FALSE(heap.IsFree({10, 10})); }},
-        {"cannot mark [700, 600): not a valid range", [&] { EXPECT_FALSE(heap.TryMarkBlockAsAllocated({700, 600})); }},
+        {"cannot query [10, 10): not a valid range",
+         [&] {
+             EXPECT_FALSE(heap.IsFree({10, 10}));
+         }},
+        {"cannot mark [700, 600): not a valid range",
+         [&] {
+             EXPECT_FALSE(heap.TryMarkBlockAsAllocated({700, 600}));
+         }},
     };
     for (const Case& c : cases)
     {

@@ -22,7 +22,7 @@ TEST_F(MemoryPoolTest, NormalisesBlockAndBubbleSizes)
         int expectedBlock, expectedBubble, expectedBlocksPerBubble;
     };
     const Case cases[] = {
-        {4, 5000, 8, 8192, 1024}, {8, 4096, 8, 4096, 512}, {0, 1, 8, 4096, 512},
+        {4, 5000, 8, 8192, 1024}, {8, 4096, 8, 4096, 512},   {0, 1, 8, 4096, 512},
         {-3, 4096, 8, 4096, 512}, {24, 4097, 24, 8192, 341}, {100, 4096, 100, 4096, 40},
     };
     for (const Case& c : cases)
@@ -121,7 +121,8 @@ TEST_F(MemoryPoolTest, RefusesPointersItDidNotHandOutAndBlocksFreedTwice)
 TEST_F(MemoryPoolTest, ABubbleTooSmallForABlockHoldsOneBlock)
 {
     LogCapture log;
-    log.Expect(LogType_Error, "MemoryPool: bubble size 100 is smaller than the block size 5000; using one block per bubble");
+    log.Expect(LogType_Error,
+               "MemoryPool: bubble size 100 is smaller than the block size 5000; using one block per bubble");
     MemoryPool pool(customLabel, false, "test", 5000, 100);
     EXPECT_EQ(pool.GetBubbleSize(), 8192);
     EXPECT_EQ(pool.GetBlocksPerBubble(), 1);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Runtime/Testing/LogCapture.h"
-#include "Runtime/Utilities/UserList.h"
 #include "Runtime/Utilities/Tests/ContainerTestSupport.h"
+#include "Runtime/Utilities/UserList.h"
 
 namespace
 {
@@ -253,32 +253,32 @@ TEST_F(UserListTest, StaysConsistentOverRandomLinking)
         const int n = random() % kNodes;
         switch (random() % 5)
         {
-        case 0:
-            lists[a]->AddUser(*lists[b]);
-            ++links[{std::min(a, b), std::max(a, b)}];
-            break;
-        case 1:
-            lists[a]->AddUser(*nodes[n]);
-            nodeList[n] = a;
-            break;
-        case 2:
-            nodes[n]->Clear();
-            nodeList[n] = -1;
-            break;
-        case 3:
-            if (step % 7 == 0)
-            {
-                lists[a]->Clear();
-                for (auto& [pair, count] : links)
-                    if (pair.first == a || pair.second == a)
-                        count = 0;
-                for (int& owner : nodeList)
-                    if (owner == a)
-                        owner = -1;
-            }
-            break;
-        default:
-            break;
+            case 0:
+                lists[a]->AddUser(*lists[b]);
+                ++links[{std::min(a, b), std::max(a, b)}];
+                break;
+            case 1:
+                lists[a]->AddUser(*nodes[n]);
+                nodeList[n] = a;
+                break;
+            case 2:
+                nodes[n]->Clear();
+                nodeList[n] = -1;
+                break;
+            case 3:
+                if (step % 7 == 0)
+                {
+                    lists[a]->Clear();
+                    for (auto& [pair, count] : links)
+                        if (pair.first == a || pair.second == a)
+                            count = 0;
+                    for (int& owner : nodeList)
+                        if (owner == a)
+                            owner = -1;
+                }
+                break;
+            default:
+                break;
         }
         ExpectConsistent(all);
         std::map<std::pair<int, int>, int> seen;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -168,8 +170,11 @@ TEST_F(BuddyAllocatorTest, NormalisesItsSizesAndRootCount)
         uint32_t expectedMinimum, expectedMaximum, expectedRoots;
     };
     const Case cases[] = {
-        {0, 0, 0, 1, 1, 1},      {5, 3, 1, 8, 8, 1},       {16, 1000, 7, 16, 1024, 7},
-        {64, 64, 2, 64, 64, 2},  {3, 1u << 20, 9, 4, 1u << 20, 9},
+        {0, 0, 0, 1, 1, 1},
+        {5, 3, 1, 8, 8, 1},
+        {16, 1000, 7, 16, 1024, 7},
+        {64, 64, 2, 64, 64, 2},
+        {3, 1u << 20, 9, 4, 1u << 20, 9},
     };
     for (const Case& c : cases)
     {
@@ -226,12 +231,12 @@ TEST_F(BuddyAllocatorTest, RefusesBadRequestsAndChunksWithoutChangingItsState)
         const char* message;
     };
     const Case cases[] = {
-        {freed, "offset 32 of 32 bytes: it is not allocated"},     // freed twice
-        {{0, 2}, "offset 0 of 32 bytes: it is not allocated"},     // the parent of a live chunk
-        {{0, 3}, "offset 0 of 64 bytes: it is not allocated"},     // its root block
-        {{8, 1}, "offset 8 of level 1: not a block of this allocator"},   // misaligned
+        {freed, "offset 32 of 32 bytes: it is not allocated"},              // freed twice
+        {{0, 2}, "offset 0 of 32 bytes: it is not allocated"},              // the parent of a live chunk
+        {{0, 3}, "offset 0 of 64 bytes: it is not allocated"},              // its root block
+        {{8, 1}, "offset 8 of level 1: not a block of this allocator"},     // misaligned
         {{128, 1}, "offset 128 of level 1: not a block of this allocator"}, // beyond the space
-        {{0, 4}, "offset 0 of level 4: not a block of this allocator"},   // above the top level
+        {{0, 4}, "offset 0 of level 4: not a block of this allocator"},     // above the top level
     };
     for (const Case& c : cases)
     {
@@ -326,68 +331,95 @@ TEST_F(BuddyAllocatorTest, AgreesWithAPlainModelOnRandomSequences)
     }
 }
 
+namespace
+{
+// Every thread claims each minimum unit of a chunk it gets and gives the units back before freeing
+// it; a unit claimed twice is a chunk handed out twice.
+class UnitClaims
+{
+public:
+    explicit UnitClaims(const BuddyAllocator& buddy)
+        : m_Buddy(buddy),
+          m_Owners(size_t(buddy.GetRootBlockCount()) * buddy.GetMaxBlockSize() / buddy.GetMinBlockSize())
+    {
+    }
+
+    void Claim(Chunk chunk, int owner)
+    {
+        for (std::atomic<int>& unit : Units(chunk))
+        {
+            int expected = 0;
+            if (!unit.compare_exchange_strong(expected, owner))
+                m_Overlaps.fetch_add(1);
+        }
+    }
+
+    void Release(Chunk chunk)
+    {
+        for (std::atomic<int>& unit : Units(chunk))
+            unit.store(0);
+    }
+
+    int GetOverlaps() const { return m_Overlaps.load(); }
+
+private:
+    std::span<std::atomic<int>> Units(Chunk chunk)
+    {
+        return std::span<std::atomic<int>>(m_Owners).subspan(chunk.offset / m_Buddy.GetMinBlockSize(),
+                                                             m_Buddy.SizeOf(chunk) / m_Buddy.GetMinBlockSize());
+    }
+
+    const BuddyAllocator& m_Buddy;
+    std::vector<std::atomic<int>> m_Owners;
+    std::atomic<int> m_Overlaps{0};
+};
+
+void AllocateAndFreeAtRandom(BuddyAllocator& buddy, UnitClaims& claims, int owner)
+{
+    std::mt19937 random(977 + owner);
+    std::vector<Chunk> mine;
+    for (int step = 0; step < 20001; ++step)
+    {
+        if (mine.empty() || random() % 2 == 0)
+        {
+            const Chunk chunk = buddy.Alloc(1 + random() % 200);
+            if (chunk == kInvalidChunk)
+                continue;
+            claims.Claim(chunk, owner);
+            mine.push_back(chunk);
+            continue;
+        }
+        const size_t index = random() % mine.size();
+        const Chunk chunk = mine[index];
+        mine[index] = mine.back();
+        mine.pop_back();
+        claims.Release(chunk);
+        buddy.Free(chunk);
+    }
+    for (const Chunk& chunk : mine)
+    {
+        claims.Release(chunk);
+        buddy.Free(chunk);
+    }
+}
+} // namespace
+
 TEST_F(BuddyAllocatorTest, ThreadsNeverShareAUnit)
 {
-    // Every thread claims each minimum unit of a chunk it gets; a unit claimed twice is a chunk
-    // handed out twice.
-    constexpr uint32_t kMinimum = 16;
     constexpr uint32_t kMaximum = 1024;
     constexpr uint32_t kRoots = 5;
-    constexpr int kThreads = 4;
-    BuddyAllocator buddy(label, kMinimum, kMaximum, kRoots);
-    std::vector<std::atomic<int>> owners(kRoots * kMaximum / kMinimum);
-    std::atomic<int> overlaps{0};
-
+    BuddyAllocator buddy(label, 16, kMaximum, kRoots);
+    UnitClaims claims(buddy);
     RunWithDeadline(std::chrono::seconds(60),
                     [&]
                     {
                         std::vector<std::thread> threads;
-                        for (int t = 0; t < kThreads; ++t)
-                        {
-                            threads.emplace_back(
-                                [&, t]
-                                {
-                                    std::mt19937 random(977 + t);
-                                    std::vector<Chunk> mine;
-                                    for (int step = 0; step < 20001; ++step)
-                                    {
-                                        if (mine.empty() || random() % 2 == 0)
-                                        {
-                                            const Chunk chunk = buddy.Alloc(1 + random() % 200);
-                                            if (chunk == kInvalidChunk)
-                                                continue;
-                                            for (uint32_t u = 0; u < buddy.SizeOf(chunk) / kMinimum; ++u)
-                                            {
-                                                int expected = 0;
-                                                if (!owners[chunk.offset / kMinimum + u].compare_exchange_strong(
-                                                        expected, t + 1))
-                                                    overlaps.fetch_add(1);
-                                            }
-                                            mine.push_back(chunk);
-                                        }
-                                        else
-                                        {
-                                            const size_t index = random() % mine.size();
-                                            const Chunk chunk = mine[index];
-                                            mine[index] = mine.back();
-                                            mine.pop_back();
-                                            for (uint32_t u = 0; u < buddy.SizeOf(chunk) / kMinimum; ++u)
-                                                owners[chunk.offset / kMinimum + u].store(0);
-                                            buddy.Free(chunk);
-                                        }
-                                    }
-                                    for (const Chunk& chunk : mine)
-                                    {
-                                        for (uint32_t u = 0; u < buddy.SizeOf(chunk) / kMinimum; ++u)
-                                            owners[chunk.offset / kMinimum + u].store(0);
-                                        buddy.Free(chunk);
-                                    }
-                                });
-                        }
+                        for (int owner = 1; owner <= 4; ++owner)
+                            threads.emplace_back(AllocateAndFreeAtRandom, std::ref(buddy), std::ref(claims), owner);
                         for (std::thread& thread : threads)
                             thread.join();
                     });
-    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(claims.GetOverlaps(), 0);
     EXPECT_TRUE(buddy.Empty());
     std::vector<Chunk> roots;
     for (uint32_t i = 0; i < kRoots; ++i)
