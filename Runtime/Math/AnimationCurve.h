@@ -68,8 +68,9 @@ public:
     // The segment value between two keys, without caching.
     static T InterpolateKeyframe(const Keyframe& lhs, const Keyframe& rhs, float time);
 
-    // The keys (lhs, rhs) around `time`, starting from the cache's index when it is a valid hint. At
-    // a key's time that key is the left end; at or after the last key both ends are the last key.
+    // The keys (lhs, rhs) around `time` of a curve with keys, starting from the cache's index when it
+    // is a valid hint. At a key's time that key is the left end; at or after the last key (and for a
+    // NaN time) both ends are the last key, before the first key both are the first key.
     void FindIndexForSampling(const Cache& cache, float time, int& lhs, int& rhs) const;
     // Fills `cache` with the polynomial of the segment lhs -> rhs, its window shifted by timeOffset.
     void CalculateCacheData(Cache& cache, int lhs, int rhs, float timeOffset) const;
