@@ -138,8 +138,6 @@ MemLabelId DestroyMemLabel(MemLabelIdentifier identifier)
     return MemLabelId(identifier);
 }
 
-MemoryManager::MemoryLock& GetMemoryLock();
-
 void MemoryManager::LockAllOperations(void (*callback)(BaseAllocator*))
 {
     Manager();

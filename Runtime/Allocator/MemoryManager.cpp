@@ -3,6 +3,7 @@
 #include <mutex>
 #include <new>
 
+#include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/LeakDetection.h"
 #include "Runtime/Allocator/MallocTrackingManager.h"
@@ -20,7 +21,6 @@ MemoryManager* MemoryManager::g_MemoryManager = nullptr;
 namespace
 {
 std::once_flag s_InitializeOnce;
-MemoryManager::MemoryLock* s_MemoryLock = nullptr;
 
 const char* const kMemLabelNames[kMemLabelCount] = {
 #define OXLEN_MEM_LABEL(name, number) #name,
@@ -29,10 +29,7 @@ const char* const kMemLabelNames[kMemLabelCount] = {
 };
 } // namespace
 
-MemoryManager::MemoryLock& GetMemoryLock()
-{
-    return *s_MemoryLock;
-}
+MemoryManager::MemoryLock* g_MemoryLock = nullptr;
 
 MemoryManager* MemoryManager::InitializeMemoryLazily()
 {
@@ -68,7 +65,7 @@ void MemoryManager::InitializeMemory()
         FatalErrorString("Memory manager is already initialized!");
         return;
     }
-    s_MemoryLock = NewInStaticArea<MemoryLock>();
+    g_MemoryLock = NewInStaticArea<MemoryLock>();
     MemoryManager* manager =
         new (AllocateFromStaticArea(sizeof(MemoryManager), alignof(MemoryManager))) MemoryManager();
     g_MemoryManager = manager;
@@ -85,7 +82,24 @@ void MemoryManager::InitializeFallbackAllocators()
 void MemoryManager::PointAllLabelsAt(BaseAllocator* allocator)
 {
     for (LabelInfo& info : m_Labels)
+    {
         info.allocator = allocator;
+        info.dualThreadAllocator = nullptr;
+    }
+}
+
+void MemoryManager::ResolveDualThreadLabels()
+{
+    for (LabelInfo& info : m_Labels)
+    {
+        info.dualThreadAllocator = nullptr;
+        for (int i = 0; i < m_AllocatorCount; ++i)
+        {
+            // Only the dual-thread allocators have heaps filed at their list position.
+            if (m_Allocators[i] == info.allocator && m_MainThreadAllocators[i] != nullptr)
+                info.dualThreadAllocator = static_cast<DualThreadAllocator<DynamicHeapAllocator>*>(m_Allocators[i]);
+        }
+    }
 }
 
 void MemoryManager::AppendAllocator(BaseAllocator* allocator)
@@ -229,11 +243,8 @@ void MemoryManager::UnregisterAllocator(uint16_t identifier)
     m_VirtualAllocator->UnregisterAllocator(identifier);
 }
 
-BaseAllocator* MemoryManager::GetAllocator(const MemLabelId& label)
+BaseAllocator* MemoryManager::GetCustomAllocator(const MemLabelId& label)
 {
-    if (label.identifier < kMemLabelCount)
-        return m_DebugAllocatorInUse ? m_Allocators[0] : m_Labels[label.identifier].allocator;
-
     const int slot = label.identifier - kMemFirstCustomLabel;
     if (slot < 0 || slot >= kMemMaxCustomAllocators)
         return nullptr;
