@@ -295,8 +295,7 @@ int64_t BucketAllocator::SumRequestedBytes() const
     uint64_t total = m_TotalAllocatedBytes.load(std::memory_order_relaxed);
     if (m_Slot >= 0)
     {
-        for (const AllocatorThreadState* state = AllocatorThreadState::First(); state != nullptr;
-             state = state->Next())
+        for (const AllocatorThreadState* state = AllocatorThreadState::First(); state != nullptr; state = state->Next())
         {
             const ThreadSlot& slot = state->bucketSlots[m_Slot];
             if (slot.generation.load(std::memory_order_acquire) == m_SlotGeneration)

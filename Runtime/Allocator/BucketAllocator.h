@@ -157,9 +157,10 @@ private:
     static uint32_t PageBucketSize(const void* ptr)
     {
         uint32_t bucketSize;
-        __builtin_memcpy(&bucketSize,
-                         reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(ptr) & ~uintptr_t(kBucketPageSize - 1)),
-                         sizeof(bucketSize));
+        __builtin_memcpy(
+            &bucketSize,
+            reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(ptr) & ~uintptr_t(kBucketPageSize - 1)),
+            sizeof(bucketSize));
         return bucketSize;
     }
     ThreadSlot* GetThreadSlot() const;
@@ -195,9 +196,9 @@ private:
     char* m_FirstLargeBlock = nullptr;
     std::atomic<int32_t> m_LargeBlockCount{0};
     std::atomic<uint32_t> m_BlockCursor{0};
-    mutable Mutex m_BlockLock; // adding large blocks and walking
-    int m_Slot = -1;               // index of this allocator's part in every thread's state, or -1
-    uint32_t m_SlotGeneration = 0; // tells this allocator's slot data from a former owner's
+    mutable Mutex m_BlockLock;                       // adding large blocks and walking
+    int m_Slot = -1;                                 // index of this allocator's part in every thread's state, or -1
+    uint32_t m_SlotGeneration = 0;                   // tells this allocator's slot data from a former owner's
     std::atomic<int64_t> m_ClaimedRequestedBytes{0}; // as claimedUsed, for the requested bytes
     Buckets m_Buckets[kMaxBucketCount];
 };
@@ -249,8 +250,8 @@ inline void* BucketAllocator::TryAllocateFromThreadCache(size_t size, int align,
     if (claimedBytes > static_cast<int64_t>(m_PeakAllocatedBytes.load(std::memory_order_relaxed)) ||
         claimedBytes > static_cast<int64_t>(m_FramePeakAllocatedBytes.load(std::memory_order_relaxed)))
         RaiseRequestedBytesPeaks();
-    return AllocationHeader::Set(element, size,
-                                 AllocationHeader::CalculatePadding(element, static_cast<size_t>(align < 1 ? 1 : align)));
+    return AllocationHeader::Set(
+        element, size, AllocationHeader::CalculatePadding(element, static_cast<size_t>(align < 1 ? 1 : align)));
 }
 
 inline bool BucketAllocator::TryReleaseToThreadCache(void* ptr, AllocatorThreadState* state)

@@ -83,7 +83,8 @@ inline void MemoryManager::RegisterDualThreadAllocation(void* block, uint64_t si
                                                         BaseAllocator* allocator, AllocatorThreadState* state)
 {
     if (MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler)
-        profiler->RegisterAllocationHeader(AllocationHeader::GetProfilerHeader(block), static_cast<size_t>(size), label);
+        profiler->RegisterAllocationHeader(AllocationHeader::GetProfilerHeader(block), static_cast<size_t>(size),
+                                           label);
     AddLabelCounts(state, label.identifier, static_cast<int64_t>(size), 1);
     if (LogsAllocation(size) || allocator->IsConsoleLoggingEnabled())
         LogAllocation({block, size, alignment, label, "Allocate", file, line}, allocator);
