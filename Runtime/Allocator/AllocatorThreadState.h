@@ -15,7 +15,8 @@
 
 class AtomicNode;
 
-class AllocatorThreadState
+// Cache-line aligned: one thread's hot fields never share a line with another thread's.
+class alignas(64) AllocatorThreadState
 {
 public:
     // Bucket allocators that may use per-thread caches at once; others take the shared paths.

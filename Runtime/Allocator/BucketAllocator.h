@@ -118,9 +118,10 @@ private:
         // Elements taken minus released by threads without a slot of their own; the threads with
         // one count in their slots.
         std::atomic<int32_t> usedCount{0};
-        // Sum of the thread slots' quotas and usedCount: never below the used elements.
-        std::atomic<int64_t> claimedUsed{0};
-        std::atomic<int32_t> pageCount{0};
+        // Sum of the thread slots' quotas and usedCount: never below the used elements. Alone on
+        // its cache line: threads settle their quotas here while every allocation reads the rest.
+        alignas(64) std::atomic<int64_t> claimedUsed{0};
+        alignas(64) std::atomic<int32_t> pageCount{0};
         std::atomic<int32_t> peakUsedCount{0};
         std::atomic<int32_t> canGrow{1};
         std::atomic<int32_t> failedCount{0};
@@ -131,7 +132,7 @@ private:
 
     // The quota steps of the escrowed counts: a thread settles with the shared claim only when
     // its own count leaves [quota - 2 x step, quota].
-    static constexpr int64_t kUsedQuotaStep = 4;
+    static constexpr int64_t kUsedQuotaStep = 16;
     static constexpr int64_t kRequestedBytesQuotaStep = 1024;
     static constexpr uint64_t kElementTaken = ~uint64_t(0);
 
@@ -196,15 +197,16 @@ private:
     char* m_FirstLargeBlock = nullptr;
     std::atomic<int32_t> m_LargeBlockCount{0};
     std::atomic<uint32_t> m_BlockCursor{0};
-    mutable Mutex m_BlockLock;                       // adding large blocks and walking
-    int m_Slot = -1;                                 // index of this allocator's part in every thread's state, or -1
-    uint32_t m_SlotGeneration = 0;                   // tells this allocator's slot data from a former owner's
-    std::atomic<int64_t> m_ClaimedRequestedBytes{0}; // as claimedUsed, for the requested bytes
+    mutable Mutex m_BlockLock;     // adding large blocks and walking
+    int m_Slot = -1;               // index of this allocator's part in every thread's state, or -1
+    uint32_t m_SlotGeneration = 0; // tells this allocator's slot data from a former owner's
+    alignas(64) std::atomic<int64_t> m_ClaimedRequestedBytes{0}; // as claimedUsed, for the requested bytes
     Buckets m_Buckets[kMaxBucketCount];
 };
 
-inline void BucketAllocator::AddEscrowed(std::atomic<int64_t>& value, int64_t& quota, std::atomic<int64_t>& claim,
-                                         int64_t delta, int64_t step)
+__attribute__((always_inline)) inline void BucketAllocator::AddEscrowed(std::atomic<int64_t>& value, int64_t& quota,
+                                                                        std::atomic<int64_t>& claim, int64_t delta,
+                                                                        int64_t step)
 {
     const int64_t updated = value.load(std::memory_order_relaxed) + delta;
     value.store(updated, std::memory_order_relaxed);
@@ -222,7 +224,8 @@ inline void BucketAllocator::AddEscrowed(std::atomic<int64_t>& value, int64_t& q
     }
 }
 
-inline void* BucketAllocator::TryAllocateFromThreadCache(size_t size, int align, AllocatorThreadState* state)
+__attribute__((always_inline)) inline void* BucketAllocator::TryAllocateFromThreadCache(size_t size, int align,
+                                                                                        AllocatorThreadState* state)
 {
     if (align > static_cast<int>(kMaxAlignment) || size > m_MaxBucketSize)
         return nullptr;
@@ -254,7 +257,8 @@ inline void* BucketAllocator::TryAllocateFromThreadCache(size_t size, int align,
         element, size, AllocationHeader::CalculatePadding(element, static_cast<size_t>(align < 1 ? 1 : align)));
 }
 
-inline bool BucketAllocator::TryReleaseToThreadCache(void* ptr, AllocatorThreadState* state)
+__attribute__((always_inline)) inline bool BucketAllocator::TryReleaseToThreadCache(void* ptr,
+                                                                                    AllocatorThreadState* state)
 {
     ThreadSlot* slot = GetCurrentThreadSlot(state);
     if (slot == nullptr)

@@ -48,6 +48,18 @@ public:
 
     MemoryLock();
 
+    // For an operation that only takes its fast path while the lock is open: counts it active
+    // and answers whether the lock is open; when it is closed the operation is not counted.
+    bool EnterIfOpen(AllocatorThreadState& state)
+    {
+        Enter(&state);
+        if (m_Locked.load(std::memory_order_relaxed) != 1)
+            return true;
+        Leave(&state);
+        return false;
+    }
+    void LeaveOpen(AllocatorThreadState& state) { Leave(&state); }
+
     void LockAllOperations(Callback callback);
     void UnlockAllOperations();
     uint32_t GetHandOverCount() const { return m_HandOverCount; }

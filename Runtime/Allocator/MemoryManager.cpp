@@ -3,6 +3,7 @@
 #include <mutex>
 #include <new>
 
+#include "Runtime/Allocator/BucketAllocator.h"
 #include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/LeakDetection.h"
@@ -81,6 +82,8 @@ void MemoryManager::InitializeFallbackAllocators()
 
 void MemoryManager::PointAllLabelsAt(BaseAllocator* allocator)
 {
+    m_SmallBlocks = nullptr;
+    m_SmallBlockLimit = 0;
     for (LabelInfo& info : m_Labels)
     {
         info.allocator = allocator;
@@ -100,6 +103,9 @@ void MemoryManager::ResolveDualThreadLabels()
                 info.dualThreadAllocator = static_cast<DualThreadAllocator<DynamicHeapAllocator>*>(m_Allocators[i]);
         }
     }
+    // Every dual-thread allocator of the set shares the one bucket allocator.
+    m_SmallBlocks = static_cast<BucketAllocator*>(m_BucketAllocator);
+    m_SmallBlockLimit = m_SmallBlocks != nullptr ? m_SmallBlocks->GetMaxAllocationSize() : 0;
 }
 
 void MemoryManager::AppendAllocator(BaseAllocator* allocator)

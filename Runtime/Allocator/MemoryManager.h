@@ -17,6 +17,7 @@
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Threads/Mutex.h"
 
+class BucketAllocator;
 class DynamicHeapAllocator;
 template <class UnderlyingAllocator>
 class DualThreadAllocator;
@@ -183,6 +184,16 @@ private:
                    : nullptr;
     }
 
+    // The common small allocation and free of a dual-thread label, from and to the calling
+    // thread's bucket cache: the same work as the full paths below, for as long as nothing calls
+    // for more (no logging, no call-stack recording, no tracked root, the memory lock open, an
+    // element at hand). Null / false when the full path has to run; nothing was done then.
+    inline void* TryAllocateFromThreadCache(size_t size, size_t alignment, const MemLabelId& label);
+    inline bool TryDeallocateToThreadCache(void* block, const MemLabelId& label);
+    inline BucketAllocator* GetSmallBlockBucket(const MemLabelId& label) const;
+    void* AllocateFullPath(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
+                           const char* file, int line);
+    void DeallocateFullPath(void* block, const MemLabelId& label, const char* file, int line);
     void* FallbackAllocate(size_t size, size_t alignment, const MemLabelId& label, const char* file, int line);
     void FallbackDeallocate(void* block, const MemLabelId& label, const char* file, int line);
     void* ReallocateFallbackToAllocateDeallocate(void* block, size_t size, size_t alignment, const MemLabelId& label,
@@ -250,6 +261,10 @@ private:
     TLSAllocatorBase* m_TempAllocator = nullptr;
     BaseAllocator* m_FastTempAllocator = nullptr;
     BaseAllocator* m_BucketAllocator = nullptr;
+    // The bucket allocator in front of the dual-thread labels and its largest size, for a quick
+    // test of whether an operation can take the thread-cache path; null and 0 without one.
+    BucketAllocator* m_SmallBlocks = nullptr;
+    size_t m_SmallBlockLimit = 0;
     BaseAllocator* m_SystemAllocator = nullptr;
     BaseAllocator* m_MallocTracking = nullptr;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};

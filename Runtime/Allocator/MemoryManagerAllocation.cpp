@@ -110,8 +110,78 @@ void MemoryManager::WarnAdditionOverflow(AllocateOptions options)
         FatalErrorString("Overflow in memory allocator.");
 }
 
+inline BucketAllocator* MemoryManager::GetSmallBlockBucket(const MemLabelId& label) const
+{
+    const int32_t identifier = label.identifier;
+    if (identifier <= kMemLastTempLabel || identifier >= kMemLabelCount || !m_Ready || m_DebugAllocatorInUse ||
+        m_LoggingEnabled || (g_ProfilerMemoryRecordMode & kRecordMemoryOperationCallstacks) != 0)
+        return nullptr;
+    const DualThreadAllocator<DynamicHeapAllocator>* dual = m_Labels[identifier].dualThreadAllocator;
+    if (dual == nullptr || dual->IsConsoleLoggingEnabled())
+        return nullptr;
+    return dual->GetBucketAllocator();
+}
+
+inline void* MemoryManager::TryAllocateFromThreadCache(size_t size, size_t alignment, const MemLabelId& label)
+{
+    BucketAllocator* bucket = GetSmallBlockBucket(label);
+    if (bucket == nullptr || alignment > BucketAllocator::kMaxAlignment || size > bucket->GetMaxAllocationSize())
+        return nullptr;
+    AllocatorThreadState* state = AllocatorThreadState::Get();
+    if (state == nullptr)
+        return nullptr;
+    // A block that a root owns is registered with the profiler on the full path.
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    if (profiler != nullptr && label.identifier != kMemMemoryProfilerId &&
+        !(label.rootReference.IsEmpty() ? profiler->GetCurrentRootReference() : label.rootReference).IsEmpty())
+        return nullptr;
+    MemoryLock& lock = GetMemoryLock();
+    if (!lock.EnterIfOpen(*state))
+        return nullptr;
+    // The header comes with no root: what the profiler's registration would write.
+    void* block = bucket->TryAllocateFromThreadCache(size == 0 ? 1 : size, BucketAllocator::kMaxAlignment, state);
+    if (block != nullptr)
+        AddLabelCounts(state, label.identifier, static_cast<int64_t>(AllocationHeader::GetRequestedSize(block)), 1);
+    lock.LeaveOpen(*state);
+    return block;
+}
+
+inline bool MemoryManager::TryDeallocateToThreadCache(void* block, const MemLabelId& label)
+{
+    BucketAllocator* bucket = GetSmallBlockBucket(label);
+    if (bucket == nullptr || !bucket->Contains(block))
+        return false;
+    AllocatorThreadState* state = AllocatorThreadState::Get();
+    if (state == nullptr)
+        return false;
+    // A tracked block leaves its root on the full path.
+    if (MemoryProfiler::s_MemoryProfiler != nullptr && label.identifier != kMemMemoryProfilerId &&
+        !AllocationHeader::GetProfilerHeader(block)->IsEmpty())
+        return false;
+    MemoryLock& lock = GetMemoryLock();
+    if (!lock.EnterIfOpen(*state))
+        return false;
+    const int64_t size = static_cast<int64_t>(AllocationHeader::GetRequestedSize(block));
+    const bool released = bucket->TryReleaseToThreadCache(block, state);
+    if (released)
+        AddLabelCounts(state, label.identifier, -size, -1);
+    lock.LeaveOpen(*state);
+    return released;
+}
+
 void* MemoryManager::Allocate(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
                               const char* file, int line)
+{
+    if (size <= m_SmallBlockLimit)
+    {
+        if (void* block = TryAllocateFromThreadCache(size, alignment, label))
+            return block;
+    }
+    return AllocateFullPath(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateFullPath(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
+                                      const char* file, int line)
 {
     if (!IsValidLabel(label))
     {
@@ -234,6 +304,13 @@ void MemoryManager::RegisterDeallocation(const AllocationLogDetails& details, Ba
 }
 
 void MemoryManager::Deallocate(void* block, const MemLabelId& label, const char* file, int line)
+{
+    if (m_SmallBlocks != nullptr && m_SmallBlocks->Contains(block) && TryDeallocateToThreadCache(block, label))
+        return;
+    DeallocateFullPath(block, label, file, line);
+}
+
+void MemoryManager::DeallocateFullPath(void* block, const MemLabelId& label, const char* file, int line)
 {
     if (block == nullptr)
         return;
