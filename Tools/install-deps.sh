@@ -19,6 +19,10 @@ packages=(
     libtbb-dev
     libdouble-conversion-dev
     libfmt-dev
+    liblz4-dev
+    lzma-dev
+    libglm-dev
+    libeigen3-dev
 )
 
 missing=()

@@ -1,5 +1,5 @@
 // oxlen-player: the host application. It parses its own options, hands the rest of the command
-// line to the engine, starts the runtime and the job system, and stops them again.
+// line to the engine, starts the runtime, the job system and the engine modules, and stops them again.
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
+#include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -75,6 +76,9 @@ int main(int argc, char** argv)
     SetupArgv(argc, const_cast<const char**>(argv));
     RuntimeInitialize();
     JobSystem::CreateJobSystem();
+    // Engine initialisation: every module registers, then the modules initialise in that order.
+    ModuleManager::Get().Load();
+    ModuleManager::Get().initializeModules.Invoke();
     LogStringMsg("Oxlen runtime started from bundle '%s' with %d boot option(s)", bundle,
                  BootConfig::GetGlobalConfig().GetKeyCount());
     for (int i = 0; i < BootConfig::GetGlobalConfig().GetKeyCount(); ++i)
@@ -86,6 +90,8 @@ int main(int argc, char** argv)
 
     // The workers stop before the labels are counted, so that the job system's memory is back.
     JobSystem::ShutdownJobThreads();
+    // Engine clean-up: the modules clean up in registration order, not reversed.
+    ModuleManager::Get().cleanupModules.Invoke();
     JobSystem::DestroyJobSystem();
     PrintLabelStatistics();
     RuntimeCleanup();

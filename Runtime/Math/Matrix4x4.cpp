@@ -5,6 +5,8 @@
 
 #include "Runtime/Math/MathConstants.h"
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/RotationMatrix.h"
 
 Matrix4x4f::Matrix4x4f(const float data[16])
 {
@@ -100,35 +102,53 @@ Matrix4x4f& Matrix4x4f::Translate(const Vector3f& t)
     return *this;
 }
 
+namespace
+{
+// Columns 0..2 = the rotation's columns times scale, column 3 = (pos, 1). All inputs are copied
+// before the first store, so they may live in the matrix being written. Forced inline: the builders
+// are hot and the call would cost as much as the work.
+[[gnu::always_inline]] inline void WriteTRS(float* out, const RotationMatrix& r, Vector3f pos, Vector3f scale)
+{
+    // Written out element by element: a loop over columns keeps the rotation on the stack.
+    out[0] = r.m[0][0] * scale.x;
+    out[1] = r.m[1][0] * scale.x;
+    out[2] = r.m[2][0] * scale.x;
+    out[3] = 0.0f;
+    out[4] = r.m[0][1] * scale.y;
+    out[5] = r.m[1][1] * scale.y;
+    out[6] = r.m[2][1] * scale.y;
+    out[7] = 0.0f;
+    out[8] = r.m[0][2] * scale.z;
+    out[9] = r.m[1][2] * scale.z;
+    out[10] = r.m[2][2] * scale.z;
+    out[11] = 0.0f;
+    out[12] = pos.x;
+    out[13] = pos.y;
+    out[14] = pos.z;
+    out[15] = 1.0f;
+}
+} // namespace
+
 Matrix4x4f& Matrix4x4f::SetTR(const Vector3f& pos, const Quaternionf& q)
 {
-    QuaternionToMatrix(q, *this);
-    Get(0, 3) = pos.x;
-    Get(1, 3) = pos.y;
-    Get(2, 3) = pos.z;
+    WriteTRS(m_Data, RotationMatrixOf(q), pos, Vector3f::one);
     return *this;
 }
 
 Matrix4x4f& Matrix4x4f::SetTRS(const Vector3f& pos, const Quaternionf& q, const Vector3f& s)
 {
-    QuaternionToMatrix(q, *this);
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r)
-            Get(r, c) *= s[c];
-    Get(0, 3) = pos.x;
-    Get(1, 3) = pos.y;
-    Get(2, 3) = pos.z;
+    WriteTRS(m_Data, RotationMatrixOf(q), pos, s);
     return *this;
 }
 
 Matrix4x4f& Matrix4x4f::SetTRInverse(const Vector3f& pos, const Quaternionf& q)
 {
     // The conjugate's matrix is exactly the transpose of q's, so the translation is -(Rᵀ·pos).
-    QuaternionToMatrix(Conjugate(q), *this);
-    const Vector3f t = -MultiplyVector3(pos);
-    Get(0, 3) = t.x;
-    Get(1, 3) = t.y;
-    Get(2, 3) = t.z;
+    const RotationMatrix r = RotationMatrixOf(Conjugate(q));
+    const Vector3f t(-(r.m[0][0] * pos.x + r.m[0][1] * pos.y + r.m[0][2] * pos.z),
+                     -(r.m[1][0] * pos.x + r.m[1][1] * pos.y + r.m[1][2] * pos.z),
+                     -(r.m[2][0] * pos.x + r.m[2][1] * pos.y + r.m[2][2] * pos.z));
+    WriteTRS(m_Data, r, t, Vector3f::one);
     return *this;
 }
 

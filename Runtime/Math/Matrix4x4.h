@@ -9,11 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Math/Vector4.h"
 
 class Matrix3x3f;
+struct Quaternionf;
 
 // A view volume in view space.
 struct FrustumPlanes

@@ -1,8 +1,7 @@
 // Inverses and the determinant of Matrix4x4f.
-#include <cmath>
-
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Simd/float4.h"
+
+#include <xmmintrin.h>
 
 float Matrix4x4f::GetDeterminant() const
 {
@@ -33,99 +32,160 @@ void WriteZero(float* out)
     for (int i = 0; i < 16; ++i)
         out[i] = 0.0f;
 }
+
+template <int kLane>
+__m128 Broadcast(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(kLane, kLane, kLane, kLane));
+}
+
+// One row of the elimination's 4x8 work array: the matrix row, then the identity row it becomes.
+struct WorkRow
+{
+    __m128 left;
+    __m128 right;
+};
+
+// Swaps the rows when the lower one is strictly larger in magnitude in column k. Branch-free (the
+// pivot order of random matrices cannot be predicted): the lanes are exchanged through the masked
+// difference of their bits.
+template <int k>
+void OrderPair(WorkRow& upper, WorkRow& lower)
+{
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 swap =
+        _mm_cmpgt_ps(_mm_andnot_ps(sign, Broadcast<k>(lower.left)), _mm_andnot_ps(sign, Broadcast<k>(upper.left)));
+    const __m128 left = _mm_and_ps(_mm_xor_ps(upper.left, lower.left), swap);
+    const __m128 right = _mm_and_ps(_mm_xor_ps(upper.right, lower.right), swap);
+    upper.left = _mm_xor_ps(upper.left, left);
+    lower.left = _mm_xor_ps(lower.left, left);
+    upper.right = _mm_xor_ps(upper.right, right);
+    lower.right = _mm_xor_ps(lower.right, right);
+}
+
+// Pivots on column k and eliminates it from the rows below; returns the pivot in every lane.
+template <int k>
+__m128 EliminateColumn(WorkRow (&rows)[4])
+{
+    // Bubble the largest magnitude up to row k, comparing from the bottom; ties keep the upper row.
+    for (int i = 3; i > k; --i)
+        OrderPair<k>(rows[i - 1], rows[i]);
+    const __m128 pivot = Broadcast<k>(rows[k].left);
+    // Whole halves are updated: the left columns up to k are never read again. Identity columns
+    // whose pivot-row value is 0 stay untouched, as in a scalar elimination that skips them (an
+    // overflowing multiplier times 0 would be NaN).
+    const __m128 rightUsed = _mm_cmpneq_ps(rows[k].right, _mm_setzero_ps());
+    for (int j = k + 1; j < 4; ++j)
+    {
+        const __m128 m = _mm_div_ps(Broadcast<k>(rows[j].left), pivot);
+        rows[j].left = _mm_sub_ps(rows[j].left, _mm_mul_ps(m, rows[k].left));
+        rows[j].right = _mm_sub_ps(rows[j].right, _mm_and_ps(_mm_mul_ps(m, rows[k].right), rightUsed));
+    }
+    return pivot;
+}
 } // namespace
 
 bool InvertMatrix4x4_Full(const float* in, float* out)
 {
-    // Row r of the work array: matrix row r, then identity row r. The input is copied first, so
-    // out may be in.
-    alignas(16) float work[4][8];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-        {
-            work[r][c] = in[r + 4 * c];
-            work[r][4 + c] = r == c ? 1.0f : 0.0f;
-        }
-    float* row[4] = {work[0], work[1], work[2], work[3]};
+    // The whole work array lives in registers; the input is read first, so out may be in. Every
+    // lane computes exactly what a scalar elimination computes for its element.
+    __m128 r0 = _mm_loadu_ps(in), r1 = _mm_loadu_ps(in + 4), r2 = _mm_loadu_ps(in + 8), r3 = _mm_loadu_ps(in + 12);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    WorkRow rows[4] = {{r0, _mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f)},
+                       {r1, _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f)},
+                       {r2, _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f)},
+                       {r3, _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f)}};
+    const __m128 p0 = EliminateColumn<0>(rows);
+    const __m128 p1 = EliminateColumn<1>(rows);
+    const __m128 p2 = EliminateColumn<2>(rows);
+    const __m128 p3 = EliminateColumn<3>(rows);
 
-    for (int k = 0; k < 4; ++k)
+    // A zero pivot anywhere means the first zero pivot failed the elimination; what was computed
+    // after it is dropped.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 failed = _mm_or_ps(_mm_or_ps(_mm_cmpeq_ps(p0, zero), _mm_cmpeq_ps(p1, zero)),
+                                    _mm_or_ps(_mm_cmpeq_ps(p2, zero), _mm_cmpeq_ps(p3, zero)));
+    if (_mm_movemask_ps(failed) != 0)
     {
-        // Bubble the largest magnitude of column k up to row k; ties keep the upper row.
-        for (int i = 3; i > k; --i)
-            if (std::fabs(row[i][k]) > std::fabs(row[i - 1][k]))
-            {
-                float* t = row[i];
-                row[i] = row[i - 1];
-                row[i - 1] = t;
-            }
-        const float pivot = row[k][k];
-        if (pivot == 0.0f)
-        {
-            WriteZero(out);
-            return false;
-        }
-
-        // Whole halves are updated: the left columns up to k are never read again. Identity columns
-        // whose pivot-row value is 0 stay untouched, as in the scalar elimination (an overflowing
-        // multiplier times 0 would be NaN).
-        const math::float4 pivotLeft = math::load(row[k]);
-        const math::float4 pivotRight = math::load(row[k] + 4);
-        const math::bool4 rightUsed = pivotRight != math::float4(0.0f);
-        for (int j = k + 1; j < 4; ++j)
-        {
-            const math::float4 m(row[j][k] / pivot);
-            math::store(math::load(row[j]) - m * pivotLeft, row[j]);
-            const math::float4 delta(_mm_and_ps((m * pivotRight).v, rightUsed.v));
-            math::store(math::load(row[j] + 4) - delta, row[j] + 4);
-        }
+        WriteZero(out);
+        return false;
     }
 
-    // Back substitution, each lower row's contribution subtracted as soon as that row is final.
-    math::float4 result[4];
-    for (int r = 3; r >= 0; --r)
-    {
-        math::float4 acc = math::load(row[r] + 4);
-        for (int c = 3; c > r; --c)
-            acc = acc - math::float4(row[r][c]) * result[c];
-        result[r] = acc * math::float4(1.0f / row[r][r]);
-    }
-    for (int r = 0; r < 4; ++r)
-    {
-        alignas(16) float values[4];
-        math::store(result[r], values);
-        for (int c = 0; c < 4; ++c)
-            out[r + 4 * c] = values[c];
-    }
+    // Back substitution, each lower row's contribution subtracted as soon as that row is final, and
+    // the row then scaled by the reciprocal of its pivot.
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 x3 = _mm_mul_ps(rows[3].right, _mm_div_ps(one, p3));
+    __m128 x2 = _mm_sub_ps(rows[2].right, _mm_mul_ps(Broadcast<3>(rows[2].left), x3));
+    x2 = _mm_mul_ps(x2, _mm_div_ps(one, p2));
+    __m128 x1 = _mm_sub_ps(rows[1].right, _mm_mul_ps(Broadcast<3>(rows[1].left), x3));
+    x1 = _mm_sub_ps(x1, _mm_mul_ps(Broadcast<2>(rows[1].left), x2));
+    x1 = _mm_mul_ps(x1, _mm_div_ps(one, p1));
+    __m128 x0 = _mm_sub_ps(rows[0].right, _mm_mul_ps(Broadcast<3>(rows[0].left), x3));
+    x0 = _mm_sub_ps(x0, _mm_mul_ps(Broadcast<2>(rows[0].left), x2));
+    x0 = _mm_sub_ps(x0, _mm_mul_ps(Broadcast<1>(rows[0].left), x1));
+    x0 = _mm_mul_ps(x0, _mm_div_ps(one, p0));
+
+    // The rows of the inverse back to columns.
+    _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
+    _mm_storeu_ps(out, x0);
+    _mm_storeu_ps(out + 4, x1);
+    _mm_storeu_ps(out + 8, x2);
+    _mm_storeu_ps(out + 12, x3);
     return true;
 }
 
+namespace
+{
+__m128 YZX(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1));
+}
+
+__m128 ZXY(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 0, 2));
+}
+
+// a.yzx·b.zxy - a.zxy·b.yzx, the same products and order as Cross.
+__m128 Cross3(__m128 a, __m128 b)
+{
+    return _mm_sub_ps(_mm_mul_ps(YZX(a), ZXY(b)), _mm_mul_ps(ZXY(a), YZX(b)));
+}
+} // namespace
+
 bool InvertMatrix4x4_General3D(const float* in, float* out)
 {
-    const Vector3f a(in[0], in[1], in[2]);
-    const Vector3f b(in[4], in[5], in[6]);
-    const Vector3f c(in[8], in[9], in[10]);
-    const Vector3f t(in[12], in[13], in[14]);
+    // Lane 3 of each column is the bottom row, which takes no part: it only reaches lanes that are
+    // replaced below.
+    const __m128 a = _mm_loadu_ps(in), b = _mm_loadu_ps(in + 4), c = _mm_loadu_ps(in + 8);
+    const __m128 t = _mm_loadu_ps(in + 12);
 
-    const float xTerm = c.z * (b.y * a.x) - c.y * (b.z * a.x);
-    const float yTerm = c.x * (b.z * a.y) - c.z * (b.x * a.y);
-    const float zTerm = c.y * (b.x * a.z) - c.x * (b.y * a.z);
-    const float det = (xTerm + yTerm) + zTerm;
+    // Lane-wise c.zxy·(b.yzx·a) - c.yzx·(b.zxy·a), summed (x + y) + z.
+    const __m128 terms =
+        _mm_sub_ps(_mm_mul_ps(ZXY(c), _mm_mul_ps(YZX(b), a)), _mm_mul_ps(YZX(c), _mm_mul_ps(ZXY(b), a)));
+    alignas(16) float termLanes[4];
+    _mm_store_ps(termLanes, terms);
+    const float det = (termLanes[0] + termLanes[1]) + termLanes[2];
     if (double(det * det) < 1e-25)
     {
         WriteZero(out);
         return false;
     }
 
-    // The rows of the inverse are the adjugate's: cross products of the columns over det.
-    const float invDet = 1.0f / det;
-    const Vector3f rows[3] = {Cross(b, c) * invDet, Cross(c, a) * invDet, Cross(a, b) * invDet};
-    for (int r = 0; r < 3; ++r)
-    {
-        for (int col = 0; col < 3; ++col)
-            out[r + 4 * col] = rows[r][col];
-        out[r + 12] = -Dot(rows[r], t);
-        out[3 + 4 * r] = 0.0f;
-    }
-    out[15] = 1.0f;
+    // The rows of the inverse are the adjugate's, cross products of the columns, times 1/det.
+    const __m128 invDet = _mm_set1_ps(1.0f / det);
+    __m128 r0 = _mm_mul_ps(Cross3(b, c), invDet);
+    __m128 r1 = _mm_mul_ps(Cross3(c, a), invDet);
+    __m128 r2 = _mm_mul_ps(Cross3(a, b), invDet);
+    __m128 r3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    // Translation -(inverse₃·t), row by row ((x + y) + z), then the bottom row's 1.
+    const __m128 moved = _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, Broadcast<0>(t)), _mm_mul_ps(r1, Broadcast<1>(t))),
+                                    _mm_mul_ps(r2, Broadcast<2>(t)));
+    const __m128 translation = _mm_xor_ps(moved, _mm_set1_ps(-0.0f));
+    _mm_storeu_ps(out, r0);
+    _mm_storeu_ps(out + 4, r1);
+    _mm_storeu_ps(out + 8, r2);
+    _mm_storeu_ps(out + 12, _mm_movelh_ps(translation, _mm_unpackhi_ps(translation, _mm_set1_ps(1.0f))));
     return true;
 }

@@ -4,29 +4,10 @@
 
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/RotationMatrix.h"
 
 namespace
 {
-// Writes the rotation into a column-major matrix whose columns are `stride` floats apart.
-void WriteRotation(const Quaternionf& q, float* m, int stride)
-{
-    const float x2 = q.x * 2.0f;
-    const float y2 = q.y * 2.0f;
-    const float z2 = q.z * 2.0f;
-    float* c0 = m;
-    float* c1 = m + stride;
-    float* c2 = m + 2 * stride;
-    c0[0] = 1.0f - (q.y * y2 + q.z * z2);
-    c0[1] = q.x * y2 + z2 * q.w;
-    c0[2] = q.x * z2 - y2 * q.w;
-    c1[0] = q.x * y2 - z2 * q.w;
-    c1[1] = 1.0f - (q.z * z2 + q.x * x2);
-    c1[2] = q.y * z2 + x2 * q.w;
-    c2[0] = y2 * q.w + q.x * z2;
-    c2[1] = q.y * z2 - x2 * q.w;
-    c2[2] = 1.0f - (q.y * y2 + q.x * x2);
-}
-
 // m(r, c) is m[r + stride·c].
 void ReadRotation(const float* m, int stride, Quaternionf& q)
 {
@@ -65,19 +46,15 @@ void ReadRotation(const float* m, int stride, Quaternionf& q)
 
 void QuaternionToMatrix(const Quaternionf& q, Matrix3x3f& m)
 {
-    WriteRotation(q, m.m_Data, 3);
+    const RotationMatrix r = RotationMatrixOf(q);
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row)
+            m.Get(row, c) = r.m[row][c];
 }
 
 void QuaternionToMatrix(const Quaternionf& q, Matrix4x4f& m)
 {
-    WriteRotation(q, m.m_Data, 4);
-    m.m_Data[3] = 0.0f;
-    m.m_Data[7] = 0.0f;
-    m.m_Data[11] = 0.0f;
-    m.m_Data[12] = 0.0f;
-    m.m_Data[13] = 0.0f;
-    m.m_Data[14] = 0.0f;
-    m.m_Data[15] = 1.0f;
+    m.SetTR(Vector3f::zero, q);
 }
 
 void MatrixToQuaternion(const Matrix3x3f& m, Quaternionf& q)

@@ -5,6 +5,7 @@
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 bool g_RuntimeInitialized = false;
 
@@ -16,8 +17,12 @@ void RuntimeInitialize()
     g_RuntimeInitialized = true;
     // The real allocators are built now that the boot options are known.
     MemoryManager::StaticInitialize();
+    // Before any file access, which the start-up work of engine globals may do.
+    FileSystem::Start();
     // The registered start-up work of engine globals needs the allocators.
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    // The file counters live in the profiler, which the start-up work has just created.
+    FileSystem::InitializeCounters();
 }
 
 void RuntimeCleanup()
@@ -25,6 +30,8 @@ void RuntimeCleanup()
     if (!g_RuntimeInitialized)
         return;
     g_RuntimeInitialized = false;
+    // Before the profiler goes with the globals: the file counters live in it.
+    FileSystem::Shutdown();
     // Globals are torn down while the allocators they used still exist.
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
     if (MemoryManager* manager = GetMemoryManagerPtr())

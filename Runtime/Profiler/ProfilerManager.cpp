@@ -8,6 +8,7 @@
 #include "Runtime/Profiler/BuiltinMarkers.h"
 #include "Runtime/Profiler/Counter.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Utilities/FileCounters.h"
 
 namespace profiling
 {
@@ -373,15 +374,22 @@ ProfilerManager::CounterValueData* ProfilerManager::CreateCounterData(Marker** o
 
 void ProfilerManager::FlushCounters()
 {
-    Mutex::AutoLock lock(m_CounterMutex);
-    if (m_FlushOnEndOfFrameCounters.empty())
-        return;
-    const int32_t count = int32_t(m_FlushOnEndOfFrameCounters.size());
-    const ProfilerMarkerData countValue = {kOxlenProfilerMarkerDataTypeInt32, {}, sizeof(count), &count};
-    profiler_emit(&g_FlushCountersWithFlushOnEndOfFrameMarker, kOxlenProfilerMarkerEventTypeBegin, 1, &countValue);
-    for (int32_t index : m_FlushOnEndOfFrameCounters)
-        Counter::FlushCounter(&m_CounterValues[index]);
-    profiler_end(&g_FlushCountersWithFlushOnEndOfFrameMarker);
+    {
+        Mutex::AutoLock lock(m_CounterMutex);
+        if (!m_FlushOnEndOfFrameCounters.empty())
+        {
+            const int32_t count = int32_t(m_FlushOnEndOfFrameCounters.size());
+            const ProfilerMarkerData countValue = {kOxlenProfilerMarkerDataTypeInt32, {}, sizeof(count), &count};
+            profiler_emit(&g_FlushCountersWithFlushOnEndOfFrameMarker, kOxlenProfilerMarkerEventTypeBegin, 1,
+                          &countValue);
+            for (int32_t index : m_FlushOnEndOfFrameCounters)
+                Counter::FlushCounter(&m_CounterValues[index]);
+            profiler_end(&g_FlushCountersWithFlushOnEndOfFrameMarker);
+        }
+    }
+    // After the per-frame counts above were published: the file counters zero some of them.
+    ProfilerMarkerScope sample(g_FlushFileIOCountersMarker);
+    FileCounters::Flush();
 }
 
 void ProfilerManager::RegisterNewCategoryCallback(NewCategoryCallback callback, void* userData)

@@ -4,13 +4,9 @@
 #include <atomic>
 #include <cstdint>
 
-// Where a seek offset is measured from.
-enum FileOrigin : int32_t
-{
-    kBeginning = 1,
-    kCurrent = 2,
-    kEnding = 3,
-};
+#include "Runtime/VirtualFileSystem/VirtualFileSystemTypes.h"
+
+class FileAccessor;
 
 class FileStats
 {
@@ -22,32 +18,9 @@ public:
     // Sets every counter to 0; the zero-seek switch stays. A concurrent update may be lost or kept.
     void Reset();
 
-    // Counts a seek before it moves the position. With zero-seek recording on and an open file,
-    // also counts the seek when it would leave the position where it is. Accessor is the file
-    // accessor: Position() and Size() of the open file.
-    template <typename Accessor>
-    void RecordSeek(int64_t offset, FileOrigin origin, const Accessor* accessor)
-    {
-        seekCalls.fetch_add(1, std::memory_order_relaxed);
-        if (accessor == nullptr || !recordZeroSeeks.load(std::memory_order_relaxed))
-            return;
-        const int64_t position = static_cast<int64_t>(accessor->Position());
-        bool zeroSeek = false;
-        switch (origin)
-        {
-            case kBeginning:
-                zeroSeek = offset == position;
-                break;
-            case kCurrent:
-                zeroSeek = offset == 0;
-                break;
-            case kEnding:
-                zeroSeek = static_cast<int64_t>(accessor->Size()) + offset == position;
-                break;
-        }
-        if (zeroSeek)
-            zeroSeeks.fetch_add(1, std::memory_order_relaxed);
-    }
+    // Counts a seek before it moves the position. With zero-seek recording on and an accessor given
+    // (one with a file behind it), also counts the seek when it would leave the position where it is.
+    void RecordSeek(VFS::FileOffset offset, FileOrigin origin, const FileAccessor* accessor);
 
     // When false, seeks are counted but never examined for being redundant.
     std::atomic<bool> recordZeroSeeks{false};

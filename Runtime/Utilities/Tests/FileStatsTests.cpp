@@ -1,4 +1,4 @@
-// Seek statistics and the reset of the file counters.
+// The file counters themselves: construction, seeks without a file and the reset.
 #include <cstdint>
 
 #include <gtest/gtest.h>
@@ -7,15 +7,6 @@
 
 namespace
 {
-// The two queries the statistics make of an open file.
-struct OpenFile
-{
-    int64_t position;
-    int64_t size;
-    int64_t Position() const { return position; }
-    int64_t Size() const { return size; }
-};
-
 TEST(FileStats, ConstructionClearsTheSwitchAndEveryCounter)
 {
     FileStats stats;
@@ -26,41 +17,14 @@ TEST(FileStats, ConstructionClearsTheSwitchAndEveryCounter)
               0u);
 }
 
-TEST(FileStats, SeeksAreCountedButNotExaminedWhileRecordingIsOff)
+// Zero seeks of open files are covered with the file accessor, which they query.
+TEST(FileStats, ASeekWithoutAnAccessorIsCountedButNotExamined)
 {
     FileStats stats;
-    const OpenFile file{10, 100};
-    stats.RecordSeek(10, kBeginning, &file);
-    stats.RecordSeek(0, kCurrent, &file);
-    EXPECT_EQ(stats.seekCalls.load(), 2u);
+    stats.recordZeroSeeks = true;
+    stats.RecordSeek(0, kCurrent, nullptr);
+    EXPECT_EQ(stats.seekCalls.load(), 1u);
     EXPECT_EQ(stats.zeroSeeks.load(), 0u);
-}
-
-TEST(FileStats, ZeroSeeksAreSeeksThatLeaveThePosition)
-{
-    struct Case
-    {
-        int64_t offset;
-        int32_t origin;
-        bool withFile;
-        bool zeroSeek;
-    };
-    const Case cases[] = {
-        {10, kBeginning, true, true}, {11, kBeginning, true, false}, {0, kCurrent, true, true},
-        {1, kCurrent, true, false},   {-90, kEnding, true, true},    {0, kEnding, true, false},
-        {10, 0, true, false},         {10, 4, true, false},          {10, kBeginning, false, false},
-        {0, kCurrent, false, false},
-    };
-    const OpenFile file{10, 100};
-    for (const Case& c : cases)
-    {
-        FileStats stats;
-        stats.recordZeroSeeks = true;
-        stats.RecordSeek(c.offset, static_cast<FileOrigin>(c.origin), c.withFile ? &file : nullptr);
-        EXPECT_EQ(stats.seekCalls.load(), 1u);
-        EXPECT_EQ(stats.zeroSeeks.load(), c.zeroSeek ? 1u : 0u)
-            << "offset " << c.offset << " origin " << c.origin << " file " << c.withFile;
-    }
 }
 
 TEST(FileStats, ResetClearsTheCountersAndKeepsTheSwitch)

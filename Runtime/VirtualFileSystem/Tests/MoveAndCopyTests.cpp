@@ -1,0 +1,169 @@
+// Copying and moving files and trees, within one handler and between two (the streamed paths).
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/VirtualFileSystem/FileSystemEntry.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
+#include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
+
+namespace
+{
+class MoveAndCopyTest : public FileSystemTest
+{
+protected:
+    // A tree with a nested file, an empty folder and an empty file.
+    void MakeTree(const std::string& root)
+    {
+        std::filesystem::create_directories(root + "/sub/deeper");
+        std::filesystem::create_directories(root + "/empty");
+        WriteRawFile(root + "/top.txt", "top");
+        WriteRawFile(root + "/sub/deeper/leaf.bin", std::string(70000, 'L'));
+        WriteRawFile(root + "/sub/zero", "");
+    }
+    void ExpectTree(const std::string& root)
+    {
+        EXPECT_EQ(ReadRawFile(root + "/top.txt"), "top");
+        EXPECT_EQ(ReadRawFile(root + "/sub/deeper/leaf.bin"), std::string(70000, 'L'));
+        EXPECT_TRUE(std::filesystem::is_regular_file(root + "/sub/zero"));
+        EXPECT_TRUE(std::filesystem::is_directory(root + "/empty"));
+    }
+    // An entry of the path owned by another handler, as a path of another file system would be.
+    FileSystemEntry Foreign(const std::string& path)
+    {
+        FileSystemEntry entry(path.c_str());
+        other.InitializeFileEntry(entry);
+        return entry;
+    }
+
+    LocalFileSystemPosix other;
+};
+
+TEST_F(MoveAndCopyTest, CopiesFilesAndTrees)
+{
+    MakeTree(temp.Path("tree"));
+    FileSystemEntry source(temp.Path("tree"));
+    FileSystemEntry destination(temp.Path("copy"));
+    ASSERT_TRUE(source.CopyTo(destination, kFileSystemCopyMoveNone));
+    ExpectTree(temp.Path("copy"));
+    ExpectTree(temp.Path("tree"));
+
+    FileSystemEntry file(temp.Path("tree/top.txt"));
+    FileSystemEntry fileCopy(temp.Path("top-copy.txt"));
+    ASSERT_TRUE(file.CopyTo(fileCopy, kFileSystemCopyMoveNone));
+    EXPECT_EQ(ReadRawFile(temp.Path("top-copy.txt")), "top");
+}
+
+TEST_F(MoveAndCopyTest, CopyFlagsSkipExistingFilesOrClearTheDestination)
+{
+    WriteRawFile(temp.Path("source"), "new");
+    WriteRawFile(temp.Path("existing"), "old");
+    FileSystemEntry source(temp.Path("source"));
+    FileSystemEntry existing(temp.Path("existing"));
+    ASSERT_TRUE(source.CopyTo(existing, kFileSystemCopyMoveSkipExisting));
+    EXPECT_EQ(ReadRawFile(temp.Path("existing")), "old");
+
+    MakeTree(temp.Path("tree"));
+    std::filesystem::create_directories(temp.Path("target"));
+    WriteRawFile(temp.Path("target/stale"), "stale");
+    FileSystemEntry tree(temp.Path("tree"));
+    FileSystemEntry target(temp.Path("target"));
+    ASSERT_TRUE(tree.CopyTo(target, kFileSystemCopyMoveDeleteDestination));
+    ExpectTree(temp.Path("target"));
+    EXPECT_FALSE(RawExists(temp.Path("target/stale")));
+}
+
+TEST_F(MoveAndCopyTest, StreamsBetweenHandlers)
+{
+    MakeTree(temp.Path("tree"));
+    FileSystemEntry source(temp.Path("tree"));
+    FileSystemEntry destination = Foreign(temp.Path("copy"));
+    ASSERT_TRUE(source.CopyTo(destination, kFileSystemCopyMoveNone));
+    ExpectTree(temp.Path("copy"));
+
+    WriteRawFile(temp.Path("empty"), "");
+    FileSystemEntry empty(temp.Path("empty"));
+    FileSystemEntry emptyCopy = Foreign(temp.Path("empty-copy"));
+    ASSERT_TRUE(empty.CopyTo(emptyCopy, kFileSystemCopyMoveNone));
+    EXPECT_TRUE(std::filesystem::is_regular_file(temp.Path("empty-copy")));
+    EXPECT_EQ(ReadRawFile(temp.Path("empty-copy")), "");
+
+    FileSystemEntry missing(temp.Path("missing"));
+    FileSystemEntry missingCopy = Foreign(temp.Path("missing-copy"));
+    EXPECT_FALSE(missing.CopyTo(missingCopy, kFileSystemCopyMoveNone));
+}
+
+TEST_F(MoveAndCopyTest, MovesFilesAndTreesWithinOneHandler)
+{
+    MakeTree(temp.Path("tree"));
+    FileSystemEntry tree(temp.Path("tree"));
+    FileSystemEntry moved(temp.Path("moved"));
+    ASSERT_TRUE(tree.Move(moved, kFileSystemCopyMoveNone));
+    EXPECT_FALSE(RawExists(temp.Path("tree")));
+    ExpectTree(temp.Path("moved"));
+
+    FileSystemEntry lower(temp.Path("moved/top.txt"));
+    FileSystemEntry upper(temp.Path("moved/TOP.txt"));
+    ASSERT_TRUE(lower.Move(upper, kFileSystemCopyMoveNone));
+    EXPECT_EQ(ReadRawFile(temp.Path("moved/TOP.txt")), "top");
+
+    FileSystemEntry missing(temp.Path("missing"));
+    FileSystemEntry nowhere(temp.Path("nowhere"));
+    EXPECT_FALSE(missing.Move(nowhere, kFileSystemCopyMoveNone));
+    EXPECT_EQ(missing.m_lastError, kFileSystemErrorNotFound);
+}
+
+TEST_F(MoveAndCopyTest, MovesBetweenHandlersByCopying)
+{
+    MakeTree(temp.Path("tree"));
+    FileSystemEntry tree(temp.Path("tree"));
+    FileSystemEntry destination = Foreign(temp.Path("moved"));
+    ASSERT_TRUE(tree.Move(destination, kFileSystemCopyMoveNone));
+    EXPECT_FALSE(RawExists(temp.Path("tree")));
+    EXPECT_FALSE(RawExists(temp.Path("tree.tmp")));
+    ExpectTree(temp.Path("moved"));
+
+    WriteRawFile(temp.Path("file"), "content");
+    FileSystemEntry file(temp.Path("file"));
+    FileSystemEntry fileDestination = Foreign(temp.Path("file-moved"));
+    ASSERT_TRUE(file.Move(fileDestination, kFileSystemCopyMoveNone));
+    EXPECT_FALSE(RawExists(temp.Path("file")));
+    EXPECT_EQ(ReadRawFile(temp.Path("file-moved")), "content");
+}
+
+TEST_F(MoveAndCopyTest, AReplacingMoveLeavesNoBackupBehind)
+{
+    WriteRawFile(temp.Path("new"), "new");
+    WriteRawFile(temp.Path("old"), "old");
+    FileSystemEntry source(temp.Path("new"));
+    FileSystemEntry destination(temp.Path("old"));
+    ASSERT_TRUE(source.Move(destination, kFileSystemCopyMoveBackupDestination));
+    EXPECT_EQ(ReadRawFile(temp.Path("old")), "new");
+    EXPECT_FALSE(RawExists(temp.Path("old.bak")));
+
+    // Between handlers the destination is first kept aside, then dropped.
+    WriteRawFile(temp.Path("newer"), "newer");
+    FileSystemEntry newer = Foreign(temp.Path("newer"));
+    FileSystemEntry local(temp.Path("old"));
+    ASSERT_TRUE(newer.Move(local, kFileSystemCopyMoveBackupDestination));
+    EXPECT_EQ(ReadRawFile(temp.Path("old")), "newer");
+    EXPECT_FALSE(RawExists(temp.Path("old.bak")));
+    EXPECT_FALSE(RawExists(temp.Path("newer")));
+}
+
+TEST_F(MoveAndCopyTest, AFailedReplacingMoveRestoresTheDestination)
+{
+    std::filesystem::create_directories(temp.Path("old"));
+    WriteRawFile(temp.Path("old/keep"), "keep");
+    FileSystemEntry missing = Foreign(temp.Path("missing"));
+    FileSystemEntry destination(temp.Path("old"));
+    LogCapture log;
+    // The copy failed before it wrote anything, so there is nothing to clean up.
+    log.Expect(LogType_Error, "Unable to cleanup copied data after failed file move operation");
+    EXPECT_FALSE(missing.Move(destination, kFileSystemCopyMoveBackupDestination));
+    EXPECT_EQ(ReadRawFile(temp.Path("old/keep")), "keep");
+    EXPECT_FALSE(RawExists(temp.Path("old.bak")));
+}
+} // namespace
