@@ -13,7 +13,8 @@ bool IntersectRayTriangle(const Ray& ray, const Vector3f& a, const Vector3f& b, 
 
 float TriangleArea3D(const Vector3f& a, const Vector3f& b, const Vector3f& c);
 
-// Touching counts. A degenerate (zero-area) triangle is hit only through its corners and edges.
+// Touching counts. A zero-area triangle has no interior: a centre whose nearest point would lie
+// inside it is found only through the corners.
 bool IntersectSphereTriangle(const Sphere& sphere, const Vector3f& a, const Vector3f& b, const Vector3f& c);
 
 // Moller's interval test. coplanar is always written. Coplanar triangles (every corner of one
