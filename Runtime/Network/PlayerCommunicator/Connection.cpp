@@ -116,34 +116,31 @@ void GeneralConnection::Connection::ReleaseReceivedMessage()
 
 bool GeneralConnection::Connection::SendMessage(const NetworkMessage& header, const void* data, SendMode mode)
 {
-    Mutex::AutoLock lock(m_SendMutex);
-    if (mode == kSendModeNonBlocking && !m_Stream->CanSendNonblocking(kHeaderSize + header.size))
-        return false;
-    uint8_t bytes[kHeaderSize];
-    EncodeHeader(header, bytes);
-    if (!m_Stream->SendAll(bytes, kHeaderSize, 0))
+    bool headerSent = false;
+    bool bodySent = false;
+    int error = 0;
     {
-        const int error = m_Stream->GetError();
-        if (error != 0)
-            DebugLog(kLogLevelBasic, "Sending message header failed (err:%d).", error);
-        else
-            DebugLog(kLogLevelBasic,
-                     "Sending message header failed. The connection was terminated before the message could be "
-                     "delivered.");
-        return false;
+        Mutex::AutoLock lock(m_SendMutex);
+        if (mode == kSendModeNonBlocking && !m_Stream->CanSendNonblocking(kHeaderSize + header.size))
+            return false;
+        uint8_t bytes[kHeaderSize];
+        EncodeHeader(header, bytes);
+        headerSent = m_Stream->SendAll(bytes, kHeaderSize, 0);
+        bodySent = headerSent && (header.size == 0 || m_Stream->SendAll(data, header.size, 0));
+        if (!bodySent)
+            error = m_Stream->GetError();
     }
-    if (header.size != 0 && !m_Stream->SendAll(data, header.size, 0))
-    {
-        const int error = m_Stream->GetError();
-        if (error != 0)
-            DebugLog(kLogLevelBasic, "Sending message data failed (err:%d).", error);
-        else
-            DebugLog(kLogLevelBasic,
-                     "Sending message data failed. The connection was terminated before the message could be "
-                     "delivered.");
-        return false;
-    }
-    return true;
+    if (bodySent)
+        return true;
+    // Reported outside the send mutex: the line may be forwarded to the tool, which sends again.
+    const char* part = headerSent ? "data" : "header";
+    if (error != 0)
+        DebugLog(kLogLevelBasic, "Sending message %s failed (err:%d).", part, error);
+    else
+        DebugLog(kLogLevelBasic,
+                 "Sending message %s failed. The connection was terminated before the message could be delivered.",
+                 part);
+    return false;
 }
 
 bool GeneralConnection::Connection::HasBytesToSend() const

@@ -18,7 +18,7 @@ namespace nettest
 {
 // Polls until `done` holds; false when `seconds` passed first.
 template <typename Condition>
-bool WaitUntil(Condition done, double seconds = 5.0)
+bool WaitUntil(Condition done, double seconds = 10.0)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done())

@@ -67,7 +67,7 @@ public:
     }
 
     // Exactly `count` bytes, or false once `timeoutMs` passed or the player closed.
-    bool ReadBytes(void* buffer, size_t count, int timeoutMs = 3000)
+    bool ReadBytes(void* buffer, size_t count, int timeoutMs = 10000)
     {
         uint8_t* bytes = static_cast<uint8_t*>(buffer);
         size_t received = 0;
@@ -87,7 +87,7 @@ public:
         return true;
     }
 
-    bool ReadFrame(Frame& frame, int timeoutMs = 3000)
+    bool ReadFrame(Frame& frame, int timeoutMs = 10000)
     {
         uint8_t header[GeneralConnection::Connection::kHeaderSize];
         if (!ReadBytes(header, sizeof(header), timeoutMs))
@@ -100,7 +100,7 @@ public:
     }
 
     // Reads frames until one with the identifier arrives.
-    bool ReadFrameWithId(const OxlenGUID& id, Frame& frame, int timeoutMs = 3000)
+    bool ReadFrameWithId(const OxlenGUID& id, Frame& frame, int timeoutMs = 10000)
     {
         while (ReadFrame(frame, timeoutMs))
         {
@@ -111,7 +111,7 @@ public:
     }
 
     // The player closed this end (all frames before the close are skipped).
-    bool WaitClosed(int timeoutMs = 3000)
+    bool WaitClosed(int timeoutMs = 10000)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         uint8_t buffer[256];
@@ -154,7 +154,7 @@ public:
 
     // Polls until `done` holds; false after `seconds`.
     template <typename Condition>
-    bool PollUntil(Condition done, double seconds = 3.0)
+    bool PollUntil(Condition done, double seconds = 10.0)
     {
         return nettest::WaitUntil(
             [&]

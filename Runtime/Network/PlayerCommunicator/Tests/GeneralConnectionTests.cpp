@@ -354,6 +354,7 @@ TEST(GeneralConnectionMemory, ABodyThatCannotBeAllocatedClosesOnlyThatConnection
         modest->SendFrame(kTestMessage, "still here");
         ASSERT_TRUE(connection.PollUntil([] { return Received().size() == 1; }));
         EXPECT_EQ(Received()[0].connectionId, 71u);
+        ASSERT_TRUE(connection.PollUntil([&] { return connection.GetConnection(70) == nullptr; }));
         EXPECT_TRUE(greedy->WaitClosed());
     }
     manager->RemoveCustomAllocator(label);

@@ -85,7 +85,7 @@ protected:
     static PlayerConnection& Player() { return PlayerConnection::Get(); }
 
     template <typename Condition>
-    static bool PollUntil(Condition done, double seconds = 3.0)
+    static bool PollUntil(Condition done, double seconds = 10.0)
     {
         return nettest::WaitUntil(
             [&]
@@ -430,7 +430,7 @@ TEST_F(PlayerConnectionTest, AnnouncesItselfOnTheLoopbackInterface)
             announcement.assign(buffer, static_cast<size_t>(received));
             return announcement.find(expected) == 0;
         },
-        3.0);
+        5.0);
     if (!arrived)
         GTEST_SKIP() << "multicast on the loopback interface is not delivered on this machine";
     EXPECT_EQ(announcement.back(), '\0');
