@@ -3,13 +3,20 @@
 // and every handler reads the whole body it is given.
 //
 // The first input byte sets how many bytes each poll reveals (1 to 256), so that headers and
-// bodies arrive split at every position, whole in place, or spread over polls.
+// bodies arrive split at every position, whole in place, or spread over polls. The connection's
+// memory comes from an allocator that refuses blocks over 1 MB: bodies a peer announces as huge
+// take the refusal path instead of slowing every run down with hundreds of megabytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <malloc.h>
+#include <mutex>
+#include <set>
 
+#include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/ConsoleOutput.h"
 #include "Runtime/Network/PlayerCommunicator/ConnectionMessageID.h"
 #include "Runtime/Network/PlayerCommunicator/ConnectionSocketInterface.h"
@@ -80,10 +87,50 @@ private:
     bool m_Connected = true;
 };
 
+class BoundedAllocator : public BaseAllocator
+{
+public:
+    static constexpr size_t kLimit = 1 << 20;
+
+    BoundedAllocator() : BaseAllocator("FUZZ_BOUNDED") {}
+    void* Allocate(size_t size, int alignment) override
+    {
+        if (size > kLimit)
+            return nullptr;
+        void* block = aligned_alloc(size_t(alignment), (size + alignment - 1) / alignment * alignment);
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Blocks.insert(block);
+        return block;
+    }
+    void* Reallocate(void*, size_t, int) override { return nullptr; }
+    void Deallocate(void* block) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Blocks.erase(block);
+        }
+        free(block);
+    }
+    bool Contains(const void* block) const override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Blocks.count(const_cast<void*>(block)) != 0;
+    }
+    size_t GetPtrSize(const void* block) const override { return malloc_usable_size(const_cast<void*>(block)); }
+    size_t GetRequestedPtrSize(const void* block) const override { return GetPtrSize(block); }
+    void* GetProfilerHeader(const void*) const override { return nullptr; }
+
+private:
+    mutable std::mutex m_Mutex;
+    std::set<void*> m_Blocks;
+};
+
+MemLabelId s_Label;
+
 class FuzzConnection : public GeneralConnection
 {
 public:
-    FuzzConnection() : GeneralConnection(kMemNetwork) {}
+    FuzzConnection() : GeneralConnection(s_Label) {}
     ~FuzzConnection() override { Terminate(); }
     bool IsServer() const override { return true; }
 };
@@ -108,18 +155,26 @@ bool Silent(LogType, const char*, va_list)
 const OxlenGUID kFuzzMessage = StringToGUID("00000000000000000000000000000000");
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetLogEntryHandler(&Silent);
+    MemoryManager::StaticInitialize();
+    static BoundedAllocator allocator;
+    s_Label = GetMemoryManagerPtr()->AddCustomAllocator(&allocator);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    SetLogEntryHandler(&Silent);
     const size_t chunk = size_t(data[0]) + 1;
     FuzzConnection connection;
     connection.RegisterMessageHandler(kFuzzMessage, &ReadWholeBody);
     connection.RegisterMessageHandler(ConnectionMessageID::kLogMessage, &ReadWholeBody);
     connection.RegisterMessageHandler(ConnectionMessageID::kApplicationPauseMessage, &ReadWholeBody);
     connection.RegisterMessageHandler(ConnectionMessageID::kNoFutherConnections, &ReadWholeBody);
-    connection.RegisterConnection(1, OXLEN_NEW(RevealingStream, kMemNetwork)(data + 1, size - 1, chunk));
+    connection.RegisterConnection(1, OXLEN_NEW(RevealingStream, s_Label)(data + 1, size - 1, chunk));
     // Enough polls to reveal everything, and a few more to see the end and the removal.
     const size_t polls = (size - 1) / chunk + 4;
     for (size_t i = 0; i < polls && connection.HasConnections(); ++i)
