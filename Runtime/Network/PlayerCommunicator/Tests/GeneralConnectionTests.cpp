@@ -123,6 +123,7 @@ TEST_F(GeneralConnectionTest, AnOversizedBodyDisconnectsWhileTheLimitItselfIsAcc
     ToolPeer* accepted = connection.Connect(4);
     ToolPeer* refused = connection.Connect(5);
     accepted->SendBytes(conntest::EncodeFrame(kTestMessage, "", 0));
+    ASSERT_TRUE(connection.PollUntil([] { return Received().size() == 1; }));
     std::vector<uint8_t> limit = conntest::EncodeFrame(kTestMessage, "", 0);
     limit[20] = 0x00, limit[21] = 0x00, limit[22] = 0x00, limit[23] = 0x10;
     accepted->SendBytes(limit);
