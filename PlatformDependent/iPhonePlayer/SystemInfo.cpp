@@ -4,6 +4,21 @@
 
 namespace systeminfo
 {
+int GetRuntimePlatform()
+{
+    return 8;
+}
+
+core::string GetRuntimePlatformString()
+{
+    return core::string("iPhonePlayer");
+}
+
+core::string GetApplicationPackageName()
+{
+    return GetRuntimePlatformString();
+}
+
 int GetProcessorCount()
 {
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
