@@ -23,6 +23,7 @@ packages=(
     lzma-dev
     libglm-dev
     libeigen3-dev
+    libglu1-mesa-dev
 )
 
 missing=()
