@@ -390,17 +390,22 @@ TEST(SpriteMeshGeneratorPath, RemovalThatWouldShrinkTheBoundsEndsSimplification)
     EXPECT_EQ(Positions(p.vertices), before);
     EXPECT_EQ(p.vertices[2].accumulatedCost, 0.0f);
 
-    // Removing the corner (10, 10) would move the apex down along its normal: nothing may move.
-    p.vertices[3].cost = -1.0f;
-    p.vertices[2].cost = 0.0f;
-    p.vertices[2].convexity = -1;
-    p.vertices[2].displacement = 0.5f;
-    p.vertices[1].normal = Vector2f(-1, 0);
-    p.vertices[3].normal = Vector2f(0, -1);
-    EXPECT_FALSE(p.select());
-    EXPECT_EQ(Positions(p.vertices), before);
-    EXPECT_EQ(p.vertices[3].accumulatedCost, 0.0f);
-    p.vertices[2].cost = -1.0f;
+    // The left point alone reaches x = 0; removing it moves its neighbours off that line first,
+    // which must not happen either.
+    path left(kMemDefault);
+    left.vertices = Contour({{0, 0}, {10, 0}, {10, 10}, {5, 12}, {0, 10}, {-2, 5}});
+    left.SetSizeUnOptimized(40, 40);
+    const std::vector<Vector2f> leftBefore = Positions(left.vertices);
+    for (vertex& v : left.vertices)
+        v.cost = -1.0f;
+    left.vertices[5].cost = 0.0f;
+    left.vertices[5].convexity = -1;
+    left.vertices[5].displacement = 0.5f;
+    left.vertices[4].normal = Vector2f(1, 0);
+    left.vertices[0].normal = Vector2f(0.9238795f, 0.3826834f);
+    EXPECT_FALSE(left.select());
+    EXPECT_EQ(Positions(left.vertices), leftBefore);
+    EXPECT_EQ(left.vertices[4].accumulatedCost, 0.0f);
 
     // A corner whose neighbours still span the bounds goes.
     p.vertices[3].cost = -1.0f;
