@@ -83,12 +83,18 @@ GLenum ToGluWindingRule(int windingRule)
 {
     switch (windingRule)
     {
-        case TESS_WINDING_ODD: return GLU_TESS_WINDING_ODD;
-        case TESS_WINDING_NONZERO: return GLU_TESS_WINDING_NONZERO;
-        case TESS_WINDING_POSITIVE: return GLU_TESS_WINDING_POSITIVE;
-        case TESS_WINDING_NEGATIVE: return GLU_TESS_WINDING_NEGATIVE;
-        case TESS_WINDING_ABS_GEQ_TWO: return GLU_TESS_WINDING_ABS_GEQ_TWO;
-        default: return 0;
+        case TESS_WINDING_ODD:
+            return GLU_TESS_WINDING_ODD;
+        case TESS_WINDING_NONZERO:
+            return GLU_TESS_WINDING_NONZERO;
+        case TESS_WINDING_POSITIVE:
+            return GLU_TESS_WINDING_POSITIVE;
+        case TESS_WINDING_NEGATIVE:
+            return GLU_TESS_WINDING_NEGATIVE;
+        case TESS_WINDING_ABS_GEQ_TWO:
+            return GLU_TESS_WINDING_ABS_GEQ_TWO;
+        default:
+            return 0;
     }
 }
 

@@ -23,9 +23,12 @@ struct IndexSorter
         const int wb = sizes[b * 2], hb = sizes[b * 2 + 1];
         switch (mode)
         {
-            case kWiderFirst: return wa != wb ? wa > wb : ha > hb;
-            case kTallerFirst: return ha != hb ? ha > hb : wa > wb;
-            default: return int64_t(wa) * ha > int64_t(wb) * hb;
+            case kWiderFirst:
+                return wa != wb ? wa > wb : ha > hb;
+            case kTallerFirst:
+                return ha != hb ? ha > hb : wa > wb;
+            default:
+                return int64_t(wa) * ha > int64_t(wb) * hb;
         }
     }
 };

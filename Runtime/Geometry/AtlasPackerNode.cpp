@@ -126,7 +126,8 @@ Node::LeafResult Node::InsertIntoLeaf(float& width, float& height, float padX, f
 
     const float dw = size.x - width;
     const float dh = size.y - height;
-    if ((dh <= std::max(1e-5f, 2.0f * padY) && dw <= std::max(1e-5f, 2.0f * padX)) || (alignTo4 && dw <= 4.0f && dh <= 4.0f))
+    if ((dh <= std::max(1e-5f, 2.0f * padY) && dw <= std::max(1e-5f, 2.0f * padX)) ||
+        (alignTo4 && dw <= 4.0f && dh <= 4.0f))
     {
         taken = true;
         return LeafResult::kTaken;

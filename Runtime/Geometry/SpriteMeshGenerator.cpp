@@ -143,8 +143,8 @@ bool SpriteMeshGenerator::contour(dynamic_array<vertex>& vertices, int& sign, fl
 }
 
 void SpriteMeshGenerator::MakeShape(const ColorRGBA32* pixels, int width, int height, float simplification,
-                                    uint8_t alphaThreshold, bool holeDetection, uint32_t dilation,
-                                    float outlineOffset, int simplifyMode)
+                                    uint8_t alphaThreshold, bool holeDetection, uint32_t dilation, float outlineOffset,
+                                    int simplifyMode)
 {
     profiler_begin(&s_TraceShapeMarker);
     paths.clear_dealloc();

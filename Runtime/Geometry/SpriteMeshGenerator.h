@@ -174,4 +174,5 @@ void ProcessVertices(dynamic_array<SpriteMeshGenerator::vertex>& v,
 // Whether p lies within 1e-4 of the segment a-b.
 bool IsStraightLine(const Vector2f& p, const Vector2f& a, const Vector2f& b);
 
-static_assert(sizeof(SpriteMeshGenerator::vertex) == 32, "a vertex record is 32 bytes; Decompose reads it with that stride");
+static_assert(sizeof(SpriteMeshGenerator::vertex) == 32,
+              "a vertex record is 32 bytes; Decompose reads it with that stride");

@@ -129,7 +129,8 @@ int64_t SpriteMeshGenerator::mask::find_first(uint64_t from) const
         return -1;
     const dynamic_bitset::block_type* blocks = bits.data();
     uint64_t block = from / dynamic_bitset::bits_per_block;
-    dynamic_bitset::block_type word = blocks[block] & (~dynamic_bitset::block_type(0) << (from % dynamic_bitset::bits_per_block));
+    dynamic_bitset::block_type word =
+        blocks[block] & (~dynamic_bitset::block_type(0) << (from % dynamic_bitset::bits_per_block));
     for (;;)
     {
         if (word != 0)

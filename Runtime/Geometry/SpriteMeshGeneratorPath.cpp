@@ -71,9 +71,9 @@ SpriteMeshGenerator::path::path(const dynamic_array<vertex>& contour, int inWidt
 }
 
 SpriteMeshGenerator::path::path(const path& other, const MemLabelId& label)
-    : vertices(other.vertices, label), width(other.width), height(other.height), sign(other.sign),
-      area(other.area), minX(other.minX), minY(other.minY), maxX(other.maxX), maxY(other.maxY),
-      source(other.source, label), dirty(other.dirty, label)
+    : vertices(other.vertices, label), width(other.width), height(other.height), sign(other.sign), area(other.area),
+      minX(other.minX), minY(other.minY), maxX(other.maxX), maxY(other.maxY), source(other.source, label),
+      dirty(other.dirty, label)
 {
 }
 
@@ -361,7 +361,7 @@ bool SpriteMeshGenerator::path::self_intersect(Vector2f a, Vector2f b) const
 }
 
 bool SpriteMeshGenerator::path::reaches_bounds_without(int c, const Vector2f& movedPrev,
-                                                     const Vector2f& movedNext) const
+                                                       const Vector2f& movedNext) const
 {
     const int n = int(vertices.size());
     const int prev = wrap(c - 1), next = wrap(c + 1);
@@ -531,7 +531,8 @@ void SpriteMeshGenerator::path::simplify_by_split(float keep)
     // A heap with the largest span on top.
     const auto smallerSpan = [](const path_segment& a, const path_segment& b) { return a.span < b.span; };
     dynamic_array<path_segment> queue(kMemTempAlloc);
-    const auto push = [&](int from, int to) {
+    const auto push = [&](int from, int to)
+    {
         path_segment segment;
         if (segment.max_distance(vertices, from, to) >= 0)
         {
@@ -571,10 +572,14 @@ bool SpriteMeshGenerator::path::clip_test(Vector2f p, int side) const
 {
     switch (side)
     {
-        case 1: return p.x >= minX;
-        case 2: return p.x <= maxX;
-        case 4: return p.y <= maxY;
-        default: return p.y >= minY;
+        case 1:
+            return p.x >= minX;
+        case 2:
+            return p.x <= maxX;
+        case 4:
+            return p.y <= maxY;
+        default:
+            return p.y >= minY;
     }
 }
 

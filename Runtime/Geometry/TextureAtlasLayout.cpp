@@ -49,8 +49,10 @@ int CandidateFormat(int format)
         case kFormatETC_RGB4:
         case kFormatETC2_RGB:
         case kFormatETC2_RGBA8:
-        case kFormatASTC_4x4: return format;
-        default: return kFormatRGBA32;
+        case kFormatASTC_4x4:
+            return format;
+        default:
+            return kFormatRGBA32;
     }
 }
 
@@ -67,8 +69,10 @@ int ReconcileFormat(int candidate, int format)
             if (format == kFormatDXT1 || format == kFormatDXT5)
                 return format;
             return kFormatRGBA32;
-        case kFormatDXT5: return format == kFormatDXT1 || format == kFormatDXT5 ? candidate : kFormatRGBA32;
-        case kFormatBC7: return format == kFormatBC7 ? candidate : kFormatRGBA32;
+        case kFormatDXT5:
+            return format == kFormatDXT1 || format == kFormatDXT5 ? candidate : kFormatRGBA32;
+        case kFormatBC7:
+            return format == kFormatBC7 ? candidate : kFormatRGBA32;
         case kFormatETC_RGB4:
             if (format == kFormatETC_RGB4 || format == kFormatETC2_RGB || format == kFormatETC2_RGBA8)
                 return format;
@@ -81,8 +85,10 @@ int ReconcileFormat(int candidate, int format)
             return format == kFormatETC_RGB4 || format == kFormatETC2_RGB || format == kFormatETC2_RGBA8
                        ? candidate
                        : kFormatRGBA32;
-        case kFormatASTC_4x4: return format == kFormatASTC_4x4 ? candidate : kFormatRGBA32;
-        default: return kFormatRGBA32;
+        case kFormatASTC_4x4:
+            return format == kFormatASTC_4x4 ? candidate : kFormatRGBA32;
+        default:
+            return kFormatRGBA32;
     }
 }
 
@@ -171,7 +177,8 @@ bool PackTextureAtlasLayout(const TextureAtlasSource* sources, int count, int ma
         widest = std::max(widest, sizes[i * 2]);
         tallest = std::max(tallest, sizes[i * 2 + 1]);
     }
-    int width = std::min(maxSize, NextPowerOfTwo(std::max<int64_t>(widest, int64_t(std::floor(std::sqrt(double(totalArea)))))));
+    int width =
+        std::min(maxSize, NextPowerOfTwo(std::max<int64_t>(widest, int64_t(std::floor(std::sqrt(double(totalArea)))))));
     int height = std::min(maxSize, NextPowerOfTwo(std::max<int64_t>(tallest, totalArea / width)));
 
     out.positions.resize_initialized(static_cast<size_t>(count));

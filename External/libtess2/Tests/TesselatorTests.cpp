@@ -73,8 +73,8 @@ Result Measure(TESStesselator* tess)
         const TESSreal* a = v + e[t * 3] * 2;
         const TESSreal* b = v + e[t * 3 + 1] * 2;
         const TESSreal* c = v + e[t * 3 + 2] * 2;
-        const double area = ((double(b[0]) - a[0]) * (double(c[1]) - a[1]) -
-                             (double(b[1]) - a[1]) * (double(c[0]) - a[0])) * 0.5;
+        const double area =
+            ((double(b[0]) - a[0]) * (double(c[1]) - a[1]) - (double(b[1]) - a[1]) * (double(c[0]) - a[0])) * 0.5;
         result.area += std::fabs(area);
         (area > 0.0 ? result.positive : result.negative)++;
     }
@@ -182,11 +182,7 @@ TEST(Tesselator, ThreeComponentOutputCarriesZ)
 TEST(Tesselator, DegenerateContoursGiveNoTriangles)
 {
     const std::vector<std::vector<Point>> cases = {
-        {},
-        {{1, 1}},
-        {{0, 0}, {1, 1}},
-        {{0, 0}, {1, 1}, {2, 2}, {3, 3}},
-        {{2, 2}, {2, 2}, {2, 2}},
+        {}, {{1, 1}}, {{0, 0}, {1, 1}}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {{2, 2}, {2, 2}, {2, 2}},
     };
     for (const std::vector<Point>& contour : cases)
     {
@@ -228,8 +224,9 @@ TEST(Tesselator, UnsupportedArgumentsFail)
     {
         int rule, elementType, polySize, vertexSize;
     };
-    const Case cases[] = {{5, TESS_POLYGONS, 3, 2}, {-1, TESS_POLYGONS, 3, 2}, {1, 1, 3, 2}, {1, 2, 3, 2},
-                          {1, TESS_POLYGONS, 4, 2}, {1, TESS_POLYGONS, 3, 1}, {1, TESS_POLYGONS, 3, 4}};
+    const Case cases[] = {
+        {5, TESS_POLYGONS, 3, 2}, {-1, TESS_POLYGONS, 3, 2}, {1, 1, 3, 2}, {1, 2, 3, 2}, {1, TESS_POLYGONS, 4, 2},
+        {1, TESS_POLYGONS, 3, 1}, {1, TESS_POLYGONS, 3, 4}};
     for (const Case& c : cases)
     {
         LogCapture log;

@@ -103,7 +103,8 @@ TEST(AtlasPackerNode, NonFiniteItemsFindNoPlace)
 TEST(AtlasIndexSorter, OrdersByModeWithTieBreaks)
 {
     const int sizes[] = {4, 4, 2, 9, 9, 2, 3, 3, 4, 1};
-    const auto sorted = [&](int mode) {
+    const auto sorted = [&](int mode)
+    {
         std::vector<int> order = {4, 3, 2, 1, 0};
         std::sort(order.begin(), order.end(), AtlasPacker::IndexSorter{sizes, mode});
         return order;

@@ -241,14 +241,7 @@ TEST(SpriteMeshGenerator, BoundsAndLevelOfDetail)
 }
 
 const std::vector<std::string> kRing = {
-    "########",
-    "########",
-    "##....##",
-    "##....##",
-    "##....##",
-    "##....##",
-    "########",
-    "########",
+    "########", "########", "##....##", "##....##", "##....##", "##....##", "########", "########",
 };
 
 TEST(SpriteMeshGenerator, RingGivesACounterClockwiseOutlineAndAClockwiseHole)

@@ -102,10 +102,10 @@ TEST(TangentBasis, CornerWeightsSumToPiTimesTheUVArea)
         TangentInfo corners[3];
         ComputeTriangleTangentBasis(p, uv, corners);
         const TangentInfo sum = SumCorners(corners);
-        const double tangentLength = std::sqrt(sum.tangent.x * sum.tangent.x + sum.tangent.y * sum.tangent.y +
-                                               sum.tangent.z * sum.tangent.z);
-        const double binormalLength = std::sqrt(sum.binormal.x * sum.binormal.x +
-                                                sum.binormal.y * sum.binormal.y + sum.binormal.z * sum.binormal.z);
+        const double tangentLength =
+            std::sqrt(sum.tangent.x * sum.tangent.x + sum.tangent.y * sum.tangent.y + sum.tangent.z * sum.tangent.z);
+        const double binormalLength = std::sqrt(sum.binormal.x * sum.binormal.x + sum.binormal.y * sum.binormal.y +
+                                                sum.binormal.z * sum.binormal.z);
         EXPECT_NEAR(tangentLength, kPi * std::fabs(det), 1e-9 * std::fabs(det) + 1e-12) << round;
         EXPECT_NEAR(binormalLength, kPi * std::fabs(det), 1e-9 * std::fabs(det) + 1e-12) << round;
     }
@@ -157,8 +157,8 @@ TEST(TangentBasis, FramesAreOrthonormalForRandomSums)
         // The sign follows the binormal's side of the plane spanned by normal and tangent.
         if (round % 7 != 0)
         {
-            const double side = Dot(Cross(normal, t), Vector3f(float(sum.binormal.x), float(sum.binormal.y),
-                                                               float(sum.binormal.z)));
+            const double side =
+                Dot(Cross(normal, t), Vector3f(float(sum.binormal.x), float(sum.binormal.y), float(sum.binormal.z)));
             if (std::fabs(side) > 1e-4)
             {
                 EXPECT_EQ(tangent.w, side > 0 ? 1.0f : -1.0f) << round;

@@ -30,8 +30,8 @@ void ExpectDisjoint(const TextureAtlasLayout& layout, int padding, const char* w
         for (size_t j = 0; j < i; ++j)
         {
             const Vector2f q = layout.positions[j], t = layout.packedSizes[j];
-            const bool apart = p.x + s.x + padding <= q.x || q.x + t.x + padding <= p.x ||
-                               p.y + s.y + padding <= q.y || q.y + t.y + padding <= p.y;
+            const bool apart = p.x + s.x + padding <= q.x || q.x + t.x + padding <= p.x || p.y + s.y + padding <= q.y ||
+                               q.y + t.y + padding <= p.y;
             EXPECT_TRUE(apart) << what << ": " << i << " and " << j;
         }
     }
@@ -205,7 +205,7 @@ TEST(TextureAtlasLayout, SixteenBitFormatsResolveToWhatTheDeviceSupports)
         bool supports67, supports66;
         int expected;
     };
-    const Case cases[] = {{2, true, true, 2},   {13, true, false, 2}, {2, false, true, 13},
+    const Case cases[] = {{2, true, true, 2},    {13, true, false, 2},   {2, false, true, 13},
                           {13, false, false, 4}, {12, false, false, 12}, {4, true, true, 4}};
     for (const Case& c : cases)
         EXPECT_EQ(ResolveAtlasTextureFormat(c.format, c.supports67, c.supports66), c.expected) << c.format;
