@@ -127,12 +127,15 @@ int PolynomialCurve::UsedSegments() const
 int PolynomialCurve::FindSegment(float t) const
 {
     const int used = UsedSegments();
-    for (int i = 0; i < used; ++i)
-    {
-        if (t <= endTimes[i])
-            return i;
-    }
-    return used - 1;
+    if (used == 0)
+        return -1;
+    // Particles ask in any order, so the search does not branch on t: the end times before the
+    // last follow the keys' order, and the number of them below t is the first segment whose end
+    // is not below t.
+    int segment = 0;
+    for (int i = 0; i + 1 < used; ++i)
+        segment += t > endTimes[i] ? 1 : 0;
+    return segment;
 }
 
 void PolynomialCurve::AccumulateIntegrals()

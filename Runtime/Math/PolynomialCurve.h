@@ -47,7 +47,8 @@ struct PolynomialCurve
     void DoubleIntegrate();
 
     // The value at normalised time t of the form as built, as integrated, as double integrated. A
-    // time after every end time uses the last segment; a form without segments is 0.
+    // time after every end time uses the last segment, a NaN time the first; a form without
+    // segments is 0.
     float Evaluate(float t) const;
     float EvaluateIntegrated(float t) const;
     float EvaluateDoubleIntegrated(float t) const;
@@ -61,7 +62,7 @@ struct PolynomialCurve
 
 private:
     // The segment holding t: the first whose end time is not below t, else the last; -1 without
-    // segments.
+    // segments. Assumes the end times of a built form, ascending up to the last.
     int FindSegment(float t) const;
     int UsedSegments() const;
     float SegmentStart(int segment) const { return segment == 0 ? 0.0f : endTimes[segment - 1]; }
