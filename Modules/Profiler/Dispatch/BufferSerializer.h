@@ -47,7 +47,6 @@ public:
     bool IsLocked() const { return m_Locked; }
     void SetLocked(bool locked) { m_Locked = locked; }
     uint64_t GetThreadId() const { return m_ThreadId; }
-    uint32_t GetBlockIndex() const { return m_BlockIndex; }
     bool HasBuffer() const { return m_CurrentBuffer != nullptr; }
     // True while the owning thread starts a new block. Whatever that does on the way (an allocation
     // that samples, the memory-limit warning) must not record into this serializer again: its spin

@@ -64,9 +64,6 @@ public:
     void RemoveDispatchStream(DispatchStream* stream, uint32_t frameIndex);
     size_t StreamCount();
 
-    DispatchBuffersPool* GetPool() const { return m_Pool; }
-    bool IsThreadRunning() const { return m_Thread.IsRunning(); }
-
     // The frame callback of the dispatcher thread: hands the frame index (or a flush command) over.
     static void OnProfilerFrameChanged(uint32_t frameIndex, void* dispatcher);
 

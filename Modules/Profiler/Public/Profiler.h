@@ -134,8 +134,6 @@ public:
     }
     uint64_t GetMainThreadID() const { return m_OwningThreadId; }
     Dispatcher* GetDispatcher() const { return m_Dispatcher; }
-    DispatchBuffersPool* GetBufferPool() const { return m_BufferPool; }
-    const MemLabelId& GetMemLabel() const { return m_MemLabel; }
 
 private:
     explicit Profiler(const MemLabelId& label);

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -510,6 +511,64 @@ TEST_F(ProfilerRuntimeTest, ThreadsRegisterOnceAndAreReportedToCallbacks)
             dynamic_array<ThreadInfo> after(kMemTempAlloc);
             profiler.GetThreadInfos(after);
             EXPECT_EQ(after.size(), before.size());
+        });
+}
+
+// The global thread-info messages of a stream part that starts at a block boundary.
+std::vector<capture::Message> GlobalThreadInfos(const std::string& stream, size_t from)
+{
+    const capture::Capture part = capture::Read(stream.substr(0, sizeof(Header)) + stream.substr(from));
+    EXPECT_TRUE(part.ok()) << part.error;
+    return part.Of(BlockHeader::kGlobalThreadId, kMessageThreadInfo);
+}
+
+TEST_F(ProfilerRuntimeTest, AnOutputAnnouncesThreadsAgainOnlyAfterAChange)
+{
+    WithProfiler(
+        [&](Profiler& profiler, profiling::ProfilerManager& manager)
+        {
+            WaitForDispatcherRegistration(profiler);
+            MemoryDispatchStream stream(&profiler, &manager, profiler.GetDispatcher());
+            profiler.AddDispatchStream(&stream);
+            std::atomic<int> step{0};
+            std::thread managed(
+                [&]
+                {
+                    profiler.InitializeManagedThread("Managed", "First");
+                    profiler.InitializeManagedThread("Managed", "Ignored");
+                    step = 1;
+                    while (step != 2)
+                        std::this_thread::yield();
+                    profiler.RenameManagedThread(nullptr, "Renamed");
+                    step = 3;
+                    while (step != 4)
+                        std::this_thread::yield();
+                    profiler.CleanupManagedThread();
+                });
+            while (step != 1)
+                std::this_thread::yield();
+            profiler_set_enabled(true);
+            profiler_set_enabled(false);
+            size_t mark = stream.bytes.size();
+            profiler_set_enabled(true);
+            profiler_set_enabled(false);
+            EXPECT_TRUE(GlobalThreadInfos(stream.bytes, mark).empty()) << "nothing changed while disabled";
+
+            const uint32_t counter = profiler.GetThreadInfoChangeCounter();
+            step = 2;
+            while (step != 3)
+                std::this_thread::yield();
+            EXPECT_EQ(profiler.GetThreadInfoChangeCounter(), counter + 1);
+            mark = stream.bytes.size();
+            profiler_set_enabled(true);
+            profiler_set_enabled(false);
+            bool renamedSeen = false;
+            for (const capture::Message& info : GlobalThreadInfos(stream.bytes, mark))
+                renamedSeen = renamedSeen || (info.group == "Managed" && info.name == "Renamed");
+            EXPECT_TRUE(renamedSeen) << "a rename makes every thread appear again";
+            step = 4;
+            managed.join();
+            profiler.RemoveDispatchStream(&stream);
         });
 }
 
