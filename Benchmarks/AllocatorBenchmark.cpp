@@ -1,5 +1,6 @@
-// The engine's bucket allocator, two-level segregated fit heap and dynamic heaps beside glibc malloc,
-// mimalloc and jemalloc, all doing the same work in the same run:
+// The engine's default allocator set, as engine code reaches it, and its parts (bucket allocator,
+// two-level segregated fit heap, dynamic heaps) beside glibc malloc, mimalloc and jemalloc, all
+// doing the same work in the same run:
 //   SmallChurn:       16-128 byte blocks freed and replaced at random in a working set of 4096 blocks;
 //   SmallChurnShared: the same on 4 threads, each freeing the blocks its neighbour allocated
 //                     (thread-safe allocators only);
@@ -13,6 +14,10 @@
 // (mi_malloc / mi_free, mallocx / dallocx): the Debian libraries export malloc as well, so linking
 // either would replace glibc's malloc for the whole process. jemalloc needs static TLS room that
 // glibc reserves only on request, so the program restarts itself once with GLIBC_TUNABLES set.
+//
+// "Engine" is the memory manager after engine start with the default options (what oxlen-player
+// runs), called through malloc_internal / free_alloc_internal under kMemDefault: label routing,
+// per-label statistics, the memory profiler's registration and the memory lock included.
 //
 // Adding an allocator is one entry in kAllocators.
 #include <algorithm>
@@ -39,6 +44,7 @@
 #include "Runtime/Allocator/BucketAllocator.h"
 #include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/TlsfHeap.h"
 #include "Runtime/Allocator/VirtualAllocator.h"
@@ -109,6 +115,26 @@ std::unique_ptr<BenchAllocator> MakeJemalloc()
     if (allocate == nullptr || release == nullptr)
         return nullptr;
     return std::make_unique<LoadedAllocator>(allocate, release);
+}
+
+// The entry points engine code allocates through, under the default label.
+class EngineEntryPoints final : public BenchAllocator
+{
+public:
+    void* Allocate(size_t size) override
+    {
+        return malloc_internal(size, kDefaultMemoryAlignment, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+    }
+    void Free(void* block) override { free_alloc_internal(block, kMemDefault, __FILE__, __LINE__); }
+};
+
+// Only once the default set serves the label: before engine start it would time the system heap.
+std::unique_ptr<BenchAllocator> MakeEngineEntryPoints()
+{
+    const BaseAllocator* allocator = GetMemoryManagerPtr()->GetAllocator(kMemDefault);
+    if (allocator == nullptr || strcmp(allocator->GetName(), "ALLOC_DEFAULT") != 0)
+        return nullptr;
+    return std::make_unique<EngineEntryPoints>();
 }
 
 MemoryManager::VirtualAllocator& EngineVirtualAllocator()
@@ -211,6 +237,7 @@ const AllocatorEntry kAllocators[] = {
     {"glibc", kThreadSafe, kAnySize, [] { return std::unique_ptr<BenchAllocator>(new GlibcAllocator); }},
     {"mimalloc", kThreadSafe, kAnySize, MakeMimalloc},
     {"jemalloc", kThreadSafe, kAnySize, MakeJemalloc},
+    {"Engine", kThreadSafe, kAnySize, MakeEngineEntryPoints},
     {"Bucket", kThreadSafe, 128, [] { return std::unique_ptr<BenchAllocator>(new EngineAllocator(MakeBucket())); }},
     {"Tlsf", !kThreadSafe, kAnySize, [] { return std::unique_ptr<BenchAllocator>(new TlsfAllocator); }},
     {"DynamicHeapUnlocked", !kThreadSafe, kAnySize,

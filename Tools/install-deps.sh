@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The one list of Debian packages the project needs. Installs only what is missing;
 # the package index is refreshed only when something has to be installed.
+# With --fuzz it also installs the compiler of the libFuzzer targets (Fuzz/run.sh).
 set -euo pipefail
 
 packages=(
@@ -24,6 +25,15 @@ packages=(
     libglm-dev
     libeigen3-dev
 )
+
+# The fuzz targets need clang with its fuzzer runtime; clang 14 rejects some engine code.
+fuzz_packages=(
+    clang-16
+    libclang-rt-16-dev
+)
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=("${fuzz_packages[@]}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do

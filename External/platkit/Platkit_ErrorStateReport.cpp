@@ -36,4 +36,20 @@ void Platkit_ErrorState_RaiseErrno(Platkit_ErrorState* state, Platkit_ErrorCode 
     Raise(state, code, Platkit_ErrorState_NativeErrorCodeType::Errno, errorNumber,
           Platkit_ErrorState_ExtraInformationType::None, 0);
 }
+
+void Platkit_ErrorState_RaiseStaticText(Platkit_ErrorState* state, Platkit_ErrorCode code, const char* text,
+                                        int errorNumber)
+{
+    Raise(state, code,
+          errorNumber != 0 ? Platkit_ErrorState_NativeErrorCodeType::Errno
+                           : Platkit_ErrorState_NativeErrorCodeType::None,
+          errorNumber, Platkit_ErrorState_ExtraInformationType::StaticString, reinterpret_cast<uintptr_t>(text));
+}
+
+void Platkit_ErrorState_RaiseFormattedText(Platkit_ErrorState* state, Platkit_ErrorCode code,
+                                           const WithFormattedString& text)
+{
+    Raise(state, code, Platkit_ErrorState_NativeErrorCodeType::None, 0,
+          Platkit_ErrorState_ExtraInformationType::FormattedString, text.generation);
+}
 } // namespace OxlenClassic

@@ -15,4 +15,10 @@ void Platkit_ErrorState_RaiseError(Platkit_ErrorState* state, Platkit_ErrorCode 
 void Platkit_ErrorState_RaiseInvalidArgument(Platkit_ErrorState* state);
 // A failed system call: `code` with the system's error number.
 void Platkit_ErrorState_RaiseErrno(Platkit_ErrorState* state, Platkit_ErrorCode code, int errorNumber);
+// `code` with static extra text, and the system's error number unless it is 0.
+void Platkit_ErrorState_RaiseStaticText(Platkit_ErrorState* state, Platkit_ErrorCode code, const char* text,
+                                        int errorNumber);
+// `code` with formatted extra text from the store, e.g. the dynamic loader's message.
+void Platkit_ErrorState_RaiseFormattedText(Platkit_ErrorState* state, Platkit_ErrorCode code,
+                                           const WithFormattedString& text);
 } // namespace OxlenClassic

@@ -10,6 +10,7 @@
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -20,7 +21,8 @@ void PrintUsage()
     printf("usage: oxlen-player [--bundle <folder>] [engine options...]\n"
            "  --bundle <folder>  the application bundle; its Data/boot.config is read when present\n"
            "  -<key> [values]    a boot option for this run, replacing the value from boot.config\n"
-           "  -profiler-log-file <path>  records a profiler capture of the run to <path>.raw\n");
+           "  -profiler-log-file <path>  records a profiler capture of the run to <path>.raw\n"
+           "  -player-connection-mode listen|connect  accept a development tool (off by default)\n");
 }
 
 // The memory that each label holds at exit, for the labels in use.
@@ -77,6 +79,14 @@ int main(int argc, char** argv)
     // stack-trace options must be read before the start-up records run.
     SetupArgv(argc, const_cast<const char**>(argv));
     RuntimeInitialize();
+    // The development connection, before the job system; it exists only when the boot options or
+    // the command line ask for it, and forwards the log once a tool connects.
+    DevConnectionsSetup connectionSetup;
+    connectionSetup.dataFolder = core::string(bundle).append("/Data");
+    connectionSetup.enablePlayerConnection = PlayerConnection::IsRequested();
+    connectionSetup.installLogging = true;
+    DevConnectionsInitialize(connectionSetup);
+    DevConnectionsPoll(14);
     JobSystem::CreateJobSystem();
     // Engine initialisation: every module registers, then the modules initialise in that order.
     ModuleManager::Get().Load();
@@ -93,11 +103,18 @@ int main(int argc, char** argv)
         LogStringMsg("boot option '%s' = '%s'", key, value != nullptr ? value : "");
     }
 
+    // One frame's poll: messages a tool sent while the engine started are handled.
+    DevConnectionsPoll(14);
+
     profiler_start_new_frame();
     // The workers stop before the labels are counted, so that the job system's memory is back.
     JobSystem::ShutdownJobThreads();
     // Engine clean-up: the modules clean up in registration order, not reversed.
     ModuleManager::Get().cleanupModules.Invoke();
+    // Log lines stop going to the tool before the connection tells it that the player quits.
+    if (PlayerConnection::IsValid())
+        InstallPlayerConnectionLogging(false);
+    DevConnectionsShutdown();
     JobSystem::DestroyJobSystem();
     PrintLabelStatistics();
     RuntimeCleanup();

@@ -9,8 +9,6 @@ namespace systeminfo
 {
 namespace
 {
-constexpr int32_t kIPhonePlayerPlatform = 8;
-
 // The process's size and resident size in pages, from the kernel's per-process statistics.
 bool ReadProcessPages(uint64_t& sizePages, uint64_t& residentPages)
 {
@@ -33,15 +31,25 @@ uint64_t PageSize()
 }
 } // namespace
 
+int GetRuntimePlatform()
+{
+    return 8;
+}
+
+core::string GetRuntimePlatformString()
+{
+    return core::string("iPhonePlayer");
+}
+
+core::string GetApplicationPackageName()
+{
+    return GetRuntimePlatformString();
+}
+
 int GetProcessorCount()
 {
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count < 1 ? 1 : static_cast<int>(count);
-}
-
-int32_t GetRuntimePlatform()
-{
-    return kIPhonePlayerPlatform;
 }
 
 int GetPhysicalMemoryMB()

@@ -2,13 +2,18 @@
 // What the device reports about itself.
 #include <cstdint>
 
+#include "Runtime/Core/Containers/String.h"
+
 namespace systeminfo
 {
+// The runtime platform of this player: 8, "iPhonePlayer".
+int GetRuntimePlatform();
+core::string GetRuntimePlatformString();
+// The same text as the platform name.
+core::string GetApplicationPackageName();
+
 // The processors the system has online; at least 1.
 int GetProcessorCount();
-
-// The runtime platform number of this player: 8, "iPhonePlayer".
-int32_t GetRuntimePlatform();
 
 // Installed physical memory, and the part of it in use, in MB; 0 when the system does not say.
 int GetPhysicalMemoryMB();

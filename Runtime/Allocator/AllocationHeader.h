@@ -34,7 +34,21 @@ public:
     static constexpr uint8_t kPaddingFill = 0xAB;
 
     // Writes padding and header into raw memory; returns the pointer handed to the caller.
-    static void* Set(void* rawStart, size_t requestedSize, size_t padding);
+    static void* Set(void* rawStart, size_t requestedSize, size_t padding)
+    {
+        uint8_t* raw = static_cast<uint8_t*>(rawStart);
+        if (padding > 0)
+        {
+            __builtin_memset(raw, kPaddingFill, padding - 4);
+            const uint32_t countWord = static_cast<uint32_t>(2 * padding + 1);
+            __builtin_memcpy(raw + padding - 4, &countWord, sizeof(countWord));
+        }
+        SizeHeader* header = reinterpret_cast<SizeHeader*>(raw + padding);
+        header->SetSizeWord((static_cast<uint64_t>(requestedSize) << 1) | (padding > 0 ? 1 : 0));
+        void* block = raw + padding + kHeaderSize;
+        *GetProfilerHeader(block) = AllocationRootWithSalt::kNoRoot;
+        return block;
+    }
 
     // Smallest padding that aligns (raw + padding + header) to the alignment (a power of two).
     static size_t CalculatePadding(const void* rawStart, size_t alignment)
@@ -52,7 +66,15 @@ public:
         return reinterpret_cast<AllocationRootWithSalt*>(static_cast<uint8_t*>(const_cast<void*>(block)) - 8);
     }
     static size_t GetRequestedSize(const void* block) { return GetHeader(block)->GetRequestedSize(); }
-    static size_t GetPadding(const void* block);
+    static size_t GetPadding(const void* block)
+    {
+        const SizeHeader* header = GetHeader(block);
+        if (!header->HasPadding())
+            return 0;
+        uint32_t countWord;
+        __builtin_memcpy(&countWord, reinterpret_cast<const uint8_t*>(header) - 4, sizeof(countWord));
+        return countWord >> 1;
+    }
     static void* GetRawStart(const void* block)
     {
         return static_cast<uint8_t*>(const_cast<void*>(block)) - kHeaderSize - GetPadding(block);

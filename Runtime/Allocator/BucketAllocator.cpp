@@ -14,7 +14,6 @@ namespace
 {
 constexpr size_t kPageHeaderSize = 16; // the page's bucket size word, then padding up to the first element
 constexpr size_t kReservationGranularity = 256 * 1024;
-constexpr uint64_t kElementTaken = ~uint64_t(0);
 
 int FloorLog2(size_t value)
 {
@@ -57,6 +56,30 @@ uint64_t SecondWord(const char* element)
     memcpy(&word, element + sizeof(uint64_t), sizeof(word));
     return word;
 }
+
+// Thread caches and batches link free elements through their third word (the first links the
+// shared stacks, the second stays 0 to mark the element free); a batch's head keeps the batch's
+// length in its fourth word.
+AtomicNode* ChainNext(const AtomicNode* element)
+{
+    return static_cast<AtomicNode*>(element->data[1]);
+}
+
+void SetChainNext(AtomicNode* element, AtomicNode* next)
+{
+    element->data[1] = next;
+}
+
+void HandBackQuota(std::atomic<int64_t>& value, int64_t& quota, std::atomic<int64_t>& claim)
+{
+    const int64_t current = value.load(std::memory_order_relaxed);
+    claim.fetch_sub(quota - current, std::memory_order_relaxed);
+    quota = current;
+}
+
+// Which allocator owns each slot of the threads' states, and the generation of its ownership.
+std::atomic<BucketAllocator*> s_SlotOwners[AllocatorThreadState::kBucketSlots];
+std::atomic<uint32_t> s_SlotGenerations[AllocatorThreadState::kBucketSlots];
 } // namespace
 
 BucketAllocator::BucketAllocator(const char* name, size_t bucketGranularity, size_t bucketCount, size_t largeBlockSize,
@@ -96,23 +119,29 @@ BucketAllocator::BucketAllocator(const char* name, size_t bucketGranularity, siz
         for (Buckets& buckets : m_Buckets)
             buckets.canGrow.store(0, std::memory_order_relaxed);
     }
+
+    for (int slot = 0; slot < AllocatorThreadState::kBucketSlots; ++slot)
+    {
+        BucketAllocator* owner = nullptr;
+        if (s_SlotOwners[slot].compare_exchange_strong(owner, this, std::memory_order_acq_rel))
+        {
+            m_Slot = slot;
+            m_SlotGeneration = s_SlotGenerations[slot].fetch_add(1, std::memory_order_relaxed) + 1;
+            break;
+        }
+    }
 }
 
 BucketAllocator::~BucketAllocator()
 {
+    // The threads' data of this slot is stale from here on; the next owner's generation tells.
+    if (m_Slot >= 0)
+        s_SlotOwners[m_Slot].store(nullptr, std::memory_order_release);
     const int32_t blockCount = m_LargeBlockCount.load(std::memory_order_acquire);
     for (int32_t i = 0; i < blockCount; ++i)
         m_LowLevelAllocator->DecommitMemory(m_FirstLargeBlock + i * m_LargeBlockSize, m_LargeBlockSize);
     if (m_ReservedStart != nullptr)
         m_LowLevelAllocator->ReleaseMemoryBlock(m_ReservedStart, m_ReservedSize);
-}
-
-uint32_t BucketAllocator::PageBucketSize(const void* ptr)
-{
-    const uintptr_t page = reinterpret_cast<uintptr_t>(ptr) & ~uintptr_t(kBucketPageSize - 1);
-    uint32_t bucketSize;
-    memcpy(&bucketSize, reinterpret_cast<const void*>(page), sizeof(bucketSize));
-    return bucketSize;
 }
 
 bool BucketAllocator::AddLargeBlock()
@@ -173,60 +202,337 @@ void BucketAllocator::AddBlockToBuckets(Buckets& buckets, char* page, size_t siz
     buckets.freeList.PushAll(top, bottom);
 }
 
-void* BucketAllocator::TakeElement(Buckets& buckets, void* element, size_t size, size_t align)
+BucketAllocator::ThreadSlot* BucketAllocator::GetThreadSlot() const
+{
+    if (m_Slot < 0)
+        return nullptr;
+    AllocatorThreadState* state = AllocatorThreadState::Get();
+    if (state == nullptr)
+        return nullptr;
+    ThreadSlot& slot = state->bucketSlots[m_Slot];
+    if (slot.generation.load(std::memory_order_relaxed) != m_SlotGeneration)
+        ResetThreadSlot(slot);
+    return &slot;
+}
+
+void BucketAllocator::ResetThreadSlot(ThreadSlot& slot) const
+{
+    // Whatever the slot holds belongs to a destroyed allocator: its cached elements are gone.
+    slot.requestedBytes.store(0, std::memory_order_relaxed);
+    slot.requestedBytesQuota = 0;
+    for (ThreadSlot::Bucket& bucket : slot.buckets)
+    {
+        bucket.cache = nullptr;
+        bucket.cacheCount = 0;
+        bucket.used.store(0, std::memory_order_relaxed);
+        bucket.usedQuota = 0;
+    }
+    slot.generation.store(m_SlotGeneration, std::memory_order_release);
+}
+
+void BucketAllocator::FlushThreadSlot(ThreadSlot& slot)
+{
+    for (int i = 0; i < m_BucketCount; ++i)
+    {
+        ThreadSlot::Bucket& bucket = slot.buckets[i];
+        if (bucket.cache != nullptr)
+            PushBatch(m_Buckets[i], bucket.cache, bucket.cacheCount);
+        bucket.cache = nullptr;
+        bucket.cacheCount = 0;
+        HandBackQuota(bucket.used, bucket.usedQuota, m_Buckets[i].claimedUsed);
+    }
+    HandBackQuota(slot.requestedBytes, slot.requestedBytesQuota, m_ClaimedRequestedBytes);
+}
+
+void BucketAllocator::ThreadCleanup()
+{
+    if (m_Slot < 0)
+        return;
+    if (AllocatorThreadState* state = AllocatorThreadState::Get())
+    {
+        ThreadSlot& slot = state->bucketSlots[m_Slot];
+        if (slot.generation.load(std::memory_order_relaxed) == m_SlotGeneration)
+            FlushThreadSlot(slot);
+    }
+}
+
+void BucketAllocator::FlushThreadCaches(AllocatorThreadState& state)
+{
+    for (int i = 0; i < AllocatorThreadState::kBucketSlots; ++i)
+    {
+        BucketAllocator* owner = s_SlotOwners[i].load(std::memory_order_acquire);
+        if (owner != nullptr &&
+            state.bucketSlots[i].generation.load(std::memory_order_relaxed) == owner->m_SlotGeneration)
+            owner->FlushThreadSlot(state.bucketSlots[i]);
+    }
+}
+
+void BucketAllocator::PushBatch(Buckets& buckets, AtomicNode* head, int32_t count)
+{
+    head->data[2] = reinterpret_cast<void*>(static_cast<intptr_t>(count));
+    buckets.batches.Push(head);
+}
+
+int64_t BucketAllocator::SumUsed(const Buckets& buckets) const
+{
+    int64_t total = buckets.usedCount.load(std::memory_order_relaxed);
+    if (m_Slot < 0)
+        return total;
+    const size_t index = static_cast<size_t>(&buckets - m_Buckets);
+    for (const AllocatorThreadState* state = AllocatorThreadState::First(); state != nullptr; state = state->Next())
+    {
+        const ThreadSlot& slot = state->bucketSlots[m_Slot];
+        if (slot.generation.load(std::memory_order_acquire) == m_SlotGeneration)
+            total += slot.buckets[index].used.load(std::memory_order_relaxed);
+    }
+    return total;
+}
+
+int64_t BucketAllocator::SumRequestedBytes() const
+{
+    // The shared counter may have wrapped below zero (blocks freed by threads with a slot); the
+    // sum is exact modulo 2^64.
+    uint64_t total = m_TotalAllocatedBytes.load(std::memory_order_relaxed);
+    if (m_Slot >= 0)
+    {
+        for (const AllocatorThreadState* state = AllocatorThreadState::First(); state != nullptr; state = state->Next())
+        {
+            const ThreadSlot& slot = state->bucketSlots[m_Slot];
+            if (slot.generation.load(std::memory_order_acquire) == m_SlotGeneration)
+                total += static_cast<uint64_t>(slot.requestedBytes.load(std::memory_order_relaxed));
+        }
+    }
+    return static_cast<int64_t>(total);
+}
+
+void BucketAllocator::RaiseUsedPeak(Buckets& buckets)
+{
+    const int64_t used = SumUsed(buckets);
+    RaisePeak(buckets.peakUsedCount, static_cast<int32_t>(used));
+}
+
+void BucketAllocator::RaiseRequestedBytesPeaks()
+{
+    const int64_t requested = SumRequestedBytes();
+    if (requested > 0)
+        UpdatePeaks(static_cast<size_t>(requested));
+}
+
+void BucketAllocator::AddUsed(Buckets& buckets, ThreadSlot* slot, int32_t delta)
+{
+    if (slot != nullptr)
+    {
+        ThreadSlot::Bucket& mine = slot->buckets[&buckets - m_Buckets];
+        AddEscrowed(mine.used, mine.usedQuota, buckets.claimedUsed, delta, kUsedQuotaStep);
+    }
+    else
+    {
+        buckets.usedCount.fetch_add(delta, std::memory_order_relaxed);
+        buckets.claimedUsed.fetch_add(delta, std::memory_order_relaxed);
+    }
+    if (delta > 0 &&
+        buckets.claimedUsed.load(std::memory_order_relaxed) > buckets.peakUsedCount.load(std::memory_order_relaxed))
+        RaiseUsedPeak(buckets);
+}
+
+void BucketAllocator::AddRequestedBytes(ThreadSlot* slot, int64_t delta)
+{
+    if (slot != nullptr)
+    {
+        AddEscrowed(slot->requestedBytes, slot->requestedBytesQuota, m_ClaimedRequestedBytes, delta,
+                    kRequestedBytesQuotaStep);
+    }
+    else
+    {
+        m_TotalAllocatedBytes.fetch_add(static_cast<uint64_t>(delta), std::memory_order_relaxed);
+        m_ClaimedRequestedBytes.fetch_add(delta, std::memory_order_relaxed);
+    }
+    if (delta <= 0)
+        return;
+    const int64_t claim = m_ClaimedRequestedBytes.load(std::memory_order_relaxed);
+    if (claim > static_cast<int64_t>(m_PeakAllocatedBytes.load(std::memory_order_relaxed)) ||
+        claim > static_cast<int64_t>(m_FramePeakAllocatedBytes.load(std::memory_order_relaxed)))
+        RaiseRequestedBytesPeaks();
+}
+
+void* BucketAllocator::TakeElement(Buckets& buckets, ThreadSlot* slot, void* element, size_t size, size_t align)
 {
     // Marks the element in use before its header is written, for walks running meanwhile.
     memcpy(static_cast<char*>(element) + sizeof(uint64_t), &kElementTaken, sizeof(kElementTaken));
-    const int32_t used = buckets.usedCount.fetch_add(1, std::memory_order_relaxed) + 1;
-    RaisePeak(buckets.peakUsedCount, used);
-
+    AddUsed(buckets, slot, 1);
     void* block = AllocationHeader::Set(element, size, AllocationHeader::CalculatePadding(element, align));
-
-    const uint64_t allocated = m_TotalAllocatedBytes.fetch_add(size, std::memory_order_relaxed) + size;
-    UpdatePeaks(allocated);
-    m_NumAllocations.fetch_add(1, std::memory_order_relaxed);
+    AddRequestedBytes(slot, static_cast<int64_t>(size));
     return block;
+}
+
+bool BucketAllocator::GrowBucket(Buckets& buckets)
+{
+    if (buckets.canGrow.load(std::memory_order_relaxed) == 0)
+    {
+        buckets.failedCount.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    // A thread that waited while another grew the bucket sees the page count changed and pops
+    // again instead of growing twice.
+    const int32_t pageCount = buckets.pageCount.load(std::memory_order_relaxed);
+    Mutex::AutoLock lock(buckets.growthMutex);
+    if (pageCount == buckets.pageCount.load(std::memory_order_relaxed) && !AddMoreBuckets(buckets))
+    {
+        buckets.failedCount.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
+AtomicNode* BucketAllocator::PopShared(Buckets& buckets)
+{
+    for (;;)
+    {
+        if (AtomicNode* element = buckets.freeList.Pop())
+            return element;
+        if (AtomicNode* batch = buckets.batches.Pop())
+        {
+            // One element for this request; the rest of the batch goes to the free list.
+            AtomicNode* first = ChainNext(batch);
+            if (first != nullptr)
+            {
+                AtomicNode* last = first;
+                while (AtomicNode* next = ChainNext(last))
+                {
+                    last->Link(next);
+                    last = next;
+                }
+                buckets.freeList.PushAll(first, last);
+            }
+            return batch;
+        }
+        if (!GrowBucket(buckets))
+            return nullptr;
+    }
+}
+
+AtomicNode* BucketAllocator::RefillThreadCache(Buckets& buckets, ThreadSlot::Bucket& cache)
+{
+    for (;;)
+    {
+        if (AtomicNode* batch = buckets.batches.Pop())
+        {
+            cache.cache = ChainNext(batch);
+            cache.cacheCount = static_cast<int32_t>(reinterpret_cast<intptr_t>(batch->data[2])) - 1;
+            return batch;
+        }
+        if (AtomicNode* chain = buckets.freeList.PopAll())
+        {
+            // Keep one batch, hand the rest back as batches: one exchange per batch from now on.
+            AtomicNode* taken = chain;
+            AtomicNode* element = chain->Next();
+            int32_t count = 0;
+            AtomicNode* head = nullptr;
+            while (element != nullptr)
+            {
+                AtomicNode* next = element->Next();
+                SetChainNext(element, head);
+                head = element;
+                if (++count == kThreadCacheBatch)
+                {
+                    if (cache.cache == nullptr)
+                    {
+                        cache.cache = head;
+                        cache.cacheCount = count;
+                    }
+                    else
+                    {
+                        PushBatch(buckets, head, count);
+                    }
+                    head = nullptr;
+                    count = 0;
+                }
+                element = next;
+            }
+            if (head != nullptr)
+            {
+                if (cache.cache == nullptr)
+                {
+                    cache.cache = head;
+                    cache.cacheCount = count;
+                }
+                else
+                {
+                    PushBatch(buckets, head, count);
+                }
+            }
+            return taken;
+        }
+        if (!GrowBucket(buckets))
+            return nullptr;
+    }
 }
 
 void* BucketAllocator::Allocate(size_t size, int align)
 {
+    if (void* block = TryAllocateFromThreadCache(size, align, AllocatorThreadState::Get()))
+        return block;
     if (align > static_cast<int>(kMaxAlignment) || size > m_MaxBucketSize)
         return nullptr;
     Buckets& buckets = m_Buckets[BucketIndex(size)];
-    for (;;)
+    ThreadSlot* slot = GetThreadSlot();
+    AtomicNode* element;
+    if (slot != nullptr)
     {
-        if (AtomicNode* element = buckets.freeList.Pop())
-            return TakeElement(buckets, element, size, EffectiveAlignment(align));
-
-        if (buckets.canGrow.load(std::memory_order_relaxed) == 0)
+        ThreadSlot::Bucket& cache = slot->buckets[&buckets - m_Buckets];
+        element = cache.cache;
+        if (element != nullptr)
         {
-            buckets.failedCount.fetch_add(1, std::memory_order_relaxed);
-            return nullptr;
+            cache.cache = ChainNext(element);
+            --cache.cacheCount;
         }
-        // A thread that waited while another grew the bucket sees the page count changed and
-        // pops again instead of growing twice.
-        const int32_t pageCount = buckets.pageCount.load(std::memory_order_relaxed);
-        Mutex::AutoLock lock(buckets.growthMutex);
-        if (pageCount == buckets.pageCount.load(std::memory_order_relaxed) && !AddMoreBuckets(buckets))
+        else
         {
-            buckets.failedCount.fetch_add(1, std::memory_order_relaxed);
-            return nullptr;
+            element = RefillThreadCache(buckets, cache);
         }
     }
+    else
+    {
+        element = PopShared(buckets);
+    }
+    if (element == nullptr)
+        return nullptr;
+    return TakeElement(buckets, slot, element, size, EffectiveAlignment(align));
 }
 
 void BucketAllocator::ReleaseElement(void* ptr)
 {
+    if (TryReleaseToThreadCache(ptr, AllocatorThreadState::Get()))
+        return;
     const size_t requested = AllocationHeader::GetRequestedSize(ptr);
     AtomicNode* element = static_cast<AtomicNode*>(AllocationHeader::GetRawStart(ptr));
     Buckets& buckets = m_Buckets[BucketIndex(PageBucketSize(element))];
+    ThreadSlot* slot = GetThreadSlot();
 
-    m_TotalAllocatedBytes.fetch_sub(requested, std::memory_order_relaxed);
-    m_NumAllocations.fetch_sub(1, std::memory_order_relaxed);
-
+    AddRequestedBytes(slot, -static_cast<int64_t>(requested));
     element->data[0] = nullptr;
-    buckets.freeList.Push(element);
-    buckets.usedCount.fetch_sub(1, std::memory_order_relaxed);
+    if (slot != nullptr)
+    {
+        ThreadSlot::Bucket& cache = slot->buckets[&buckets - m_Buckets];
+        SetChainNext(element, cache.cache);
+        cache.cache = element;
+        if (++cache.cacheCount > kThreadCacheCapacity)
+        {
+            // Keep the most recently freed half, hand the older elements back as one batch.
+            AtomicNode* last = element;
+            for (int i = 1; i < kThreadCacheBatch; ++i)
+                last = ChainNext(last);
+            AtomicNode* older = ChainNext(last);
+            SetChainNext(last, nullptr);
+            PushBatch(buckets, older, cache.cacheCount - kThreadCacheBatch);
+            cache.cacheCount = kThreadCacheBatch;
+        }
+    }
+    else
+    {
+        buckets.freeList.Push(element);
+    }
+    AddUsed(buckets, slot, -1);
 }
 
 void BucketAllocator::Deallocate(void* ptr)
@@ -268,17 +574,8 @@ void* BucketAllocator::Reallocate(void* ptr, size_t size, int align)
     AllocationSizeHeader* header = AllocationHeader::GetHeader(ptr);
     const size_t oldSize = header->GetRequestedSize();
     header->SetSizeWord((static_cast<uint64_t>(size) << 1) | (header->HasPadding() ? 1 : 0));
-    m_TotalAllocatedBytes.fetch_sub(oldSize, std::memory_order_relaxed);
-    const uint64_t allocated = m_TotalAllocatedBytes.fetch_add(size, std::memory_order_relaxed) + size;
-    UpdatePeaks(allocated);
+    AddRequestedBytes(GetThreadSlot(), static_cast<int64_t>(size) - static_cast<int64_t>(oldSize));
     return ptr;
-}
-
-bool BucketAllocator::Contains(const void* ptr) const
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-    const uintptr_t start = reinterpret_cast<uintptr_t>(m_ReservedStart);
-    return m_ReservedStart != nullptr && address >= start && address < start + m_ReservedSize;
 }
 
 size_t BucketAllocator::GetPtrSize(const void* ptr) const
@@ -300,7 +597,15 @@ size_t BucketAllocator::GetAllocatedMemorySize() const
 {
     int64_t total = 0;
     for (int i = 0; i < m_BucketCount; ++i)
-        total += int64_t(m_Buckets[i].usedCount.load(std::memory_order_relaxed)) * m_Buckets[i].bucketSize;
+        total += SumUsed(m_Buckets[i]) * m_Buckets[i].bucketSize;
+    return total > 0 ? static_cast<size_t>(total) : 0;
+}
+
+size_t BucketAllocator::GetNumberOfAllocations() const
+{
+    int64_t total = 0;
+    for (int i = 0; i < m_BucketCount; ++i)
+        total += SumUsed(m_Buckets[i]);
     return total > 0 ? static_cast<size_t>(total) : 0;
 }
 

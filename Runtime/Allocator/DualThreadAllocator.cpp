@@ -105,6 +105,12 @@ void* DualThreadAllocator<UnderlyingAllocator>::Allocate(size_t size, int alignm
         if (void* block = m_BucketAllocator->Allocate(size, alignment))
             return block;
     }
+    return AllocateFromHeaps(size, alignment);
+}
+
+template <class UnderlyingAllocator>
+void* DualThreadAllocator<UnderlyingAllocator>::AllocateFromHeaps(size_t size, int alignment)
+{
     UnderlyingAllocator* heap = GetCurrentAllocator();
     if (heap == m_MainAllocator)
         FreeQueuedBlocks();

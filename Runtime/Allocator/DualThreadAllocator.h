@@ -60,6 +60,8 @@ public:
     ~DualThreadAllocator() override;
 
     void* Allocate(size_t size, int alignment) override;
+    // Allocate without the bucket allocator: for a caller that asked it already.
+    void* AllocateFromHeaps(size_t size, int alignment);
     // ptr is never null: the memory manager turns that case into an allocation.
     void* Reallocate(void* ptr, size_t size, int alignment) override;
     void Deallocate(void* ptr) override { TryDeallocate(ptr); }

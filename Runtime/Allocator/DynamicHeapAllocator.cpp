@@ -215,9 +215,29 @@ bool DynamicHeapAllocator::LargeAllocationSize(size_t size, size_t alignment, si
     return true;
 }
 
+template <typename T, typename Delta>
+void DynamicHeapAllocator::AddToStatistic(std::atomic<T>& statistic, Delta delta)
+{
+    // Without locking one thread at a time uses the heap (the main-thread half of a dual-thread
+    // allocator): the statistics have a single writer, and a load and a store are exact.
+    if (m_UseLocking)
+        statistic.fetch_add(static_cast<T>(delta), std::memory_order_relaxed);
+    else
+        statistic.store(statistic.load(std::memory_order_relaxed) + static_cast<T>(delta), std::memory_order_relaxed);
+}
+
 void DynamicHeapAllocator::AddAllocatedBytes(size_t bytes)
 {
-    const uint64_t allocated = m_TotalAllocatedBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    uint64_t allocated;
+    if (m_UseLocking)
+    {
+        allocated = m_TotalAllocatedBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    }
+    else
+    {
+        allocated = m_TotalAllocatedBytes.load(std::memory_order_relaxed) + bytes;
+        m_TotalAllocatedBytes.store(allocated, std::memory_order_relaxed);
+    }
     UpdatePeaks(allocated);
 }
 
@@ -370,14 +390,14 @@ void* DynamicHeapAllocator::Allocate(size_t size, int align)
     if (large)
     {
         AddAllocatedBytes(size);
-        m_BookKeepingMemoryUsage.fetch_add(rawSize - size, std::memory_order_relaxed);
+        AddToStatistic(m_BookKeepingMemoryUsage, rawSize - size);
     }
     else
     {
         AddAllocatedBytes(rawSize - padding - AllocationHeader::kHeaderSize);
-        m_BookKeepingMemoryUsage.fetch_add(kPoolOverhead, std::memory_order_relaxed);
+        AddToStatistic(m_BookKeepingMemoryUsage, kPoolOverhead);
     }
-    m_NumAllocations.fetch_add(1, std::memory_order_relaxed);
+    AddToStatistic(m_NumAllocations, 1);
     return block;
 }
 
@@ -385,9 +405,9 @@ void DynamicHeapAllocator::DeallocateLarge(void* ptr)
 {
     const size_t requested = AllocationHeader::GetRequestedSize(ptr);
     LargeAllocation* record = static_cast<LargeAllocation*>(AllocationHeader::GetRawStart(ptr)) - 1;
-    m_TotalAllocatedBytes.fetch_sub(requested, std::memory_order_relaxed);
-    m_BookKeepingMemoryUsage.fetch_sub(record->committedSize - requested, std::memory_order_relaxed);
-    m_NumAllocations.fetch_sub(1, std::memory_order_relaxed);
+    AddToStatistic(m_TotalAllocatedBytes, -static_cast<int64_t>(requested));
+    AddToStatistic(m_BookKeepingMemoryUsage, -static_cast<int64_t>(record->committedSize - requested));
+    AddToStatistic(m_NumAllocations, -1);
 
     Lock lock(*this);
     if (record->previous != nullptr)
@@ -404,9 +424,9 @@ void DynamicHeapAllocator::DeallocateFromPool(void* ptr)
 {
     void* raw = AllocationHeader::GetRawStart(ptr);
     Lock lock(*this);
-    m_TotalAllocatedBytes.fetch_sub(UsableSize(ptr), std::memory_order_relaxed);
-    m_BookKeepingMemoryUsage.fetch_sub(kPoolOverhead, std::memory_order_relaxed);
-    m_NumAllocations.fetch_sub(1, std::memory_order_relaxed);
+    AddToStatistic(m_TotalAllocatedBytes, -static_cast<int64_t>(UsableSize(ptr)));
+    AddToStatistic(m_BookKeepingMemoryUsage, -static_cast<int64_t>(kPoolOverhead));
+    AddToStatistic(m_NumAllocations, -1);
 
     PoolTrailer* pool = PoolOf(raw);
     --pool->liveCount;
@@ -497,7 +517,7 @@ void* DynamicHeapAllocator::Reallocate(void* ptr, size_t size, int align)
             return nullptr;
         }
         header->SetSizeWord((static_cast<uint64_t>(size) << 1) | (header->HasPadding() ? 1 : 0));
-        m_TotalAllocatedBytes.fetch_sub(oldUsable, std::memory_order_relaxed);
+        AddToStatistic(m_TotalAllocatedBytes, -static_cast<int64_t>(oldUsable));
         AddAllocatedBytes(UsableSize(ptr));
         return ptr;
     }

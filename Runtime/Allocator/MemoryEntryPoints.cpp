@@ -21,7 +21,10 @@ inline MemoryManager& Manager()
 void* malloc_internal(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options, const char* file,
                       int line)
 {
-    return Manager().Allocate(size, alignment, label, options, file, line);
+    // No call on the common path but the allocation: nothing to save around a lazy start.
+    if (MemoryManager* manager = MemoryManager::g_MemoryManager; __builtin_expect(manager != nullptr, 1))
+        return manager->Allocate(size, alignment, label, options, file, line);
+    return MemoryManager::InitializeMemoryLazily()->Allocate(size, alignment, label, options, file, line);
 }
 
 void* calloc_internal(size_t count, size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
@@ -50,7 +53,9 @@ void free_alloc_internal(void* block, const MemLabelId& label, const char* file,
 {
     if (block == nullptr)
         return;
-    Manager().Deallocate(block, label, file, line);
+    if (MemoryManager* manager = MemoryManager::g_MemoryManager; __builtin_expect(manager != nullptr, 1))
+        return manager->Deallocate(block, label, file, line);
+    MemoryManager::InitializeMemoryLazily()->Deallocate(block, label, file, line);
 }
 
 bool try_to_transfer_between_label(void* block, const MemLabelId& from, const MemLabelId& to, size_t size,
@@ -137,8 +142,6 @@ MemLabelId DestroyMemLabel(MemLabelIdentifier identifier)
 {
     return MemLabelId(identifier);
 }
-
-MemoryManager::MemoryLock& GetMemoryLock();
 
 void MemoryManager::LockAllOperations(void (*callback)(BaseAllocator*))
 {

@@ -1,25 +1,54 @@
 #include "Runtime/Allocator/MemoryLock.h"
 
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "External/platkit/Platkit_Timer.h"
+#include "Runtime/Allocator/AllocatorThreadState.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Threads/CurrentThread.h"
 
-MemoryManager::MemoryLock::Scope::Scope(MemoryLock& lock, BaseAllocator* allocator) : m_Lock(lock)
+MemoryManager::MemoryLock::MemoryLock()
 {
-    // Count the operation before looking at the lock: either the locker sees it active or it
-    // sees the lock closed, never neither.
-    m_Lock.m_ActiveOperations.fetch_add(1);
-    if (m_Lock.m_Locked.load() != 1 || (allocator != nullptr && allocator->IsExemptFromMemoryLock()))
-        return;
+#if defined(__linux__)
+    // Registration once per process; the barrier is refused to processes that did not register.
+    m_OperationsFence = syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) != 0;
+#endif
+}
 
-    m_Lock.m_ActiveOperations.fetch_sub(1);
-    if (Callback callback = m_Lock.m_Callback.load())
+void MemoryManager::MemoryLock::ProcessWideBarrier() const
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+#if defined(__linux__)
+    if (!m_OperationsFence)
+        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+#endif
+}
+
+void MemoryManager::MemoryLock::WaitAtGateUnlessExempt(AllocatorThreadState* state, BaseAllocator* allocator)
+{
+    if (allocator != nullptr && allocator->IsExemptFromMemoryLock())
+        return;
+    Leave(state);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (Callback callback = m_Callback.load())
         callback(allocator);
-    m_Lock.m_WaitingOperations.fetch_add(1);
-    m_Lock.m_GateMutex.BlockUntilUnlocked();
-    m_Lock.m_WaitingOperations.fetch_sub(1);
-    m_Lock.m_HandOverMutex.BlockUntilUnlocked();
-    m_Lock.m_ActiveOperations.fetch_add(1);
+    m_WaitingOperations.fetch_add(1);
+    m_GateMutex.BlockUntilUnlocked();
+    m_WaitingOperations.fetch_sub(1);
+    m_HandOverMutex.BlockUntilUnlocked();
+    Enter(state);
+}
+
+int64_t MemoryManager::MemoryLock::CountActiveOperations() const
+{
+    int64_t active = m_ActiveOperations.load();
+    for (const AllocatorThreadState* state = AllocatorThreadState::First(); state != nullptr; state = state->Next())
+        active += state->memoryLockDepth.load(std::memory_order_acquire);
+    return active;
 }
 
 void MemoryManager::MemoryLock::LockAllOperations(Callback callback)
@@ -29,10 +58,11 @@ void MemoryManager::MemoryLock::LockAllOperations(Callback callback)
     m_HandOverCount = 0;
     m_GateMutex.Lock();
     m_Locked.store(1);
+    ProcessWideBarrier();
 
     uint64_t limitMs = 5;
     uint64_t lastReset = Platkit_Timer_GetHighPrecisionTimerTicks();
-    while (m_ActiveOperations.load() > 0)
+    while (CountActiveOperations() > 0)
     {
         CurrentThread::Yield();
         const uint64_t elapsedMs = (Platkit_Timer_GetHighPrecisionTimerTicks() - lastReset) / 1000000;
@@ -46,6 +76,7 @@ void MemoryManager::MemoryLock::LockAllOperations(Callback callback)
             CurrentThread::Yield();
         m_GateMutex.Lock();
         m_HandOverMutex.Unlock();
+        ProcessWideBarrier();
         lastReset = Platkit_Timer_GetHighPrecisionTimerTicks();
         limitMs = limitMs * 2 < 100 ? limitMs * 2 : 100;
     }

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <new>
 
+#include "Runtime/Allocator/BucketAllocator.h"
+#include "Runtime/Allocator/DualThreadAllocator.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/LeakDetection.h"
 #include "Runtime/Allocator/MallocTrackingManager.h"
@@ -20,7 +22,6 @@ MemoryManager* MemoryManager::g_MemoryManager = nullptr;
 namespace
 {
 std::once_flag s_InitializeOnce;
-MemoryManager::MemoryLock* s_MemoryLock = nullptr;
 
 const char* const kMemLabelNames[kMemLabelCount] = {
 #define OXLEN_MEM_LABEL(name, number) #name,
@@ -29,10 +30,7 @@ const char* const kMemLabelNames[kMemLabelCount] = {
 };
 } // namespace
 
-MemoryManager::MemoryLock& GetMemoryLock()
-{
-    return *s_MemoryLock;
-}
+MemoryManager::MemoryLock* g_MemoryLock = nullptr;
 
 MemoryManager* MemoryManager::InitializeMemoryLazily()
 {
@@ -68,7 +66,7 @@ void MemoryManager::InitializeMemory()
         FatalErrorString("Memory manager is already initialized!");
         return;
     }
-    s_MemoryLock = NewInStaticArea<MemoryLock>();
+    g_MemoryLock = NewInStaticArea<MemoryLock>();
     MemoryManager* manager =
         new (AllocateFromStaticArea(sizeof(MemoryManager), alignof(MemoryManager))) MemoryManager();
     g_MemoryManager = manager;
@@ -84,8 +82,30 @@ void MemoryManager::InitializeFallbackAllocators()
 
 void MemoryManager::PointAllLabelsAt(BaseAllocator* allocator)
 {
+    m_SmallBlocks = nullptr;
+    m_SmallBlockLimit = 0;
     for (LabelInfo& info : m_Labels)
+    {
         info.allocator = allocator;
+        info.dualThreadAllocator = nullptr;
+    }
+}
+
+void MemoryManager::ResolveDualThreadLabels()
+{
+    for (LabelInfo& info : m_Labels)
+    {
+        info.dualThreadAllocator = nullptr;
+        for (int i = 0; i < m_AllocatorCount; ++i)
+        {
+            // Only the dual-thread allocators have heaps filed at their list position.
+            if (m_Allocators[i] == info.allocator && m_MainThreadAllocators[i] != nullptr)
+                info.dualThreadAllocator = static_cast<DualThreadAllocator<DynamicHeapAllocator>*>(m_Allocators[i]);
+        }
+    }
+    // Every dual-thread allocator of the set shares the one bucket allocator.
+    m_SmallBlocks = static_cast<BucketAllocator*>(m_BucketAllocator);
+    m_SmallBlockLimit = m_SmallBlocks != nullptr ? m_SmallBlocks->GetMaxAllocationSize() : 0;
 }
 
 void MemoryManager::AppendAllocator(BaseAllocator* allocator)
@@ -229,11 +249,8 @@ void MemoryManager::UnregisterAllocator(uint16_t identifier)
     m_VirtualAllocator->UnregisterAllocator(identifier);
 }
 
-BaseAllocator* MemoryManager::GetAllocator(const MemLabelId& label)
+BaseAllocator* MemoryManager::GetCustomAllocator(const MemLabelId& label)
 {
-    if (label.identifier < kMemLabelCount)
-        return m_DebugAllocatorInUse ? m_Allocators[0] : m_Labels[label.identifier].allocator;
-
     const int slot = label.identifier - kMemFirstCustomLabel;
     if (slot < 0 || slot >= kMemMaxCustomAllocators)
         return nullptr;

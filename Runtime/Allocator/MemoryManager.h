@@ -11,10 +11,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Allocator/AllocatorThreadState.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/TLSAllocatorBase.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Threads/Mutex.h"
+
+class BucketAllocator;
+class DynamicHeapAllocator;
+template <class UnderlyingAllocator>
+class DualThreadAllocator;
 
 class MemoryManager
 {
@@ -57,7 +63,13 @@ public:
                                         size_t alignment, AllocateOptions options, const char* file, int line);
 
     // Routing.
-    BaseAllocator* GetAllocator(const MemLabelId& label);
+    BaseAllocator* GetAllocator(const MemLabelId& label)
+    {
+        // A negative number is no built-in label: the custom look-up refuses it.
+        if (static_cast<uint32_t>(label.identifier) < static_cast<uint32_t>(kMemLabelCount))
+            return m_DebugAllocatorInUse ? m_Allocators[0] : m_Labels[label.identifier].allocator;
+        return GetCustomAllocator(label);
+    }
     BaseAllocator* GetAllocatorContainingPtr(const void* block);
     int GetAllocatorCount();
     BaseAllocator* GetAllocatorAtIndex(int index);
@@ -140,12 +152,18 @@ private:
         int32_t threadLabel;
         int32_t mainThreadFallback;
         int32_t workerThreadFallback;
+        // The counts of threads without an AllocatorThreadState; every other thread counts in
+        // its own state, and the label's figures are the sums.
         std::atomic<int64_t> allocatedBytes;
         std::atomic<int64_t> allocationCount;
+        // The label's allocator when it is one of the dual-thread allocators this manager built:
+        // small requests then go straight to its bucket allocator, as the allocator would send them.
+        DualThreadAllocator<DynamicHeapAllocator>* dualThreadAllocator;
     };
 
     MemoryManager();
     static void InitializeMemory();
+    BaseAllocator* GetCustomAllocator(const MemLabelId& label);
     void InitializeFallbackAllocators();
     void InitializeInitialAllocators();
     void InitializeDebugAllocator();
@@ -157,7 +175,25 @@ private:
                                         unsigned long long mainBlockSize, unsigned long long threadBlockSize);
     void AppendAllocator(BaseAllocator* allocator);
     void PointAllLabelsAt(BaseAllocator* allocator);
+    // Fills the labels' dual-thread shortcuts once the label table is complete.
+    void ResolveDualThreadLabels();
+    DualThreadAllocator<DynamicHeapAllocator>* GetDualThreadAllocator(const MemLabelId& label) const
+    {
+        return static_cast<uint32_t>(label.identifier) < static_cast<uint32_t>(kMemLabelCount) && !m_DebugAllocatorInUse
+                   ? m_Labels[label.identifier].dualThreadAllocator
+                   : nullptr;
+    }
 
+    // The common small allocation and free of a dual-thread label, from and to the calling
+    // thread's bucket cache: the same work as the full paths below, for as long as nothing calls
+    // for more (no logging, no call-stack recording, no tracked root, the memory lock open, an
+    // element at hand). Null / false when the full path has to run; nothing was done then.
+    inline void* TryAllocateFromThreadCache(size_t size, size_t alignment, const MemLabelId& label);
+    inline bool TryDeallocateToThreadCache(void* block, const MemLabelId& label);
+    inline BucketAllocator* GetSmallBlockBucket(const MemLabelId& label) const;
+    void* AllocateFullPath(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
+                           const char* file, int line);
+    void DeallocateFullPath(void* block, const MemLabelId& label, const char* file, int line);
     void* FallbackAllocate(size_t size, size_t alignment, const MemLabelId& label, const char* file, int line);
     void FallbackDeallocate(void* block, const MemLabelId& label, const char* file, int line);
     void* ReallocateFallbackToAllocateDeallocate(void* block, size_t size, size_t alignment, const MemLabelId& label,
@@ -165,8 +201,38 @@ private:
     void RegisterAllocation(const AllocationLogDetails& details, BaseAllocator* allocator);
     void RegisterDeallocation(const AllocationLogDetails& details, BaseAllocator* allocator);
     void RegisterAllocationBase(const AllocationLogDetails& details, BaseAllocator* allocator);
+    // Per-label counters, kept per thread without read-modify-writes (AllocatorThreadState).
+    void AddLabelCounts(MemLabelIdentifier identifier, int64_t bytes, int64_t count)
+    {
+        AddLabelCounts(AllocatorThreadState::Get(), identifier, bytes, count);
+    }
+    // `state` is the calling thread's AllocatorThreadState::Get().
+    void AddLabelCounts(AllocatorThreadState* state, MemLabelIdentifier identifier, int64_t bytes, int64_t count)
+    {
+        if (identifier < 0 || identifier >= kMemLabelCount)
+            return;
+        if (state != nullptr)
+        {
+            AllocatorThreadState::Add(state->labelBytes[identifier], bytes);
+            AllocatorThreadState::Add(state->labelCount[identifier], count);
+            return;
+        }
+        m_Labels[identifier].allocatedBytes.fetch_add(bytes, std::memory_order_relaxed);
+        m_Labels[identifier].allocationCount.fetch_add(count, std::memory_order_relaxed);
+    }
+    // The registration of a block of a dual-thread allocator, whose header and size are known.
+    inline void RegisterDualThreadAllocation(void* block, uint64_t size, size_t alignment, const MemLabelId& label,
+                                             const char* file, int line, BaseAllocator* allocator,
+                                             AllocatorThreadState* state);
+    inline void RegisterDualThreadDeallocation(void* block, uint64_t size, const MemLabelId& label, const char* file,
+                                               int line, BaseAllocator* allocator, AllocatorThreadState* state);
+    int64_t SumLabelBytes(MemLabelIdentifier identifier) const;
+    int64_t SumLabelCount(MemLabelIdentifier identifier) const;
     void RegisterDeallocationBase(const AllocationLogDetails& details, BaseAllocator* allocator);
     void TransferAllocation(const AllocationLogDetails& from, const AllocationLogDetails& to);
+    // The allocation log and the allocator's console log, when either is on.
+    void LogAllocation(const AllocationLogDetails& details, BaseAllocator* allocator);
+    void LogDeallocation(const AllocationLogDetails& details, BaseAllocator* allocator);
     void InvokeAllocationLog(const AllocationLogDetails& details);
     void InvokeDeallocationLog(const AllocationLogDetails& details);
     bool LogsAllocation(size_t size) const { return m_LoggingEnabled && size >= m_LoggingThreshold; }
@@ -195,6 +261,10 @@ private:
     TLSAllocatorBase* m_TempAllocator = nullptr;
     BaseAllocator* m_FastTempAllocator = nullptr;
     BaseAllocator* m_BucketAllocator = nullptr;
+    // The bucket allocator in front of the dual-thread labels and its largest size, for a quick
+    // test of whether an operation can take the thread-cache path; null and 0 without one.
+    BucketAllocator* m_SmallBlocks = nullptr;
+    size_t m_SmallBlockLimit = 0;
     BaseAllocator* m_SystemAllocator = nullptr;
     BaseAllocator* m_MallocTracking = nullptr;
     BaseAllocator* m_Allocators[kMaxAllocators] = {};

@@ -5,15 +5,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/Allocator/AllocationHeader.h"
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/BucketAllocator.h"
+#include "Runtime/Allocator/DualThreadAllocator.h"
+#include "Runtime/Allocator/DynamicHeapAllocator.h"
 #include "Runtime/Allocator/MemoryLock.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/VirtualAllocator.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
-
-MemoryManager::MemoryLock& GetMemoryLock();
 
 namespace
 {
@@ -33,9 +35,9 @@ class ProfileMemScope
 {
 public:
     ProfileMemScope(profiling::Marker& marker, int label)
-        : m_Marker(marker), m_Active((marker.callbacks != nullptr || profiler_is_enabled()) &&
-                                     label != kMemProfilerId && label != kMemMemoryProfilerId &&
-                                     (g_ProfilerMemoryRecordMode & kRecordMemoryOperationCallstacks) != 0)
+        : m_Marker(marker), m_Active((g_ProfilerMemoryRecordMode & kRecordMemoryOperationCallstacks) != 0 &&
+                                     (marker.callbacks != nullptr || profiler_is_enabled()) &&
+                                     label != kMemProfilerId && label != kMemMemoryProfilerId)
     {
         if (m_Active)
         {
@@ -74,6 +76,32 @@ void EmitFallbackDeallocation(const BaseAllocator* allocator)
 }
 } // namespace
 
+// RegisterAllocation and RegisterDeallocation for a regular label served by a dual-thread
+// allocator: its profiler header is the word before the block.
+inline void MemoryManager::RegisterDualThreadAllocation(void* block, uint64_t size, size_t alignment,
+                                                        const MemLabelId& label, const char* file, int line,
+                                                        BaseAllocator* allocator, AllocatorThreadState* state)
+{
+    if (MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler)
+        profiler->RegisterAllocationHeader(AllocationHeader::GetProfilerHeader(block), static_cast<size_t>(size),
+                                           label);
+    AddLabelCounts(state, label.identifier, static_cast<int64_t>(size), 1);
+    if (LogsAllocation(size) || allocator->IsConsoleLoggingEnabled())
+        LogAllocation({block, size, alignment, label, "Allocate", file, line}, allocator);
+}
+
+inline void MemoryManager::RegisterDualThreadDeallocation(void* block, uint64_t size, const MemLabelId& label,
+                                                          const char* file, int line, BaseAllocator* allocator,
+                                                          AllocatorThreadState* state)
+{
+    if (MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler)
+        profiler->UnregisterAllocationHeader(AllocationHeader::GetProfilerHeader(block), static_cast<size_t>(size),
+                                             label);
+    AddLabelCounts(state, label.identifier, -static_cast<int64_t>(size), -1);
+    if (LogsAllocation(size) || allocator->IsConsoleLoggingEnabled())
+        LogDeallocation({block, size, kFreeAlignment, label, "Deallocate", file, line}, allocator);
+}
+
 void MemoryManager::WarnAdditionOverflow(AllocateOptions options)
 {
     if (options & kAllocateOptionReturnNullIfOutOfMemory)
@@ -82,8 +110,78 @@ void MemoryManager::WarnAdditionOverflow(AllocateOptions options)
         FatalErrorString("Overflow in memory allocator.");
 }
 
+inline BucketAllocator* MemoryManager::GetSmallBlockBucket(const MemLabelId& label) const
+{
+    const int32_t identifier = label.identifier;
+    if (identifier <= kMemLastTempLabel || identifier >= kMemLabelCount || !m_Ready || m_DebugAllocatorInUse ||
+        m_LoggingEnabled || (g_ProfilerMemoryRecordMode & kRecordMemoryOperationCallstacks) != 0)
+        return nullptr;
+    const DualThreadAllocator<DynamicHeapAllocator>* dual = m_Labels[identifier].dualThreadAllocator;
+    if (dual == nullptr || dual->IsConsoleLoggingEnabled())
+        return nullptr;
+    return dual->GetBucketAllocator();
+}
+
+inline void* MemoryManager::TryAllocateFromThreadCache(size_t size, size_t alignment, const MemLabelId& label)
+{
+    BucketAllocator* bucket = GetSmallBlockBucket(label);
+    if (bucket == nullptr || alignment > BucketAllocator::kMaxAlignment || size > bucket->GetMaxAllocationSize())
+        return nullptr;
+    AllocatorThreadState* state = AllocatorThreadState::Get();
+    if (state == nullptr)
+        return nullptr;
+    // A block that a root owns is registered with the profiler on the full path.
+    MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler;
+    if (profiler != nullptr && label.identifier != kMemMemoryProfilerId &&
+        !(label.rootReference.IsEmpty() ? profiler->GetCurrentRootReference() : label.rootReference).IsEmpty())
+        return nullptr;
+    MemoryLock& lock = GetMemoryLock();
+    if (!lock.EnterIfOpen(*state))
+        return nullptr;
+    // The header comes with no root: what the profiler's registration would write.
+    void* block = bucket->TryAllocateFromThreadCache(size == 0 ? 1 : size, BucketAllocator::kMaxAlignment, state);
+    if (block != nullptr)
+        AddLabelCounts(state, label.identifier, static_cast<int64_t>(AllocationHeader::GetRequestedSize(block)), 1);
+    lock.LeaveOpen(*state);
+    return block;
+}
+
+inline bool MemoryManager::TryDeallocateToThreadCache(void* block, const MemLabelId& label)
+{
+    BucketAllocator* bucket = GetSmallBlockBucket(label);
+    if (bucket == nullptr || !bucket->Contains(block))
+        return false;
+    AllocatorThreadState* state = AllocatorThreadState::Get();
+    if (state == nullptr)
+        return false;
+    // A tracked block leaves its root on the full path.
+    if (MemoryProfiler::s_MemoryProfiler != nullptr && label.identifier != kMemMemoryProfilerId &&
+        !AllocationHeader::GetProfilerHeader(block)->IsEmpty())
+        return false;
+    MemoryLock& lock = GetMemoryLock();
+    if (!lock.EnterIfOpen(*state))
+        return false;
+    const int64_t size = static_cast<int64_t>(AllocationHeader::GetRequestedSize(block));
+    const bool released = bucket->TryReleaseToThreadCache(block, state);
+    if (released)
+        AddLabelCounts(state, label.identifier, -size, -1);
+    lock.LeaveOpen(*state);
+    return released;
+}
+
 void* MemoryManager::Allocate(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
                               const char* file, int line)
+{
+    if (size <= m_SmallBlockLimit)
+    {
+        if (void* block = TryAllocateFromThreadCache(size, alignment, label))
+            return block;
+    }
+    return AllocateFullPath(size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::AllocateFullPath(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
+                                      const char* file, int line)
 {
     if (!IsValidLabel(label))
     {
@@ -111,7 +209,22 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, const MemLabelId& l
         }
         MemoryLock::Scope lock(GetMemoryLock(), allocator);
         ProfileMemScope scope(s_NativeAllocMarker, label.identifier);
-        void* block = allocator->Allocate(size, static_cast<int>(alignment));
+        void* block;
+        DualThreadAllocator<DynamicHeapAllocator>* dual = GetDualThreadAllocator(label);
+        BucketAllocator* bucket = dual != nullptr ? dual->GetBucketAllocator() : nullptr;
+        // The dual-thread allocator's own order, without its virtual dispatch: bucket first.
+        if (bucket != nullptr && alignment <= BucketAllocator::kMaxAlignment && size <= bucket->GetMaxAllocationSize())
+        {
+            block = bucket->TryAllocateFromThreadCache(size, static_cast<int>(alignment), lock.GetThreadState());
+            if (block == nullptr)
+                block = bucket->Allocate(size, static_cast<int>(alignment));
+            if (block == nullptr)
+                block = dual->AllocateFromHeaps(size, static_cast<int>(alignment));
+        }
+        else
+        {
+            block = allocator->Allocate(size, static_cast<int>(alignment));
+        }
         if (block == nullptr)
         {
             const MemLabelId fallback = GetFallbackLabel(label);
@@ -126,6 +239,12 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, const MemLabelId& l
             void* fallbackBlock = Allocate(size, alignment, fallback, options, file, line);
             profiler_end(&s_FallbackAllocationMarker);
             return fallbackBlock;
+        }
+        if (dual != nullptr)
+        {
+            RegisterDualThreadAllocation(block, AllocationHeader::GetRequestedSize(block), alignment, label, file, line,
+                                         allocator, lock.GetThreadState());
+            return block;
         }
         const AllocationLogDetails details{
             block, allocator->GetRequestedPtrSize(block), alignment, label, "Allocate", file, line};
@@ -186,6 +305,13 @@ void MemoryManager::RegisterDeallocation(const AllocationLogDetails& details, Ba
 
 void MemoryManager::Deallocate(void* block, const MemLabelId& label, const char* file, int line)
 {
+    if (m_SmallBlocks != nullptr && m_SmallBlocks->Contains(block) && TryDeallocateToThreadCache(block, label))
+        return;
+    DeallocateFullPath(block, label, file, line);
+}
+
+void MemoryManager::DeallocateFullPath(void* block, const MemLabelId& label, const char* file, int line)
+{
     if (block == nullptr)
         return;
     if (!IsValidLabel(label))
@@ -209,6 +335,17 @@ void MemoryManager::Deallocate(void* block, const MemLabelId& label, const char*
         }
         MemoryLock::Scope lock(GetMemoryLock(), allocator);
         ProfileMemScope scope(s_NativeDeallocMarker, label.identifier);
+        DualThreadAllocator<DynamicHeapAllocator>* dual = GetDualThreadAllocator(label);
+        BucketAllocator* bucket = dual != nullptr ? dual->GetBucketAllocator() : nullptr;
+        if (bucket != nullptr && bucket->Contains(block))
+        {
+            // What the dual-thread allocator does with a bucket pointer, without its dispatch.
+            RegisterDualThreadDeallocation(block, AllocationHeader::GetRequestedSize(block), label, file, line,
+                                           allocator, lock.GetThreadState());
+            if (!bucket->TryReleaseToThreadCache(block, lock.GetThreadState()))
+                bucket->Deallocate(block);
+            return;
+        }
         if (allocator->Contains(block))
         {
             const AllocationLogDetails details{
@@ -441,19 +578,11 @@ void MemoryManager::TransferAllocation(const AllocationLogDetails& from, const A
     {
         if (MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler)
             profiler->UnregisterAllocation(from.block, static_cast<size_t>(from.size), from.label);
-        if (from.label.identifier < kMemLabelCount)
-        {
-            m_Labels[from.label.identifier].allocatedBytes.fetch_sub(static_cast<int64_t>(from.size));
-            m_Labels[from.label.identifier].allocationCount.fetch_sub(1);
-        }
+        AddLabelCounts(from.label.identifier, -static_cast<int64_t>(from.size), -1);
     }
     if (to.block != nullptr && to.label.identifier >= kMemRegularLabelsId)
     {
-        if (to.label.identifier < kMemLabelCount)
-        {
-            m_Labels[to.label.identifier].allocatedBytes.fetch_add(static_cast<int64_t>(to.size));
-            m_Labels[to.label.identifier].allocationCount.fetch_add(1);
-        }
+        AddLabelCounts(to.label.identifier, static_cast<int64_t>(to.size), 1);
         if (MemoryProfiler* profiler = MemoryProfiler::s_MemoryProfiler)
             profiler->RegisterAllocation(
                 {GetAllocator(to.label), to.block, static_cast<size_t>(to.size), to.label, to.file, to.line});

@@ -231,6 +231,7 @@ void MemoryManager::InitializeDefaultAllocators()
     }
 
     m_Labels[kMemBootstrapId].allocator = m_SystemAllocator;
+    ResolveDualThreadLabels();
     PrintConfigSetup();
 }
 

@@ -1,16 +1,33 @@
 // Per-label counters and totals over all allocators.
+#include "Runtime/Allocator/AllocatorThreadState.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 
+int64_t MemoryManager::SumLabelBytes(MemLabelIdentifier identifier) const
+{
+    int64_t total = m_Labels[identifier].allocatedBytes.load(std::memory_order_relaxed);
+    for (const AllocatorThreadState* state = AllocatorThreadState::First(); state != nullptr; state = state->Next())
+        total += state->labelBytes[identifier].load(std::memory_order_relaxed);
+    return total;
+}
+
+int64_t MemoryManager::SumLabelCount(MemLabelIdentifier identifier) const
+{
+    int64_t total = m_Labels[identifier].allocationCount.load(std::memory_order_relaxed);
+    for (const AllocatorThreadState* state = AllocatorThreadState::First(); state != nullptr; state = state->Next())
+        total += state->labelCount[identifier].load(std::memory_order_relaxed);
+    return total;
+}
+
 void MemoryManager::RegisterAllocationBase(const AllocationLogDetails& details, BaseAllocator* allocator)
 {
-    if (details.label.identifier >= 0 && details.label.identifier < kMemLabelCount)
-    {
-        m_Labels[details.label.identifier].allocatedBytes.fetch_add(static_cast<int64_t>(details.size),
-                                                                    std::memory_order_relaxed);
-        m_Labels[details.label.identifier].allocationCount.fetch_add(1, std::memory_order_relaxed);
-    }
+    AddLabelCounts(details.label.identifier, static_cast<int64_t>(details.size), 1);
+    LogAllocation(details, allocator);
+}
+
+void MemoryManager::LogAllocation(const AllocationLogDetails& details, BaseAllocator* allocator)
+{
     if (LogsAllocation(details.size))
         InvokeAllocationLog(details);
     if (allocator->IsConsoleLoggingEnabled())
@@ -24,12 +41,12 @@ void MemoryManager::RegisterAllocationBase(const AllocationLogDetails& details, 
 
 void MemoryManager::RegisterDeallocationBase(const AllocationLogDetails& details, BaseAllocator* allocator)
 {
-    if (details.label.identifier >= 0 && details.label.identifier < kMemLabelCount)
-    {
-        m_Labels[details.label.identifier].allocatedBytes.fetch_sub(static_cast<int64_t>(details.size),
-                                                                    std::memory_order_relaxed);
-        m_Labels[details.label.identifier].allocationCount.fetch_sub(1, std::memory_order_relaxed);
-    }
+    AddLabelCounts(details.label.identifier, -static_cast<int64_t>(details.size), -1);
+    LogDeallocation(details, allocator);
+}
+
+void MemoryManager::LogDeallocation(const AllocationLogDetails& details, BaseAllocator* allocator)
+{
     if (LogsAllocation(details.size))
         InvokeDeallocationLog(details);
     if (allocator->IsConsoleLoggingEnabled())
@@ -99,7 +116,7 @@ size_t MemoryManager::GetAllocatedMemory(const MemLabelId& label)
     if (label.identifier == kMemTempAllocId && m_FastTempAllocator != nullptr)
         return m_FastTempAllocator->GetAllocatedMemorySize();
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
-        return static_cast<size_t>(m_Labels[label.identifier].allocatedBytes.load(std::memory_order_relaxed));
+        return static_cast<size_t>(SumLabelBytes(label.identifier));
     BaseAllocator* allocator = GetAllocator(label);
     return allocator != nullptr ? allocator->GetAllocatedMemorySize() : 0;
 }
@@ -107,7 +124,7 @@ size_t MemoryManager::GetAllocatedMemory(const MemLabelId& label)
 size_t MemoryManager::GetAllocCount(const MemLabelId& label)
 {
     if (label.identifier >= 0 && label.identifier < kMemLabelCount)
-        return static_cast<size_t>(m_Labels[label.identifier].allocationCount.load(std::memory_order_relaxed));
+        return static_cast<size_t>(SumLabelCount(label.identifier));
     BaseAllocator* allocator = GetAllocator(label);
     return allocator != nullptr ? allocator->GetNumberOfAllocations() : 0;
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Geometry/AABB.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool AABB::IsInside(const Vector3f& p) const
@@ -61,7 +62,8 @@ float CalculateSqrDistance(const Vector3f& p, const AABB& box)
     float sqrDistance = 0.0f;
     for (int i = 0; i < 3; ++i)
     {
-        const float outside = std::fmax(std::fabs(p[i] - box.m_Center[i]), box.m_Extent[i]) - box.m_Extent[i];
+        // std::max keeps a NaN first argument, so a NaN point is not taken as inside.
+        const float outside = std::max(std::fabs(p[i] - box.m_Center[i]) - box.m_Extent[i], 0.0f);
         sqrDistance += outside * outside;
     }
     return sqrDistance;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "External/platkit/Platkit_TLS.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -33,13 +32,14 @@ AllocationRootWithSalt RootOf(const AllocationRootReference& reference)
 }
 } // namespace
 
-// The calling thread's stack of current roots; the bottom element is always no root.
-struct MemoryProfiler::RootReferenceStack
+constinit thread_local MemoryProfiler::ThreadRootStack MemoryProfiler::t_RootStack
+    __attribute__((tls_model("initial-exec"))) = {0, nullptr};
+
+namespace
 {
-    AllocationRootWithSalt* first;
-    AllocationRootWithSalt* top;
-    uint32_t capacity;
-};
+// Numbers the profiler instances from 1: a thread's zeroed record matches none of them.
+std::atomic<uint64_t> s_InstanceCount{0};
+} // namespace
 
 void AllocationRootReference::Release()
 {
@@ -80,12 +80,13 @@ void MemoryProfiler::InitProfilerHeader(BaseAllocator* allocator, void* block)
 }
 
 MemoryProfiler::MemoryProfiler(BaseAllocator* allocator)
-    : m_Allocator(allocator), m_Roots(kMemMemoryProfiler), m_StackSlot(Platkit_TLS_Alloc()),
+    : m_Allocator(allocator), m_Roots(kMemMemoryProfiler),
+      m_Instance(s_InstanceCount.fetch_add(1, std::memory_order_relaxed) + 1),
       m_ExternalGfxAllocations(kMemMemoryProfiler), m_GfxResources(kMemMemoryProfiler)
 {
     m_ExternalGfxAllocations.reserve(512);
     m_GfxResources.reserve(512);
-    Platkit_TLS_Set(m_StackSlot, reinterpret_cast<uintptr_t>(CreateThreadStack(kMainThreadStackCapacity)));
+    SetThreadStack(CreateThreadStack(kMainThreadStackCapacity));
 }
 
 MemoryProfiler::~MemoryProfiler()
@@ -96,7 +97,6 @@ MemoryProfiler::~MemoryProfiler()
     m_ExternalGfxAllocations.clear();
     m_GfxResources.clear();
     ThreadCleanup();
-    Platkit_TLS_Free(m_StackSlot);
 }
 
 AllocationRootReference* MemoryProfiler::FindLiveRoot(AllocationRootWithSalt root)
@@ -202,6 +202,9 @@ bool MemoryProfiler::AddToRoot(AllocationRootWithSalt root, AllocationRootWithSa
 
 void MemoryProfiler::RemoveFromRoot(AllocationRootWithSalt* header, uint64_t size)
 {
+    // Untracked blocks (no root) are the common case: they need no look-up under the lock.
+    if (header->IsEmpty())
+        return;
     AllocationRootReference* reference;
     {
         AutoReadLockT<ReadWriteSpinLock> lock(m_RootLock);
@@ -217,16 +220,8 @@ void MemoryProfiler::RemoveFromRoot(AllocationRootWithSalt* header, uint64_t siz
 
 void MemoryProfiler::RegisterAllocation(const MemoryProfilerInfo& info)
 {
-    AllocationRootWithSalt* header = HeaderOf(info.allocator, info.block);
-    if (header == nullptr)
-        return;
-    *header = AllocationRootWithSalt::kNoRoot;
-    if (info.label.identifier == kMemMemoryProfilerId)
-        return;
-    AllocationRootWithSalt owner = info.label.rootReference;
-    if (!info.label.IsTempLabel() && owner.IsEmpty())
-        owner = GetCurrentRootReference();
-    AddToRoot(owner, header, info.size);
+    if (AllocationRootWithSalt* header = HeaderOf(info.allocator, info.block))
+        RegisterAllocationHeader(header, info.size, info.label);
 }
 
 void MemoryProfiler::UnregisterAllocation(void* block, size_t size, const MemLabelId& label)
@@ -234,7 +229,7 @@ void MemoryProfiler::UnregisterAllocation(void* block, size_t size, const MemLab
     if (block == nullptr || label.identifier == kMemMemoryProfilerId)
         return;
     if (AllocationRootWithSalt* header = HeaderOf(GetMemoryManagerPtr()->GetAllocator(label), block))
-        RemoveFromRoot(header, size);
+        UnregisterAllocationHeader(header, size, label);
 }
 
 void MemoryProfiler::TransferOwnership(void* block, size_t size, BaseAllocator* allocator,
@@ -245,11 +240,6 @@ void MemoryProfiler::TransferOwnership(void* block, size_t size, BaseAllocator* 
         return;
     RemoveFromRoot(header, size);
     AddToRoot(newRoot, header, size);
-}
-
-MemoryProfiler::RootReferenceStack* MemoryProfiler::GetThreadStack() const
-{
-    return reinterpret_cast<RootReferenceStack*>(Platkit_TLS_Get(m_StackSlot));
 }
 
 MemoryProfiler::RootReferenceStack* MemoryProfiler::CreateThreadStack(uint32_t capacity)
@@ -280,7 +270,7 @@ bool MemoryProfiler::PushAllocationRoot(MemLabelId label, bool forcePush)
         if (root == AllocationRootWithSalt::kNoRoot)
             return false;
         stack = CreateThreadStack(kThreadStackCapacity);
-        Platkit_TLS_Set(m_StackSlot, reinterpret_cast<uintptr_t>(stack));
+        SetThreadStack(stack);
     }
     if (!forcePush && *stack->top == root)
         return false;
@@ -304,17 +294,11 @@ void MemoryProfiler::PopAllocationRoot()
         --stack->top;
 }
 
-AllocationRootWithSalt MemoryProfiler::GetCurrentRootReference() const
-{
-    const RootReferenceStack* stack = GetThreadStack();
-    return stack != nullptr ? *stack->top : AllocationRootWithSalt::kNoRoot;
-}
-
 void MemoryProfiler::ThreadCleanup()
 {
     if (RootReferenceStack* stack = GetThreadStack())
     {
-        Platkit_TLS_Set(m_StackSlot, 0);
+        SetThreadStack(nullptr);
         DestroyThreadStack(stack);
     }
 }

@@ -91,12 +91,33 @@ public:
     // Tracking, called by the memory manager.
     void RegisterAllocation(const MemoryProfilerInfo& info);
     void UnregisterAllocation(void* block, size_t size, const MemLabelId& label);
+    // The same for a caller that already has the block's header (the allocator's profiler header).
+    void RegisterAllocationHeader(AllocationRootWithSalt* header, size_t size, const MemLabelId& label)
+    {
+        *header = AllocationRootWithSalt::kNoRoot;
+        if (label.identifier == kMemMemoryProfilerId)
+            return;
+        AllocationRootWithSalt owner = label.rootReference;
+        if (!label.IsTempLabel() && owner.IsEmpty())
+            owner = GetCurrentRootReference();
+        if (!owner.IsEmpty())
+            AddToRoot(owner, header, size);
+    }
+    void UnregisterAllocationHeader(AllocationRootWithSalt* header, size_t size, const MemLabelId& label)
+    {
+        if (label.identifier != kMemMemoryProfilerId && !header->IsEmpty())
+            RemoveFromRoot(header, size);
+    }
     void TransferOwnership(void* block, size_t size, BaseAllocator* allocator, AllocationRootWithSalt newRoot);
 
     // Current-root stack of the calling thread.
     bool PushAllocationRoot(MemLabelId label, bool forcePush);
     void PopAllocationRoot();
-    AllocationRootWithSalt GetCurrentRootReference() const;
+    AllocationRootWithSalt GetCurrentRootReference() const
+    {
+        const RootReferenceStack* stack = GetThreadStack();
+        return stack != nullptr ? *stack->top : AllocationRootWithSalt::kNoRoot;
+    }
     void ThreadCleanup();
 
     // Graphics memory.
@@ -122,12 +143,29 @@ public:
     AllocationRootReference* FindLiveRoot(AllocationRootWithSalt root);
 
 private:
-    struct RootReferenceStack;
+    // A thread's stack of current roots; the bottom element is always no root.
+    struct RootReferenceStack
+    {
+        AllocationRootWithSalt* first;
+        AllocationRootWithSalt* top;
+        uint32_t capacity;
+    };
+    // The calling thread's stack and the profiler instance it belongs to: a stack of an earlier
+    // instance is no stack of this one.
+    struct ThreadRootStack
+    {
+        uint64_t instance;
+        RootReferenceStack* stack;
+    };
 
     explicit MemoryProfiler(BaseAllocator* allocator);
     ~MemoryProfiler();
 
-    RootReferenceStack* GetThreadStack() const;
+    RootReferenceStack* GetThreadStack() const
+    {
+        return t_RootStack.instance == m_Instance ? t_RootStack.stack : nullptr;
+    }
+    void SetThreadStack(RootReferenceStack* stack) const { t_RootStack = {m_Instance, stack}; }
     RootReferenceStack* CreateThreadStack(uint32_t capacity);
     void DestroyThreadStack(RootReferenceStack* stack);
     bool AddToRoot(AllocationRootWithSalt root, AllocationRootWithSalt* header, uint64_t size);
@@ -138,7 +176,9 @@ private:
     mutable ReadWriteSpinLock m_RootLock;
     dynamic_block_array<AllocationRootReference, 1024> m_Roots;
     uint32_t m_FreeListHead = 0xFFFFFFFFu;
-    uintptr_t m_StackSlot;
+    uint64_t m_Instance;
+    // Initial-exec: read straight off the thread pointer on every tracked allocation.
+    static constinit thread_local ThreadRootStack t_RootStack __attribute__((tls_model("initial-exec")));
 
     ReadWriteLock m_ExternalGfxLock;
     core::hash_map<const void*, ExternalGfxAllocInfo> m_ExternalGfxAllocations;

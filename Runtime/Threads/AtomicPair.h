@@ -25,10 +25,14 @@ inline uint64_t Counter(Word pair)
     return static_cast<uint64_t>(pair >> 64);
 }
 
-// A consistent snapshot of both halves: a compare-exchange of zero with zero.
+// Both halves, each read atomically but not together: the value only seeds a compare-exchange,
+// which fails on a torn read and hands back the consistent value. Cheaper than a locked read.
 inline Word Load(Word* pair)
 {
-    return __sync_val_compare_and_swap(pair, Word(0), Word(0));
+    const uint64_t* halves = reinterpret_cast<const uint64_t*>(pair);
+    const uint64_t node = __atomic_load_n(&halves[0], __ATOMIC_ACQUIRE);
+    const uint64_t counter = __atomic_load_n(&halves[1], __ATOMIC_ACQUIRE);
+    return (static_cast<Word>(counter) << 64) | node;
 }
 
 // On failure `expected` receives the current value.

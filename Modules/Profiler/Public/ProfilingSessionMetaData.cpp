@@ -3,6 +3,7 @@
 #include "External/platkit/Platkit_Timer.h"
 #include "Modules/Profiler/Public/Profiler.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Profiler/BuiltinMarkers.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Utilities/OxlenVersion.h"
@@ -42,8 +43,7 @@ void EmitSessionValue(const OxlenGUID& guid, int32_t tag, Value value)
 void AddProfilingSessionMetaDataToStream(const OxlenGUID& guid)
 {
     EmitSessionValue(guid, kSessionEntryVersion, kCurrentProfilingSessionMetaDataEntryVersion);
-    // No player connection exists yet to give a local id: 0, as it reports without an instance.
-    EmitSessionValue(guid, kSessionConnectionId, uint32_t(0));
+    EmitSessionValue(guid, kSessionConnectionId, DevConnectionGetLocalId());
     EmitSessionValue(guid, kSessionRuntimePlatform, int32_t(systeminfo::GetRuntimePlatform()));
     // No graphics device exists: the null device, which has no graphics memory.
     EmitSessionValue(guid, kSessionGraphicsDeviceType, kNullDeviceRendererType);

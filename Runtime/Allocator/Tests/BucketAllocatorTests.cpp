@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "Runtime/Allocator/AllocationHeader.h"
+#include "Runtime/Allocator/AllocatorThreadState.h"
 #include "Runtime/Allocator/BucketAllocator.h"
 #include "Runtime/Allocator/Tests/AllocatorReferenceModel.h"
 #include "Runtime/Allocator/Tests/HeapTestSupport.h"
@@ -39,8 +44,34 @@ protected:
         return blocks;
     }
 
+    // Allocators that take every thread slot still free, so that the next one made has none.
+    std::vector<std::unique_ptr<BucketAllocator>> TakeFreeThreadSlots()
+    {
+        std::vector<std::unique_ptr<BucketAllocator>> holders;
+        for (int i = 0; i < AllocatorThreadState::kBucketSlots; ++i)
+        {
+            std::unique_ptr<BucketAllocator> holder = Make(16, 1, 16 * kKB, 1);
+            if (!holder->HasThreadSlot())
+                break;
+            holders.push_back(std::move(holder));
+        }
+        return holders;
+    }
+
+    // Runs one phase on a thread of its own and waits for that thread to end.
+    static void OnNewThread(const std::function<void()>& phase) { std::thread(phase).join(); }
+
     TestVirtualAllocator lowLevel;
 };
+
+// Both ways a bucket allocator counts: with per-thread caches and counts, and, once every
+// thread slot is taken, with the shared counters only.
+struct SlotCase
+{
+    const char* name;
+    bool withThreadSlot;
+};
+constexpr SlotCase kSlotCases[] = {{"thread slot", true}, {"no thread slot", false}};
 
 uintptr_t Address(const void* pointer)
 {
@@ -481,4 +512,185 @@ TEST_F(BucketAllocatorTest, ThreadsFreeingEachOthersBlocksNeverShareAnElement)
     EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
     EXPECT_EQ(allocator->GetAllocatedMemorySize(), 0u);
     EXPECT_TRUE(WalkRecord::Of(*allocator).allocations.empty());
+}
+
+TEST_F(BucketAllocatorTest, ElementsAThreadKeptAreServedAgainOnceItLetsThemGo)
+{
+    using namespace std::chrono;
+    // One 16-byte bucket that cannot grow: freed elements a thread kept would leave others short.
+    enum class LetGo
+    {
+        ThreadExit,
+        ThreadCleanup
+    };
+    for (LetGo letGo : {LetGo::ThreadExit, LetGo::ThreadCleanup})
+    {
+        SCOPED_TRACE(letGo == LetGo::ThreadExit ? "thread exit" : "thread clean-up");
+        std::unique_ptr<BucketAllocator> allocator = Make(16, 1, 32 * kKB, 2);
+        ASSERT_TRUE(allocator->HasThreadSlot());
+        std::atomic<bool> flushed{false};
+        std::atomic<bool> done{false};
+        std::thread worker(
+            [&]
+            {
+                std::vector<void*> blocks = Fill(*allocator, 16);
+                EXPECT_EQ(blocks.size(), 4 * kElementsPerPageOf16);
+                for (void* block : blocks)
+                    allocator->Deallocate(block);
+                if (letGo == LetGo::ThreadCleanup)
+                {
+                    allocator->ThreadCleanup();
+                    flushed = true;
+                    const auto deadline = steady_clock::now() + seconds(10);
+                    while (!done && steady_clock::now() < deadline)
+                        std::this_thread::yield();
+                }
+            });
+        if (letGo == LetGo::ThreadExit)
+        {
+            worker.join();
+        }
+        else
+        {
+            const auto deadline = steady_clock::now() + seconds(10);
+            while (!flushed && steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_TRUE(flushed);
+        }
+
+        std::vector<void*> blocks = Fill(*allocator, 16);
+        EXPECT_EQ(blocks.size(), 4 * kElementsPerPageOf16);
+        for (void* block : blocks)
+            allocator->Deallocate(block);
+        done = true;
+        if (worker.joinable())
+            worker.join();
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+    }
+}
+
+TEST_F(BucketAllocatorTest, PeaksAreExactWhenThreadsTakeTurns)
+{
+    for (const SlotCase& c : kSlotCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<BucketAllocator>> holders;
+        if (!c.withThreadSlot)
+            holders = TakeFreeThreadSlots();
+        std::unique_ptr<BucketAllocator> allocator = Make(16, 4, 64 * kKB, 1);
+        ASSERT_EQ(allocator->HasThreadSlot(), c.withThreadSlot);
+
+        // 100 blocks of 4 bytes, 40 of them kept; 80 more elsewhere (120 live, 480 bytes: the
+        // peaks); all freed by a third thread; 50 more on a fourth, which stays below the peaks.
+        std::vector<void*> first;
+        std::vector<void*> second;
+        OnNewThread(
+            [&]
+            {
+                for (int i = 0; i < 100; ++i)
+                    first.push_back(allocator->Allocate(4, 16));
+                for (int i = 0; i < 60; ++i)
+                {
+                    allocator->Deallocate(first.back());
+                    first.pop_back();
+                }
+            });
+        OnNewThread(
+            [&]
+            {
+                for (int i = 0; i < 80; ++i)
+                    second.push_back(allocator->Allocate(4, 16));
+            });
+        OnNewThread(
+            [&]
+            {
+                for (void* block : second)
+                    allocator->Deallocate(block);
+                for (void* block : first)
+                    allocator->Deallocate(block);
+            });
+        OnNewThread(
+            [&]
+            {
+                std::vector<void*> blocks;
+                for (int i = 0; i < 50; ++i)
+                    blocks.push_back(allocator->Allocate(4, 16));
+                for (void* block : blocks)
+                    allocator->Deallocate(block);
+            });
+
+        EXPECT_EQ(allocator->GetPeakAllocatedMemorySize(), 120u * 16);
+        EXPECT_EQ(allocator->GetAllocatedMemorySize(), 0u);
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+        LogCapture log;
+        allocator->PrintDetailedMemoryStatistics(0);
+        EXPECT_EQ(JoinTexts(log.Texts(LogType_Debug)), "[TEST_BUCKET]\n"
+                                                       "  Large Block size 64.0 KB\n"
+                                                       "  Used Block count 1\n"
+                                                       "  Peak Allocated bytes 480 B\n");
+    }
+}
+
+TEST_F(BucketAllocatorTest, CountsAndPeaksAgreeWithAPlainModelAcrossThreads)
+{
+    // Random phases, each on a thread of its own, against a plain count of the live elements.
+    for (const SlotCase& c : kSlotCases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<BucketAllocator>> holders;
+        if (!c.withThreadSlot)
+            holders = TakeFreeThreadSlots();
+        std::unique_ptr<BucketAllocator> allocator = Make(16, 8, 1 * kMB, 4);
+        ASSERT_EQ(allocator->HasThreadSlot(), c.withThreadSlot);
+
+        std::mt19937 random(20240917);
+        std::vector<std::pair<void*, size_t>> live;
+        int64_t used[8] = {};
+        int64_t peak[8] = {};
+        size_t liveElements = 0;
+        for (int phase = 0; phase < 7; ++phase)
+        {
+            OnNewThread(
+                [&]
+                {
+                    const int steps = 301 + phase * 97;
+                    for (int step = 0; step < steps; ++step)
+                    {
+                        if (live.empty() || random() % 100 < 55)
+                        {
+                            const size_t size = 1 + random() % 128;
+                            void* block = allocator->Allocate(size, 16);
+                            ASSERT_NE(block, nullptr);
+                            live.emplace_back(block, size);
+                            const int bucket = static_cast<int>((size - 1) / 16);
+                            peak[bucket] = std::max(peak[bucket], ++used[bucket]);
+                            ++liveElements;
+                        }
+                        else
+                        {
+                            const size_t index = random() % live.size();
+                            allocator->Deallocate(live[index].first);
+                            --used[(live[index].second - 1) / 16];
+                            --liveElements;
+                            live[index] = live.back();
+                            live.pop_back();
+                        }
+                    }
+                });
+            size_t expectedAllocated = 0;
+            size_t expectedPeak = 0;
+            for (int bucket = 0; bucket < 8; ++bucket)
+            {
+                expectedAllocated += static_cast<size_t>(used[bucket]) * 16 * (bucket + 1);
+                expectedPeak += static_cast<size_t>(peak[bucket]) * 16 * (bucket + 1);
+            }
+            EXPECT_EQ(allocator->GetNumberOfAllocations(), liveElements);
+            EXPECT_EQ(allocator->GetAllocatedMemorySize(), expectedAllocated);
+            EXPECT_EQ(allocator->GetPeakAllocatedMemorySize(), expectedPeak);
+        }
+        for (const auto& [block, size] : live)
+            allocator->Deallocate(block);
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+        EXPECT_TRUE(WalkRecord::Of(*allocator).allocations.empty());
+    }
 }

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -228,4 +231,138 @@ TEST_F(ReadyMemoryManager, ManyThreadsAllocateAndFreeConcurrently)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_FALSE(corrupted);
+}
+
+namespace
+{
+// Holds every allocation inside Allocate until released: an operation in flight.
+class HoldingAllocator final : public CountingAllocator
+{
+public:
+    HoldingAllocator() : CountingAllocator("TEST_HOLDING") {}
+    void* Allocate(size_t size, int alignment) override
+    {
+        entered = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!released && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return CountingAllocator::Allocate(size, alignment);
+    }
+
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+};
+} // namespace
+
+TEST_F(ReadyMemoryManager, MemoryLockWaitsForOperationsInFlight)
+{
+    using namespace std::chrono;
+    HoldingAllocator holding;
+    const MemLabelId label = manager->AddCustomAllocator(&holding);
+    std::thread operation(
+        [&]
+        {
+            void* block = malloc_internal(64, 16, label, kAllocateOptionNone, __FILE__, __LINE__);
+            free_alloc_internal(block, label, __FILE__, __LINE__);
+        });
+    auto waitFor = [](const std::atomic<bool>& flag)
+    {
+        const auto deadline = steady_clock::now() + seconds(10);
+        while (!flag && steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return flag.load();
+    };
+    ASSERT_TRUE(waitFor(holding.entered));
+
+    // The locker must drain the allocation that is inside its allocator.
+    std::atomic<bool> locked{false};
+    std::atomic<bool> unlock{false};
+    std::thread locker(
+        [&]
+        {
+            MemoryManager::LockAllOperations(nullptr);
+            locked = true;
+            waitFor(unlock);
+            MemoryManager::UnlockAllOperations();
+        });
+    std::this_thread::sleep_for(milliseconds(50));
+    const bool lockedWhileInFlight = locked;
+    holding.released = true;
+    const bool lockedAfterwards = waitFor(locked);
+    unlock = true;
+    locker.join();
+    operation.join();
+    manager->RemoveCustomAllocator(label);
+
+    EXPECT_FALSE(lockedWhileInFlight);
+    EXPECT_TRUE(lockedAfterwards);
+    EXPECT_EQ(holding.GetNumberOfAllocations(), 0u);
+}
+
+TEST_F(ReadyMemoryManager, LabelCountsStayExactAfterConcurrentChurn)
+{
+    // Small blocks (the bucket allocator) and larger ones (the heaps), freed by whichever thread
+    // takes them: afterwards every label and allocator counts what it did before.
+    const MemLabelId labels[] = {kMemDefault, kMemString, kMemTexture};
+    size_t bytesBefore[3];
+    size_t countBefore[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        bytesBefore[i] = manager->GetAllocatedMemory(labels[i]);
+        countBefore[i] = manager->GetAllocCount(labels[i]);
+    }
+    BaseAllocator* defaultAllocator = manager->GetAllocator(kMemDefault);
+    const size_t defaultAllocationsBefore = defaultAllocator->GetNumberOfAllocations();
+
+    struct Block
+    {
+        void* block;
+        int label;
+    };
+    std::mutex handoffMutex;
+    std::vector<Block> handoff;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                std::mt19937 random(977 * (t + 1));
+                std::vector<Block> mine;
+                for (int round = 0; round < 3001; ++round)
+                {
+                    const int label = static_cast<int>(random() % 3);
+                    const size_t size = random() % 8 == 0 ? 129 + random() % 4000 : 1 + random() % 128;
+                    mine.push_back(
+                        {malloc_internal(size, 16, labels[label], kAllocateOptionNone, __FILE__, __LINE__), label});
+                    if (mine.size() == 33)
+                    {
+                        std::vector<Block> theirs;
+                        {
+                            std::lock_guard<std::mutex> lock(handoffMutex);
+                            theirs.swap(handoff);
+                            handoff.assign(mine.begin(), mine.begin() + 16);
+                        }
+                        for (size_t i = 16; i < mine.size(); ++i)
+                            theirs.push_back(mine[i]);
+                        mine.clear();
+                        for (const Block& block : theirs)
+                            free_alloc_internal(block.block, labels[block.label], __FILE__, __LINE__);
+                    }
+                }
+                for (const Block& block : mine)
+                    free_alloc_internal(block.block, labels[block.label], __FILE__, __LINE__);
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Block& block : handoff)
+        free_alloc_internal(block.block, labels[block.label], __FILE__, __LINE__);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(manager->GetAllocatedMemory(labels[i]), bytesBefore[i]) << manager->GetMemcatName(labels[i]);
+        EXPECT_EQ(manager->GetAllocCount(labels[i]), countBefore[i]) << manager->GetMemcatName(labels[i]);
+    }
+    EXPECT_EQ(defaultAllocator->GetNumberOfAllocations(), defaultAllocationsBefore);
 }

@@ -166,3 +166,27 @@ TEST(MemoryFrameMaintenanceDeathTest, FreesWhatWorkersQueuedAndAppliesThePending
         },
         testing::ExitedWithCode(0), "");
 }
+
+TEST_F(ReadyMemoryManager, LabelCountsOfAThreadOutliveTheThread)
+{
+    // Blocks a thread allocated and left behind still count once the thread has ended, until
+    // another thread frees them.
+    const size_t bytesBefore = manager->GetAllocatedMemory(kMemString);
+    const size_t countBefore = manager->GetAllocCount(kMemString);
+    std::vector<void*> blocks;
+    std::thread(
+        [&]
+        {
+            for (int i = 0; i < 10; ++i)
+                blocks.push_back(malloc_internal(40, 16, kMemString, kAllocateOptionNone, __FILE__, __LINE__));
+            for (int i = 0; i < 2; ++i)
+                blocks.push_back(malloc_internal(5000, 16, kMemString, kAllocateOptionNone, __FILE__, __LINE__));
+        })
+        .join();
+    EXPECT_EQ(manager->GetAllocCount(kMemString), countBefore + 12);
+    EXPECT_EQ(manager->GetAllocatedMemory(kMemString), bytesBefore + 10 * 40 + 2 * 5000);
+    for (void* block : blocks)
+        free_alloc_internal(block, kMemString, __FILE__, __LINE__);
+    EXPECT_EQ(manager->GetAllocCount(kMemString), countBefore);
+    EXPECT_EQ(manager->GetAllocatedMemory(kMemString), bytesBefore);
+}

@@ -78,6 +78,15 @@ TEST(AABB, ClosestPointAndSquaredDistance)
     }
 }
 
+TEST(AABB, SquaredDistanceOfNaNAndOfUnboundedBoxes)
+{
+    // A NaN point is nowhere, not inside: box tests built on the distance then miss it.
+    const float nan = std::nanf("");
+    EXPECT_TRUE(std::isnan(CalculateSqrDistance(Vector3f(nan, 0.0f, 0.0f), AABB(Vector3f::zero, Vector3f::one))));
+    // An unbounded box holds every finite point at distance 0.
+    EXPECT_EQ(CalculateSqrDistance(Vector3f(3e38f, -5.0f, 1.0f), AABB(Vector3f::zero, Vector3f::infinityVec)), 0.0f);
+}
+
 TEST(AABB, ContainmentCountsTouchingFaces)
 {
     const AABB outer(Vector3f::zero, Vector3f(2.0f, 2.0f, 2.0f));

@@ -1,0 +1,59 @@
+#pragma once
+// One live connection of the message layer: its stream, the message being received and the mutex
+// that keeps each sent message whole. Created and destroyed by GeneralConnection only.
+//
+// Receiving happens on the main thread (from the poll); sending on any thread.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Network/PlayerCommunicator/GeneralConnection.h"
+
+class GeneralConnection::Connection
+{
+public:
+    static constexpr uint32_t kHeaderSize = 24;
+
+    // Takes the stream over.
+    Connection(ConnectionSocketInterface* stream, const MemLabelId& label);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Advances the message being received. A complete message stays available (GetHeader,
+    // GetBody) until ReleaseReceivedMessage. A corrupted header, an oversized body or a body that
+    // cannot be allocated is final: later calls give the same result.
+    ReceiveMessageResult ReceiveMessage();
+    const NetworkMessage& GetHeader() const { return m_Header; }
+    const void* GetBody() const { return m_Body; }
+    // Frees or consumes the body and starts over with the next header.
+    void ReleaseReceivedMessage();
+
+    // Writes the header and the body whole, under the send mutex.
+    bool SendMessage(const NetworkMessage& header, const void* data, SendMode mode);
+    // The stream is connected (not only by the bytes it still holds) and has bytes to send.
+    bool HasBytesToSend() const;
+
+    ConnectionSocketInterface& GetStream() { return *m_Stream; }
+    bool IsMarkedForRemoval() const { return m_MarkedForRemoval; }
+    void MarkForRemoval() { m_MarkedForRemoval = true; }
+
+    static void EncodeHeader(const NetworkMessage& header, uint8_t (&bytes)[kHeaderSize]);
+    static NetworkMessage DecodeHeader(const uint8_t (&bytes)[kHeaderSize]);
+
+private:
+    Mutex m_SendMutex;
+    uint8_t m_HeaderBytes[kHeaderSize];
+    uint32_t m_HeaderReceived = 0;
+    NetworkMessage m_Header = {};
+    uint8_t* m_Body = nullptr;
+    uint32_t m_BodyReceived = 0;
+    bool m_OwnsBody = false;
+    bool m_MarkedForRemoval = false;
+    ReceiveMessageResult m_Failure = kReceiveMessageComplete;
+    ConnectionSocketInterface* m_Stream;
+    MemLabelId m_Label;
+};
+
+static_assert(sizeof(GeneralConnection::NetworkMessage) == GeneralConnection::Connection::kHeaderSize);
+static_assert(offsetof(GeneralConnection::NetworkMessage, id) == 4);
+static_assert(offsetof(GeneralConnection::NetworkMessage, size) == 20);
