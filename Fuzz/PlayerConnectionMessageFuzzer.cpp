@@ -8,11 +8,7 @@
 // take the refusal path instead of slowing every run down with hundreds of megabytes.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <malloc.h>
-#include <mutex>
-#include <set>
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -21,6 +17,7 @@
 #include "Runtime/Network/PlayerCommunicator/ConnectionMessageID.h"
 #include "Runtime/Network/PlayerCommunicator/ConnectionSocketInterface.h"
 #include "Runtime/Network/PlayerCommunicator/GeneralConnection.h"
+#include "Runtime/Testing/BoundedAllocator.h"
 
 namespace
 {
@@ -87,44 +84,6 @@ private:
     bool m_Connected = true;
 };
 
-class BoundedAllocator : public BaseAllocator
-{
-public:
-    static constexpr size_t kLimit = 1 << 20;
-
-    BoundedAllocator() : BaseAllocator("FUZZ_BOUNDED") {}
-    void* Allocate(size_t size, int alignment) override
-    {
-        if (size > kLimit)
-            return nullptr;
-        void* block = aligned_alloc(size_t(alignment), (size + alignment - 1) / alignment * alignment);
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Blocks.insert(block);
-        return block;
-    }
-    void* Reallocate(void*, size_t, int) override { return nullptr; }
-    void Deallocate(void* block) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Blocks.erase(block);
-        }
-        free(block);
-    }
-    bool Contains(const void* block) const override
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Blocks.count(const_cast<void*>(block)) != 0;
-    }
-    size_t GetPtrSize(const void* block) const override { return malloc_usable_size(const_cast<void*>(block)); }
-    size_t GetRequestedPtrSize(const void* block) const override { return GetPtrSize(block); }
-    void* GetProfilerHeader(const void*) const override { return nullptr; }
-
-private:
-    mutable std::mutex m_Mutex;
-    std::set<void*> m_Blocks;
-};
-
 MemLabelId s_Label;
 
 class FuzzConnection : public GeneralConnection
@@ -159,7 +118,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetLogEntryHandler(&Silent);
     MemoryManager::StaticInitialize();
-    static BoundedAllocator allocator;
+    static BoundedAllocator allocator("FUZZ_BOUNDED", 1 << 20);
     s_Label = GetMemoryManagerPtr()->AddCustomAllocator(&allocator);
     return 0;
 }

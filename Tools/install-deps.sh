@@ -24,6 +24,7 @@ packages=(
     lzma-dev
     libglm-dev
     libeigen3-dev
+    libglu1-mesa-dev
 )
 
 # The fuzz targets need clang with its fuzzer runtime; clang 14 rejects some engine code.

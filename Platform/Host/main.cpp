@@ -11,6 +11,7 @@
 #include "Runtime/Misc/RuntimeInitialize.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
+#include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -20,6 +21,7 @@ void PrintUsage()
     printf("usage: oxlen-player [--bundle <folder>] [engine options...]\n"
            "  --bundle <folder>  the application bundle; its Data/boot.config is read when present\n"
            "  -<key> [values]    a boot option for this run, replacing the value from boot.config\n"
+           "  -profiler-log-file <path>  records a profiler capture of the run to <path>.raw\n"
            "  -player-connection-mode listen|connect  accept a development tool (off by default)\n");
 }
 
@@ -89,6 +91,9 @@ int main(int argc, char** argv)
     // Engine initialisation: every module registers, then the modules initialise in that order.
     ModuleManager::Get().Load();
     ModuleManager::Get().initializeModules.Invoke();
+    // No frame loop runs yet: start-up is frame 0, the run frame 1, and the shutdown frame 2 of a
+    // capture (-profiler-log-file).
+    profiler_start_new_frame();
     LogStringMsg("Oxlen runtime started from bundle '%s' with %d boot option(s)", bundle,
                  BootConfig::GetGlobalConfig().GetKeyCount());
     for (int i = 0; i < BootConfig::GetGlobalConfig().GetKeyCount(); ++i)
@@ -101,6 +106,7 @@ int main(int argc, char** argv)
     // One frame's poll: messages a tool sent while the engine started are handled.
     DevConnectionsPoll(14);
 
+    profiler_start_new_frame();
     // The workers stop before the labels are counted, so that the job system's memory is back.
     JobSystem::ShutdownJobThreads();
     // Engine clean-up: the modules clean up in registration order, not reversed.

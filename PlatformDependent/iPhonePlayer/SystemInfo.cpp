@@ -1,9 +1,36 @@
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 
+#include <cstdio>
+
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 namespace systeminfo
 {
+namespace
+{
+// The process's size and resident size in pages, from the kernel's per-process statistics.
+bool ReadProcessPages(uint64_t& sizePages, uint64_t& residentPages)
+{
+    FILE* file = fopen("/proc/self/statm", "r");
+    if (file == nullptr)
+        return false;
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    const bool read = fscanf(file, "%llu %llu", &size, &resident) == 2;
+    fclose(file);
+    sizePages = size;
+    residentPages = resident;
+    return read;
+}
+
+uint64_t PageSize()
+{
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? uint64_t(size) : 4096;
+}
+} // namespace
+
 int GetRuntimePlatform()
 {
     return 8;
@@ -23,5 +50,35 @@ int GetProcessorCount()
 {
     const long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count < 1 ? 1 : static_cast<int>(count);
+}
+
+int GetPhysicalMemoryMB()
+{
+    struct sysinfo info;
+    if (sysinfo(&info) != 0)
+        return 0;
+    return int((uint64_t(info.totalram) * info.mem_unit) >> 20);
+}
+
+int GetUsedPhysicalMemoryMB()
+{
+    struct sysinfo info;
+    if (sysinfo(&info) != 0)
+        return 0;
+    return int((uint64_t(info.totalram - info.freeram) * info.mem_unit) >> 20);
+}
+
+uint64_t GetAppResidentMemorySize()
+{
+    uint64_t size = 0;
+    uint64_t resident = 0;
+    return ReadProcessPages(size, resident) ? resident * PageSize() : 0;
+}
+
+uint64_t GetAppCommittedMemorySize()
+{
+    uint64_t size = 0;
+    uint64_t resident = 0;
+    return ReadProcessPages(size, resident) ? size * PageSize() : 0;
 }
 } // namespace systeminfo

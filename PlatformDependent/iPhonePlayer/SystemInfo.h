@@ -1,5 +1,7 @@
 #pragma once
 // What the device reports about itself.
+#include <cstdint>
+
 #include "Runtime/Core/Containers/String.h"
 
 namespace systeminfo
@@ -12,4 +14,12 @@ core::string GetApplicationPackageName();
 
 // The processors the system has online; at least 1.
 int GetProcessorCount();
+
+// Installed physical memory, and the part of it in use, in MB; 0 when the system does not say.
+int GetPhysicalMemoryMB();
+int GetUsedPhysicalMemoryMB();
+// Bytes of this process that are resident in memory, and that it has committed (its virtual size);
+// 0 when the system does not say.
+uint64_t GetAppResidentMemorySize();
+uint64_t GetAppCommittedMemorySize();
 } // namespace systeminfo

@@ -4,6 +4,7 @@
 #include "Runtime/Logging/CleanLogHandlers.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/FileCounters.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
@@ -31,9 +32,11 @@ void RuntimeCleanup()
         return;
     g_RuntimeInitialized = false;
     // Before the profiler goes with the globals: the file counters live in it.
-    FileSystem::Shutdown();
+    FileCounters::Cleanup();
     // Globals are torn down while the allocators they used still exist.
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+    // After the globals: the profiler writes its capture file until its own clean-up.
+    FileSystem::Shutdown();
     if (MemoryManager* manager = GetMemoryManagerPtr())
         manager->FrameMaintenance(true);
     MemoryManager::PrintDetailedMemoryStatistics();

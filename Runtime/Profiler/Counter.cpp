@@ -54,12 +54,18 @@ void Counter::FlushCounter(Record* record)
 {
     if (record == nullptr)
         return;
-    // Listening: the marker has CPU listeners. Recording belongs to the profiler runtime.
-    if (record->marker->GetCallbackRelaxed() != nullptr)
+    const Marker* marker = record->marker;
+    const bool listening = marker->GetCallbackRelaxed() != nullptr;
+    const bool recording = IsRecording() && profiler_is_category_enabled(marker->categoryId);
+    if (listening || recording)
     {
         const uint64_t slot = GetCounterValue(record);
         const ProfilerMarkerData value = {record->dataType, {}, record->valueSize, &slot};
-        InvokeMarkerCallbacksWithData(record->marker, kOxlenProfilerMarkerEventTypeSingle, 1, &value);
+        if (listening)
+            InvokeMarkerCallbacksWithData(marker, kOxlenProfilerMarkerEventTypeSingle, 1, &value);
+        if (recording && ProfilerRecordingInterface::EmitSampleWithMetadata(
+                             marker->id, detail::kRecordSampleWithMetadata + kOxlenProfilerMarkerEventTypeSingle, 1))
+            ProfilerRecordingInterface::EmitMetaData(record->dataType, &slot, record->valueSize);
     }
     // A property counter's value field is its getter, which a reset would destroy.
     if ((record->counterFlags & kResetToZeroOnFlush) && (record->counterFlags & kProperty) == 0)

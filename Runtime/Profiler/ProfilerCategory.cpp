@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Profiler/RecordAllocator.h"
 
 namespace profiling
@@ -126,5 +127,30 @@ ProfilerModes GetModesCategoriesState()
             modes |= ProfilerModes(1) << kBuiltinCategoryAreas[id];
     }
     return modes;
+}
+void SetAreaCategoriesState(ProfilerArea area, bool enabled)
+{
+    for (uint16_t id = 0; id < kCategoriesCount; ++id)
+    {
+        if (kBuiltinCategoryAreas[id] == area)
+            profiler_set_category_enable(id, enabled);
+    }
+}
+
+void SetModesCategoriesState(ProfilerModes modes, bool enabled)
+{
+    bool marked[kCategoriesCount] = {};
+    for (ProfilerArea area = 0; area < kProfilerAreaCount; ++area)
+    {
+        if ((modes & (ProfilerModes(1) << area)) == 0)
+            continue;
+        for (uint16_t id = 0; id < kCategoriesCount; ++id)
+            marked[id] = marked[id] || kBuiltinCategoryAreas[id] == area;
+    }
+    for (uint16_t id = 0; id < kCategoriesCount; ++id)
+    {
+        if (marked[id])
+            profiler_set_category_enable(id, enabled);
+    }
 }
 } // namespace profiling

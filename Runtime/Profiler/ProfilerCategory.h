@@ -65,4 +65,8 @@ static_assert(offsetof(Category, flags) == 2 && offsetof(Category, color) == 4 &
 // Built-in categories only: whether any category of the area is enabled, and the set of such areas.
 bool GetAreaCategoriesState(ProfilerArea area);
 ProfilerModes GetModesCategoriesState();
+// Built-in categories only, each through profiler_set_category_enable (nothing while no profiler
+// exists). Mode bits above the last area are ignored.
+void SetAreaCategoriesState(ProfilerArea area, bool enabled);
+void SetModesCategoriesState(ProfilerModes modes, bool enabled);
 } // namespace profiling

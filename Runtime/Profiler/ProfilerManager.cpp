@@ -2,11 +2,16 @@
 
 #include <new>
 
+#include "External/platkit/Platkit_Timer.h"
+
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/Hash.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/BuiltinMarkers.h"
 #include "Runtime/Profiler/Counter.h"
+#include "Runtime/Profiler/MemoryProfilerStats.h"
+#include "Runtime/Profiler/ProfilerRecorder.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Utilities/FileCounters.h"
 
@@ -64,12 +69,28 @@ void ProfilerManager::Shutdown()
 ProfilerManager::ProfilerManager(const MemLabelId& label)
     : m_CategoriesByName(label), m_CategoriesById(label), m_MarkersByFullName(label), m_Markers(label),
       m_CounterValues(label), m_FlushOnEndOfFrameCounters(label), m_RecordAllocator(kRecordBlockSize, label),
-      m_NewCategoryCallbacks(label), m_NewMarkerCallbacks(label), m_NewFrameCallbacks(label), m_MemLabel(label)
+      m_NewCategoryCallbacks(label), m_NewMarkerCallbacks(label), m_NewFrameCallbacks(label), m_Recorders(label),
+      m_DisposedRecorders(label), m_MemLabel(label)
 {
+    CallbackArray& domainUnload = GlobalCallbacks::Get().domainUnloadComplete;
+    if (!domainUnload.IsRegistered(&ProfilerManager::DomainUnloadComplete))
+        domainUnload.Register(&ProfilerManager::DomainUnloadComplete);
 }
 
 ProfilerManager::~ProfilerManager()
 {
+    {
+        Mutex::AutoLock lock(m_DisposedRecorderMutex);
+        for (ProfilerRecorder* recorder : m_DisposedRecorders)
+            DestroyRecorder(recorder);
+        m_DisposedRecorders.clear();
+    }
+    {
+        Mutex::AutoLock lock(m_RecorderMutex);
+        for (ProfilerRecorder* recorder : m_Recorders)
+            DestroyRecorder(recorder);
+        m_Recorders.clear();
+    }
     m_MarkersByFullName.clear();
     m_CategoriesByName.clear();
     m_CategoriesById.clear();
@@ -387,9 +408,207 @@ void ProfilerManager::FlushCounters()
             profiler_end(&g_FlushCountersWithFlushOnEndOfFrameMarker);
         }
     }
-    // After the per-frame counts above were published: the file counters zero some of them.
-    ProfilerMarkerScope sample(g_FlushFileIOCountersMarker);
-    FileCounters::Flush();
+    {
+        // After the per-frame counts above were published: the file counters zero some of them.
+        ProfilerMarkerScope sample(g_FlushFileIOCountersMarker);
+        FileCounters::Flush();
+    }
+    ProfilerMarkerScope sample(g_FlushMemoryCountersMarker);
+    if (MemoryProfilerStats* stats = GetMemoryProfilerStats())
+        stats->Flush();
+}
+
+ProfilerManager::CounterValueData* ProfilerManager::GetCounterData(Marker* marker)
+{
+    const bool registryBuilt = OwnsRecord(marker);
+    Mutex::AutoLock lock(m_CounterMutex);
+    return FindCounterData(marker, registryBuilt);
+}
+
+ProfilerRecorder* ProfilerManager::GetOrCreateProfilerRecorder(Marker* marker, uint32_t capacity, uint32_t mode)
+{
+    Mutex::AutoLock lock(m_RecorderMutex);
+    if (mode & ProfilerRecorder::kShareable)
+    {
+        const auto matches = [&](const ProfilerRecorder* recorder)
+        {
+            return recorder->GetCapacity() == capacity && (recorder->GetMode() & ProfilerRecorder::kSharingModeMask) ==
+                                                              (mode & ProfilerRecorder::kSharingModeMask);
+        };
+        ProfilerRecorder* found = nullptr;
+        if (marker != nullptr)
+        {
+            for (Marker::Callback* node = marker->GetCallbackRelaxed(); node != nullptr && found == nullptr;
+                 node = node->next.load(std::memory_order_acquire))
+            {
+                if (node->function == &ProfilerRecorder::SampleCallback &&
+                    matches(static_cast<ProfilerRecorder*>(node->userData)))
+                    found = static_cast<ProfilerRecorder*>(node->userData);
+            }
+        }
+        for (size_t i = 0; i < m_Recorders.size() && found == nullptr; ++i)
+        {
+            if (m_Recorders[i]->GetMarker() == marker && matches(m_Recorders[i]))
+                found = m_Recorders[i];
+        }
+        if (found != nullptr)
+        {
+            ++found->m_RefCount;
+            return found;
+        }
+    }
+    ProfilerRecorder* recorder =
+        OXLEN_NEW_ALIGNED(ProfilerRecorder, m_MemLabel, 64)(m_MemLabel, marker, capacity, mode);
+    m_Recorders.push_back(recorder);
+    return recorder;
+}
+
+void ProfilerManager::DisposeProfilerRecorder(ProfilerRecorder* recorder)
+{
+    {
+        Mutex::AutoLock lock(m_RecorderMutex);
+        if (--recorder->m_RefCount != 0)
+            return;
+        recorder->Stop();
+        bool listed = false;
+        for (size_t i = 0; i < m_Recorders.size(); ++i)
+        {
+            if (m_Recorders[i] == recorder)
+            {
+                m_Recorders.erase_swap_back(m_Recorders.begin() + i);
+                listed = true;
+                break;
+            }
+        }
+        if (!listed)
+            return;
+    }
+    Mutex::AutoLock lock(m_DisposedRecorderMutex);
+    m_DisposedRecorders.push_back(recorder);
+}
+
+void ProfilerManager::AttachProfilerRecorder(ProfilerRecorder* recorder)
+{
+    if (recorder->GetCapacity() == 0)
+        return;
+    Marker* marker = recorder->GetMarker();
+    AutoWriteLockT<ReadWriteSpinLock> lock(m_MarkerCallbackLock);
+    if (marker->GetCallbackRelaxed() == nullptr && (marker->flags & Marker::kCounter) != 0)
+    {
+        const CounterValueData* record = GetCounterData(marker);
+        if (record != nullptr && record->activate != nullptr)
+            record->activate(record->userData);
+    }
+    std::atomic<Marker::Callback*>& head = recorder->IsGpu() ? marker->gpuCallbacks : marker->callbacks;
+    Marker::Callback* node = recorder->GetCallbackNode();
+    node->next.store(head.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    head.store(node, std::memory_order_release);
+}
+
+void ProfilerManager::DetachProfilerRecorder(ProfilerRecorder* recorder)
+{
+    if (recorder->GetCapacity() == 0)
+        return;
+    Marker* marker = recorder->GetMarker();
+    AutoWriteLockT<ReadWriteSpinLock> lock(m_MarkerCallbackLock);
+    Marker::Callback* node = recorder->GetCallbackNode();
+    std::atomic<Marker::Callback*>* link = recorder->IsGpu() ? &marker->gpuCallbacks : &marker->callbacks;
+    for (Marker::Callback* current = link->load(std::memory_order_relaxed); current != nullptr;
+         current = link->load(std::memory_order_relaxed))
+    {
+        if (current == node)
+        {
+            // The node keeps its successor: a walk standing on it still reaches the rest.
+            link->store(node->next.load(std::memory_order_relaxed), std::memory_order_release);
+            break;
+        }
+        link = &current->next;
+    }
+    if (marker->GetCallbackRelaxed() == nullptr && (marker->flags & Marker::kCounter) != 0)
+    {
+        const CounterValueData* record = GetCounterData(marker);
+        if (record != nullptr && record->deactivate != nullptr)
+            record->deactivate(record->userData);
+    }
+}
+
+void ProfilerManager::StartNewFrame()
+{
+    SendBeginFrameToRecorders(OxlenClassic::Platkit_Timer_GetHighPrecisionTimerTicks(), false, false);
+    CleanupDisposedRecorders();
+    Mutex::AutoLock listenersLock(m_NewFrameCallbacks.GetMutex());
+    m_NewFrameCallbacks.Invoke();
+}
+
+void ProfilerManager::StartNewRenderFrame()
+{
+    SendBeginFrameToRecorders(OxlenClassic::Platkit_Timer_GetHighPrecisionTimerTicks(), true, false);
+}
+
+void ProfilerManager::StartNewGPUFrame(uint64_t gpuTimestamp)
+{
+    SendBeginFrameToRecorders(gpuTimestamp, true, true);
+}
+
+void ProfilerManager::SendBeginFrameToRecorders(uint64_t time, bool renderFrame, bool gpu)
+{
+    Mutex::AutoLock lock(m_RecorderMutex);
+    for (ProfilerRecorder* recorder : m_Recorders)
+    {
+        const Marker* marker = recorder->GetMarker();
+        if (!recorder->IsSumming() || !recorder->IsRunning() || marker == nullptr)
+            continue;
+        if (((marker->flags & Marker::kSampleGpu) != 0) == renderFrame && recorder->IsGpu() == gpu)
+            recorder->NewFrame(time);
+    }
+}
+
+void ProfilerManager::CleanupDisposedRecorders()
+{
+    Mutex::AutoLock lock(m_DisposedRecorderMutex);
+    for (ProfilerRecorder* recorder : m_DisposedRecorders)
+        DestroyRecorder(recorder);
+    m_DisposedRecorders.clear();
+}
+
+void ProfilerManager::DestroyRecorder(ProfilerRecorder* recorder)
+{
+    if (recorder->IsRunning() && recorder->GetMarker() != nullptr)
+        DetachProfilerRecorder(recorder);
+    OXLEN_DELETE(recorder, m_MemLabel);
+}
+
+void ProfilerManager::OnDomainUnload()
+{
+    dynamic_array<ProfilerRecorder*> released(kMemTempAlloc);
+    {
+        Mutex::AutoLock lock(m_RecorderMutex);
+        for (size_t i = 0; i < m_Recorders.size();)
+        {
+            ProfilerRecorder* recorder = m_Recorders[i];
+            if (recorder->GetMode() & ProfilerRecorder::kKeepAliveDuringDomainUnload)
+            {
+                ++i;
+                continue;
+            }
+            recorder->Stop();
+            released.push_back(recorder);
+            m_Recorders.erase_swap_back(m_Recorders.begin() + i);
+        }
+    }
+    Mutex::AutoLock lock(m_DisposedRecorderMutex);
+    for (ProfilerRecorder* recorder : released)
+        m_DisposedRecorders.push_back(recorder);
+}
+
+void ProfilerManager::DomainUnloadComplete()
+{
+    ProfilerManager* manager = GetProfilerManagerPtr();
+    if (manager == nullptr)
+        return;
+    Marker* marker = manager->GetOrCreateMarker(kProfilerCategoryPlayerLoop, "Profiler.CleanupAfterDomainUnload", 0);
+    ProfilerMarkerScope sample(*marker);
+    manager->OnDomainUnload();
 }
 
 void ProfilerManager::RegisterNewCategoryCallback(NewCategoryCallback callback, void* userData)

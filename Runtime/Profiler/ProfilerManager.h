@@ -26,6 +26,7 @@
 namespace profiling
 {
 class ProfilerManager;
+class ProfilerRecorder;
 
 namespace detail
 {
@@ -119,8 +120,30 @@ public:
                                         core::string_ref name, uint16_t markerFlags, uint8_t dataType, uint8_t unit,
                                         size_t valueSize, uint16_t counterFlags, CounterCallback activate,
                                         CounterCallback deactivate, void* userData);
+    // The value record of a counter marker, or null when it has none yet.
+    CounterValueData* GetCounterData(Marker* marker);
     // Flushes the counters created with kFlushOnEndOfFrame, once per frame.
     void FlushCounters();
+
+    // Recorders. Creation returns a recorder with one more reference: a shareable request reuses
+    // a live recorder of the same marker, capacity and sharing mode bits.
+    ProfilerRecorder* GetOrCreateProfilerRecorder(Marker* marker, uint32_t capacity, uint32_t mode);
+    // Drops one reference; the last one stops the recorder, which is freed at the next frame start
+    // (event dispatch on other threads may still hold its node).
+    void DisposeProfilerRecorder(ProfilerRecorder* recorder);
+    // Link or unlink the recorder's node on its marker; the first listener of a counter switches it
+    // on, the last one off.
+    void AttachProfilerRecorder(ProfilerRecorder* recorder);
+    void DetachProfilerRecorder(ProfilerRecorder* recorder);
+    // Once per main-thread frame: closes the frame of summing recorders, frees the released
+    // ones, then calls every frame listener in registration order.
+    void StartNewFrame();
+    // Frames of the render thread and of the GPU close the recorders of GPU-sampled markers.
+    void StartNewRenderFrame();
+    void StartNewGPUFrame(uint64_t gpuTimestamp);
+    void SendBeginFrameToRecorders(uint64_t time, bool renderFrame, bool gpu);
+    // Releases every recorder not kept alive across a managed domain unload.
+    void OnDomainUnload();
 
     // A new listener is first called for everything that already exists.
     void RegisterNewCategoryCallback(NewCategoryCallback callback, void* userData);
@@ -149,6 +172,9 @@ private:
                                          uint8_t unit);
     bool OwnsRecord(const void* record);
     CounterValueData* FindCounterData(Marker* marker, bool registryBuilt);
+    void CleanupDisposedRecorders();
+    void DestroyRecorder(ProfilerRecorder* recorder);
+    static void DomainUnloadComplete();
 
     uint32_t m_LastCategoryId = 0xFFFFFFFFu;
     ReadWriteLock m_CategoryLock{false};
@@ -173,6 +199,11 @@ private:
 
     Mutex m_FlowCallbackMutex;
     ReadWriteSpinLock m_MarkerCallbackLock;
+
+    Mutex m_RecorderMutex;
+    dynamic_array<ProfilerRecorder*> m_Recorders;
+    Mutex m_DisposedRecorderMutex;
+    dynamic_array<ProfilerRecorder*> m_DisposedRecorders;
 
     MemLabelId m_MemLabel;
 };

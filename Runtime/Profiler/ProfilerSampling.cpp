@@ -14,6 +14,10 @@ constinit std::atomic<uint32_t> s_FlowEventId{1};
 
 namespace profiling
 {
+constinit std::atomic<Profiler*> ProfilerRecordingInterface::s_ProfilerInstance{nullptr};
+constinit std::atomic<Profiler*> ProfilerRecordingInterface::s_ActiveProfilerInstance{nullptr};
+ThreadSpecificValue<PerThreadProfiler*> ProfilerRecordingInterface::s_PerThreadProfiler;
+
 void InvokeMarkerCallbacksWithData(const Marker* marker, uint16_t eventType, uint16_t count,
                                    const ProfilerMarkerData* values)
 {
@@ -33,7 +37,7 @@ void InvokeMarkerGpuCallbacksWithData(const Marker* marker, uint16_t eventType, 
 
 uint32_t profiler_flow_create()
 {
-    if (profiling::g_FlowEventCallback.load(std::memory_order_acquire) == nullptr)
+    if (!profiling::IsRecording() && profiling::g_FlowEventCallback.load(std::memory_order_acquire) == nullptr)
         return 0;
     return s_FlowEventId.fetch_add(1, std::memory_order_relaxed);
 }
@@ -42,6 +46,8 @@ void profiler_flow_event(uint32_t flowId, uint8_t flowEventType)
 {
     if (flowId == 0)
         return;
+    if (profiling::IsRecording())
+        profiling::detail::RecordFlowEvent(flowId, flowEventType);
     for (profiling::ProfilerManager::FlowEventCallback* node =
              profiling::g_FlowEventCallback.load(std::memory_order_acquire);
          node != nullptr; node = node->next.load(std::memory_order_acquire))
@@ -86,18 +92,6 @@ void profiler_flush_counters()
     ProfilerMarkerScope sample(profiling::g_FlushCountersMarker);
     if (profiling::ProfilerManager* manager = profiling::GetProfilerManagerPtr())
         manager->FlushCounters();
-}
-
-uint64_t profiler_initialize_thread(const char*, const char*, ProfilerThreadFrameCallback, void*)
-{
-    return 0;
-}
-
-void profiler_cleanup_thread() {}
-
-uint64_t profiler_get_thread_id()
-{
-    return 0;
 }
 
 void profiler_set_memory_record_mode(int32_t mode)

@@ -18,6 +18,12 @@ public:
     bool TryReadLock();
     void ReadUnlock();
     void WriteLock();
+    // One attempt: false while anyone holds the lock.
+    bool TryWriteLock()
+    {
+        uint64_t expected = 0;
+        return m_State.compare_exchange_strong(expected, kWriter, std::memory_order_acquire);
+    }
     void WriteUnlock();
 
 private:

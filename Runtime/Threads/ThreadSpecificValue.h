@@ -33,6 +33,9 @@ public:
         return *this;
     }
 
+    // Forgets every thread's value at once. No thread may use the value meanwhile.
+    void ForgetAllValues() { RenewSlot(this); }
+
 private:
     static void RenewSlot(void* self)
     {

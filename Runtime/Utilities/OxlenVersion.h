@@ -41,6 +41,7 @@ public:
 
     // "major.minor.revision", the release-type letter and the release number ("5.4.0f14").
     core::string ToString() const;
+    unsigned int GetField(Field field) const { return m_Fields[field]; }
 
     friend bool operator==(const OxlenVersion& a, const OxlenVersion& b) = default;
     friend std::strong_ordering operator<=>(const OxlenVersion& a, const OxlenVersion& b) = default;

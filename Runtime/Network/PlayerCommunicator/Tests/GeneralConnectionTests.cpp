@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Network/PlayerCommunicator/ConnectionMessageID.h"
 #include "Runtime/Network/PlayerCommunicator/Tests/ConnectionTestSupport.h"
+#include "Runtime/Testing/BoundedAllocator.h"
 #include "Runtime/Testing/LogCapture.h"
 
 using conntest::Frame;
@@ -292,42 +293,6 @@ TEST(GeneralConnectionNames, ServerIDStringHasEveryField)
 
 namespace
 {
-// Serves the small blocks of a connection and refuses the big body a peer asks for.
-class BoundedAllocator : public BaseAllocator
-{
-public:
-    BoundedAllocator() : BaseAllocator("TEST_NETWORK_BOUNDED") {}
-    void* Allocate(size_t size, int alignment) override
-    {
-        if (size > (64u << 20))
-            return nullptr;
-        void* block = aligned_alloc(static_cast<size_t>(alignment), (size + alignment - 1) / alignment * alignment);
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Blocks.insert(block);
-        return block;
-    }
-    void* Reallocate(void*, size_t, int) override { return nullptr; }
-    void Deallocate(void* block) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Blocks.erase(block);
-        }
-        free(block);
-    }
-    bool Contains(const void* block) const override
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Blocks.count(const_cast<void*>(block)) != 0;
-    }
-    size_t GetPtrSize(const void* block) const override { return malloc_usable_size(const_cast<void*>(block)); }
-    size_t GetRequestedPtrSize(const void* block) const override { return GetPtrSize(block); }
-    void* GetProfilerHeader(const void*) const override { return nullptr; }
-
-private:
-    mutable std::mutex m_Mutex;
-    std::set<void*> m_Blocks;
-};
 } // namespace
 
 TEST(GeneralConnectionMemory, ABodyThatCannotBeAllocatedClosesOnlyThatConnection)
@@ -335,7 +300,7 @@ TEST(GeneralConnectionMemory, ABodyThatCannotBeAllocatedClosesOnlyThatConnection
     MemoryManager::StaticInitialize();
     MemoryManager* manager = GetMemoryManagerPtr();
     ASSERT_TRUE(manager->IsReady());
-    BoundedAllocator allocator;
+    BoundedAllocator allocator("TEST_NETWORK_BOUNDED", 64u << 20);
     const MemLabelId label = manager->AddCustomAllocator(&allocator);
     {
         Received().clear();
