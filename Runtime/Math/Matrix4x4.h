@@ -110,6 +110,10 @@ public:
     Vector3f GetLossyScale() const;
     // The bottom row is exactly (0, 0, 0, ±1).
     bool ValidTRS() const;
+    // The normalised rotation of the 3x3 part. Orthonormal and uniformly scaled bases are read
+    // directly; near-singular, mirrored or sheared ones go through the singular value
+    // decomposition (a mirror becomes a half turn).
+    Quaternionf GetRotation() const;
 
     static const Matrix4x4f identity;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // math::float4: four float lanes in one SSE register, the vector library's base type, and
 // math::bool4, the lane mask its comparisons return. Plain values for hot loops (culling, point
-// transforms, animation); x86_64 always has SSE, so there is no scalar variant.
-#include <xmmintrin.h>
+// transforms, animation); x86_64 always has SSE2, so there is no scalar variant.
+#include <emmintrin.h>
 
 namespace math
 {
@@ -12,6 +12,8 @@ struct bool4
 
     bool4() = default;
     explicit bool4(__m128 mask) : v(mask) {}
+    // The same value in every lane.
+    explicit bool4(bool b) : v(_mm_castsi128_ps(_mm_set1_epi32(b ? -1 : 0))) {}
 };
 
 inline bool4 operator&(const bool4& a, const bool4& b)
@@ -21,6 +23,10 @@ inline bool4 operator&(const bool4& a, const bool4& b)
 inline bool4 operator|(const bool4& a, const bool4& b)
 {
     return bool4(_mm_or_ps(a.v, b.v));
+}
+inline bool4 operator!(const bool4& a)
+{
+    return bool4(_mm_xor_ps(a.v, _mm_castsi128_ps(_mm_set1_epi32(-1))));
 }
 // Bit i is lane i.
 inline int bitmask(const bool4& a)
@@ -111,6 +117,21 @@ inline float4 min(const float4& a, const float4& b)
 inline float4 max(const float4& a, const float4& b)
 {
     return float4(_mm_max_ps(a.v, b.v));
+}
+// min and max return b in a lane where either is NaN, so clamp(v, lo, hi) maps NaN to lo.
+inline float4 clamp(const float4& v, const float4& lo, const float4& hi)
+{
+    return min(max(v, lo), hi);
+}
+inline float4 sqrt(const float4& a)
+{
+    return float4(_mm_sqrt_ps(a.v));
+}
+
+// Per lane: b where c is true, else a.
+inline float4 select(const float4& a, const float4& b, const bool4& c)
+{
+    return float4(_mm_or_ps(_mm_andnot_ps(c.v, a.v), _mm_and_ps(c.v, b.v)));
 }
 
 // Lanes picked by index: swizzle<2, 3, 0, 1>(a) is (a.z, a.w, a.x, a.y).
