@@ -111,6 +111,8 @@ public:
     VirtualAllocator& GetVirtualAllocator() { return *m_VirtualAllocator; }
     BaseAllocator* GetSystemAllocator() const { return m_SystemAllocator; }
     bool IsReady() const { return m_Ready; }
+    // The debug allocator serves every built-in label.
+    bool IsDebugAllocatorInUse() const { return m_DebugAllocatorInUse; }
     bool IsStaticallyInitialized() const { return m_StaticallyInitialized; }
 
     // Allocation logging: records of blocks of at least `threshold` bytes go to the callbacks
