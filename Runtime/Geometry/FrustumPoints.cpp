@@ -55,7 +55,8 @@ void CalculateBoundingSphereFromFrustumPoints(const Vector3f points[8], Vector3f
 void CalculateSphereFrom4Points(const Vector3f p[4], Vector3f& center, float& radius)
 {
     // Each determinant has one row per point; the columns are chosen per determinant.
-    auto det = [p](auto column) {
+    auto det = [p](auto column)
+    {
         Matrix4x4f m;
         for (int row = 0; row < 4; ++row)
             for (int c = 0; c < 4; ++c)

@@ -30,8 +30,7 @@ void CalculateSphereFromFrustumPointsSimplified(const Vector3f points[8], int it
                                                 float& radius);
 
 // e = range / cotHalfAngle.
-void CalculateSpotLightBounds(float range, float cotHalfAngle, const Matrix4x4f& lightToWorld,
-                              SpotLightBounds& out);
+void CalculateSpotLightBounds(float range, float cotHalfAngle, const Matrix4x4f& lightToWorld, SpotLightBounds& out);
 // The smallest sphere around a cone of slant length range along the light's local +z. The light code
 // passes the cosine clamped to [0, 1].
 void CalculateSpotLightMinSphere(float range, float cosHalfAngle, float cotHalfAngle, const Matrix4x4f& lightToWorld,

@@ -75,13 +75,15 @@ ClipResult ClipPolygon(uint8_t count, const Vector3f* in, const Plane& plane, ui
     const uint8_t capStart = *capCount;
     int emitted = 0;
     int capped = capStart;
-    const auto emit = [&](const Vector3f& v) {
+    const auto emit = [&](const Vector3f& v)
+    {
         if (emitted == kMaxPolygonSize)
             return false;
         out[emitted++] = v;
         return true;
     };
-    const auto emitCrossing = [&](const Vector3f& a, const Vector3f& b) {
+    const auto emitCrossing = [&](const Vector3f& a, const Vector3f& b)
+    {
         Vector3f crossing;
         if (!IntersectSegmentPlane(a, b, plane, &crossing))
             return true;
@@ -207,8 +209,8 @@ bool FindExitAgainstLight(const Vector3f& q, const Vector3f& lightDir, const Min
 }
 } // namespace
 
-void CalcHullBounds(const Vector3f* vertices, const uint8_t* polygonSizes, uint8_t polygonCount,
-                    const Matrix4x4f& m, MinMaxAABB& out)
+void CalcHullBounds(const Vector3f* vertices, const uint8_t* polygonSizes, uint8_t polygonCount, const Matrix4x4f& m,
+                    MinMaxAABB& out)
 {
     out = MinMaxAABB();
     Vector4f clip[kMaxPolygonSize];
@@ -222,13 +224,16 @@ void CalcHullBounds(const Vector3f* vertices, const uint8_t* polygonSizes, uint8
         polygon += count;
 
         int frontCount = 0;
-        ClipHomogeneous(clip, count, [](const Vector4f& v) { return v.w; },
-                        [&](const Vector4f& v) { front[frontCount++] = v; });
-        ClipHomogeneous(front, frontCount, [](const Vector4f& v) { return v.z + v.w; }, [&](const Vector4f& v) {
-            const Vector3f p(v.x / v.w, v.y / v.w, v.z / v.w);
-            if (!std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z))
-                out.Encapsulate(p);
-        });
+        ClipHomogeneous(
+            clip, count, [](const Vector4f& v) { return v.w; }, [&](const Vector4f& v) { front[frontCount++] = v; });
+        ClipHomogeneous(
+            front, frontCount, [](const Vector4f& v) { return v.z + v.w; },
+            [&](const Vector4f& v)
+            {
+                const Vector3f p(v.x / v.w, v.y / v.w, v.z / v.w);
+                if (!std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z))
+                    out.Encapsulate(p);
+            });
     }
 
     const Vector3f& lo = out.m_Min;

@@ -15,8 +15,8 @@ struct Plane;
 // The normalised-device box of the hull transformed by m, clipped to the front of the eye (w >= 0)
 // and to the near plane (z + w >= 0). Empty when the hull is wholly outside the unit cube on some
 // axis; otherwise clamped to [-1, 1]. Vertices that project to NaN are ignored.
-void CalcHullBounds(const Vector3f* vertices, const uint8_t* polygonSizes, uint8_t polygonCount,
-                    const Matrix4x4f& m, MinMaxAABB& out);
+void CalcHullBounds(const Vector3f* vertices, const uint8_t* polygonSizes, uint8_t polygonCount, const Matrix4x4f& m,
+                    MinMaxAABB& out);
 
 // Appends the camera frustum (corners as GetFrustumPoints orders them) clipped to sceneBounds, and
 // for each of its vertices the point where it leaves sceneBounds when moved against lightDir. Leaves

@@ -34,7 +34,7 @@ TEST(FrustumPoints, CornersOfPerspectiveCameraComeNearPlaneFirst)
     Vector3f corners[8];
     GetFrustumPoints(ClipToWorldOfCamera(eye), corners);
 
-    const Vector3f expected[8] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+    const Vector3f expected[8] = {{-1, -1, -1},    {1, -1, -1},    {1, 1, -1},    {-1, 1, -1},
                                   {-10, -10, -10}, {10, -10, -10}, {10, 10, -10}, {-10, 10, -10}};
     for (int i = 0; i < 8; ++i)
     {
@@ -116,7 +116,12 @@ TEST(FrustumPoints, BoundingSphereChoosesDiameterOrFourPointSphere)
     };
     const Case cases[] = {
         // The far diagonal holds the near corners.
-        {"far diagonal", {-0.1f, -0.1f, -0.1f}, {-0.1f, 0.1f, -0.1f}, {10, -10, -10}, {-10, 10, -10}, {0, 0, -10},
+        {"far diagonal",
+         {-0.1f, -0.1f, -0.1f},
+         {-0.1f, 0.1f, -0.1f},
+         {10, -10, -10},
+         {-10, 10, -10},
+         {0, 0, -10},
          std::sqrt(200.0f)},
         // A long near edge holds the far corners.
         {"near edge", {-10, 0, 0}, {10, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 0}, 10},
@@ -195,11 +200,11 @@ TEST(FrustumPoints, SpotLightMinSphereHoldsApexAndRim)
     };
     const float range = 10.0f;
     const Case cases[] = {
-        {0, 0, 0},                          // a ray: the zero sphere at the light
-        {30, 5.773503f, 5.773503f},         // apex and rim on the sphere
-        {45, 7.071068f, 7.071068f},         // the boundary between the two fits
-        {60, 5.0f, 8.660254f},              // the rim circle is the equator
-        {90, 0, 10},                        // a half space: cosine 0
+        {0, 0, 0},                  // a ray: the zero sphere at the light
+        {30, 5.773503f, 5.773503f}, // apex and rim on the sphere
+        {45, 7.071068f, 7.071068f}, // the boundary between the two fits
+        {60, 5.0f, 8.660254f},      // the rim circle is the equator
+        {90, 0, 10},                // a half space: cosine 0
     };
     const Vector3f position(1, 2, 3);
     const Quaternionf rotation = Normalize(Quaternionf(0.2f, -0.4f, 0.1f, 0.9f));

@@ -51,9 +51,8 @@ struct Solid
     // The six faces as quads (a pyramid's near face is a point, its sides triangles).
     std::vector<std::vector<Vector3f>> Faces() const
     {
-        std::vector<std::vector<Vector3f>> faces = {
-            {farCorners[0], farCorners[1], farCorners[2], farCorners[3]},
-            {nearCorners[0], nearCorners[1], nearCorners[2], nearCorners[3]}};
+        std::vector<std::vector<Vector3f>> faces = {{farCorners[0], farCorners[1], farCorners[2], farCorners[3]},
+                                                    {nearCorners[0], nearCorners[1], nearCorners[2], nearCorners[3]}};
         for (int i = 0; i < 4; ++i)
             faces.push_back({nearCorners[i], nearCorners[(i + 1) % 4], farCorners[(i + 1) % 4], farCorners[i]});
         return faces;
@@ -112,7 +111,13 @@ TEST(Frustum, PyramidHasFiveCornersTruncatedEight)
         {"pyramid", AlongZ(0.0f), {{-2, -1, 5}, {-2, 1, 5}, {2, -1, 5}, {2, 1, 5}, {0, 0, 0}}},
         {"truncated",
          AlongZ(2.5f),
-         {{-2, -1, 5}, {-1, -0.5f, 2.5f}, {-2, 1, 5}, {-1, 0.5f, 2.5f}, {2, -1, 5}, {1, -0.5f, 2.5f}, {2, 1, 5},
+         {{-2, -1, 5},
+          {-1, -0.5f, 2.5f},
+          {-2, 1, 5},
+          {-1, 0.5f, 2.5f},
+          {2, -1, 5},
+          {1, -0.5f, 2.5f},
+          {2, 1, 5},
           {1, 0.5f, 2.5f}}},
         {"box",
          Frustum(Vector3f::zero, Matrix3x3f::identity, 2, 1, 0, 5, false),
@@ -249,8 +254,8 @@ TEST(Frustum, EdgesRunAlongTheCorners)
         Vector3f point, direction;
     };
     const Case cases[] = {
-        {0, {-2, -1, 5}, {-2, -1, 5}},  {2, {2, 1, 5}, {2, 1, 5}},           // lateral
-        {4, {-2, -1, 5}, {2, 0, 0}},    {7, {-2, 1, 5}, {0, -1, 0}},         // far face
+        {0, {-2, -1, 5}, {-2, -1, 5}},     {2, {2, 1, 5}, {2, 1, 5}},         // lateral
+        {4, {-2, -1, 5}, {2, 0, 0}},       {7, {-2, 1, 5}, {0, -1, 0}},       // far face
         {8, {-1, -0.5f, 2.5f}, {1, 0, 0}}, {10, {1, 0.5f, 2.5f}, {-1, 0, 0}}, // near face
     };
     for (const Case& c : cases)

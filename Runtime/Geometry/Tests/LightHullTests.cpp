@@ -85,8 +85,11 @@ TEST(CalcHullBounds, BoxOfHullInNormalisedDeviceSpace)
         {"behind the eye", {{-1, -1, 5}, {1, -1, 5}, {1, 1, 5}, {-1, 1, 5}}, false, {}, {}},
         {"right of the view", {{100, -1, -5}, {101, -1, -5}, {101, 1, -5}, {100, 1, -5}}, false, {}, {}},
         {"inside", {{-1, -2, -5}, {1, -2, -5}, {1, 1, -5}, {-1, 1, -5}}, true, {-0.2f, -0.4f, d5}, {0.2f, 0.2f, d5}},
-        {"larger than the view", {{-100, -100, -5}, {100, -100, -5}, {100, 100, -5}, {-100, 100, -5}}, true,
-         {-1, -1, d5}, {1, 1, d5}},
+        {"larger than the view",
+         {{-100, -100, -5}, {100, -100, -5}, {100, 100, -5}, {-100, 100, -5}},
+         true,
+         {-1, -1, d5},
+         {1, 1, d5}},
         // Cut at the eye plane and then at the near plane.
         {"through the eye", {{-1, 0, 5}, {1, 0, 5}, {1, 0, -5}, {-1, 0, -5}}, true, {-1, 0, -1}, {1, 0, d5}},
     };
@@ -282,7 +285,11 @@ TEST(CalculateFocusedLightHull, DegenerateInputLeavesNoNaNAndNoOverrun)
         int expectHull; // -1: either
     };
     const Case cases[] = {
-        {"scene apart from the frustum", MinMaxAABB(Vector3f(100, 100, 100), Vector3f(110, 110, 110)), {0, -1, 0}, -1, 0},
+        {"scene apart from the frustum",
+         MinMaxAABB(Vector3f(100, 100, 100), Vector3f(110, 110, 110)),
+         {0, -1, 0},
+         -1,
+         0},
         {"empty scene", MinMaxAABB(), {0, -1, 0}, -1, 0},
         {"NaN scene", MinMaxAABB(Vector3f(kNaN, 0, 0), Vector3f(1, 1, 1)), {0, -1, 0}, -1, 0},
         // Rounding decides whether the crossings stay on the zero-height slab.
