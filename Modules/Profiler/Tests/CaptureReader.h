@@ -41,6 +41,8 @@ struct Message
     std::vector<uint64_t> frames;
     uint8_t flowType = 0;
     uint32_t flowId = 0;
+    // All-profiler-stats: the collected modes are in `flags`.
+    std::vector<int32_t> words;
 };
 
 struct MarkerInfo
@@ -222,6 +224,19 @@ inline bool ReadMessage(Cursor& cursor, Capture& capture, Message& message)
             for (uint64_t& frame : message.frames)
             {
                 if (!cursor.Read(frame))
+                    return false;
+            }
+            return true;
+        }
+        case kMessageAllProfilerStats:
+        {
+            uint32_t count = 0;
+            if (!cursor.Read(message.flags) || !cursor.Read(count))
+                return false;
+            message.words.resize(count);
+            for (int32_t& word : message.words)
+            {
+                if (!cursor.Read(word))
                     return false;
             }
             return true;
