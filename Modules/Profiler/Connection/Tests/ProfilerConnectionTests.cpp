@@ -221,7 +221,8 @@ TEST_F(ProfilerConnectionTest, AToolRecordsAndStopsACaptureOverTheConnection)
                 {
                     received = capture::Read(tool.CaptureStream());
                     return received.ok() && !received.All(profiling::proto::kMessageAllProfilerStats).empty() &&
-                           received.All(profiling::proto::kMessageFrame).size() >= 2;
+                           received.Of(received.ThreadNamed("Main Thread"), profiling::proto::kMessageFrame).size() >=
+                               2;
                 }));
             ASSERT_TRUE(received.ok()) << received.error;
             const std::vector<conntest::Frame> data = tool.FramesWithId(ProfilerConnection::kProfilerDataMessage);
@@ -483,16 +484,18 @@ TEST_F(ProfilerConnectionTest, AToolConnectedAtStartupReceivesTheStartupCaptureW
             EXPECT_TRUE(profiler.IsProfilerConnectionStreamEnabled());
 
             capture::Capture received;
+            std::vector<capture::Message> frames;
             EXPECT_TRUE(RunFramesUntil(
                 [&]
                 {
                     received = capture::Read(tool.CaptureStream());
-                    return received.ok() && received.All(profiling::proto::kMessageFrame).size() >= 2;
+                    frames = received.Of(received.ThreadNamed("Main Thread"), profiling::proto::kMessageFrame);
+                    return received.ok() && frames.size() >= 2;
                 }));
             ASSERT_FALSE(tool.Frames().empty());
             EXPECT_EQ(tool.Frames().front().id, ProfilerConnection::kProfilerPlayerInfoMessage);
-            EXPECT_EQ(received.All(profiling::proto::kMessageFrame).front().frameIndex, 1u)
-                << "the frame recorded before the tool was known";
+            ASSERT_FALSE(frames.empty());
+            EXPECT_EQ(frames.front().frameIndex, 1u) << "the frame recorded before the tool was known";
         },
         false);
 }

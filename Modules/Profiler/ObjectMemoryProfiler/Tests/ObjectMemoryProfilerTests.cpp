@@ -7,6 +7,7 @@
 #include "Modules/Profiler/ObjectMemoryProfiler/ObjectMemoryProfiler.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 
 namespace
 {
@@ -100,6 +101,8 @@ private:
 
 TEST(ObjectMemoryProfiler, ListsTheAllocationRootsAndTheExecutable)
 {
+    // The real allocators, with the memory profiler that keeps the roots.
+    MemoryManager::StaticInitialize();
     ASSERT_NE(MemoryProfiler::s_MemoryProfiler, nullptr);
     void* owner = OXLEN_MALLOC(kMemDefault, 96);
     const AllocationRootWithSalt root = assign_allocation_root(owner, 96, kMemDefault, "Tests", "ProfiledOwner");
