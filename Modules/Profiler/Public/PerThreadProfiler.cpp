@@ -162,6 +162,7 @@ void PerThreadProfiler::EmitCallstack(const uint64_t* frames, uint8_t frameCount
     }
     UnlockIfNeeded();
 }
+
 void PerThreadProfiler::EmitAllProfilerStats(const int* words, size_t wordCount, uint32_t collectedModes)
 {
     LockIfNeeded();

@@ -254,6 +254,41 @@ TEST_F(ProfilerConnectionTest, AToolRecordsAndStopsACaptureOverTheConnection)
         });
 }
 
+TEST_F(ProfilerConnectionTest, TheAudioFrameTravelsAsOneMessageOfWordArraysAndNames)
+{
+    Configure();
+    Run(
+        [&]
+        {
+            FakeTool& tool = ConnectTool();
+            EnableCapture(tool, 1);
+            std::vector<uint32_t> groups(16), dsps(2 * 14), clips(12);
+            for (size_t i = 0; i < dsps.size(); ++i)
+                dsps[i] = uint32_t(100 + i);
+            groups[15] = 7;
+            clips[0] = 9;
+            const uint8_t names[] = {'M', 'a', 's', 't', 'e', 'r', 0};
+            Profiler::EmitAudioInstanceData(groups.data(), groups.size(), dsps.data(), dsps.size(), clips.data(),
+                                            clips.size(), names, sizeof(names));
+            std::vector<capture::Message> audio;
+            EXPECT_TRUE(RunFramesUntil(
+                [&]
+                {
+                    audio = capture::Read(tool.CaptureStream()).All(profiling::proto::kMessageAudioInstanceData);
+                    return !audio.empty();
+                }));
+            ASSERT_EQ(audio.size(), 1u);
+            ASSERT_EQ(audio[0].wordArrays.size(), 3u);
+            EXPECT_EQ(audio[0].wordArrays[0].size(), 16u);
+            EXPECT_EQ(audio[0].wordArrays[0][15], 7);
+            ASSERT_EQ(audio[0].wordArrays[1].size(), 28u);
+            EXPECT_EQ(audio[0].wordArrays[1][27], 127);
+            EXPECT_EQ(audio[0].wordArrays[2].size(), 12u);
+            EXPECT_EQ(audio[0].wordArrays[2][0], 9);
+            EXPECT_EQ(audio[0].name, std::string("Master\0", 7));
+        });
+}
+
 TEST_F(ProfilerConnectionTest, EnabledCategoriesAreExactlyTheNamedOnesAndUnknownNamesAreCreated)
 {
     Configure();
