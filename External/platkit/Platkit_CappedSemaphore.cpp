@@ -19,14 +19,16 @@ void Platkit_CappedSemaphore_Acquire(Platkit_CappedSemaphore* semaphore)
 
 int32_t Platkit_CappedSemaphore_Release(Platkit_CappedSemaphore* semaphore, int32_t count)
 {
-    int32_t previous = semaphore->count.load();
+    // Even a release that the cap absorbs writes the count (unchanged), so that the waiter taking
+    // the pending signal also sees what the caller wrote before it.
+    int32_t previous = semaphore->count.load(std::memory_order_relaxed);
     int32_t released;
     do
     {
-        released = std::min(count, semaphore->maxCount - previous);
-        if (released <= 0)
-            return 0;
+        released = std::max(0, std::min(count, semaphore->maxCount - previous));
     } while (!semaphore->count.compare_exchange_weak(previous, previous + released));
+    if (released == 0)
+        return 0;
 
     if (previous < 0)
         Platkit_SystemSemaphore_Release(semaphore->handle, static_cast<uint32_t>(std::min(released, -previous)));

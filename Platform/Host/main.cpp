@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Modules/Profiler/Connection/ProfilerConnection.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -22,7 +23,8 @@ void PrintUsage()
            "  --bundle <folder>  the application bundle; its Data/boot.config is read when present\n"
            "  -<key> [values]    a boot option for this run, replacing the value from boot.config\n"
            "  -profiler-log-file <path>  records a profiler capture of the run to <path>.raw\n"
-           "  -player-connection-mode listen|connect  accept a development tool (off by default)\n");
+           "  -player-connection-mode listen|connect  accept a development tool (off by default)\n"
+           "  -profiler-enable   profiles from start-up into the capture file, or to a tool connected at start-up\n");
 }
 
 // The memory that each label holds at exit, for the labels in use.
@@ -87,13 +89,18 @@ int main(int argc, char** argv)
     connectionSetup.installLogging = true;
     DevConnectionsInitialize(connectionSetup);
     DevConnectionsPoll(14);
+    // After the profiler and the player connection: a tool connected now (see
+    // -player-connection-wait-timeout) receives the start-up capture when -profiler-enable is given.
+    ProfilerConnection::Initialize();
     JobSystem::CreateJobSystem();
     // Engine initialisation: every module registers, then the modules initialise in that order.
     ModuleManager::Get().Load();
     ModuleManager::Get().initializeModules.Invoke();
     // No frame loop runs yet: start-up is frame 0, the run frame 1, and the shutdown frame 2 of a
-    // capture (-profiler-log-file).
+    // capture (-profiler-log-file). Each frame ends with the counter flush, as the player loop's
+    // profiler steps do.
     profiler_start_new_frame();
+    profiler_flush_counters();
     LogStringMsg("Oxlen runtime started from bundle '%s' with %d boot option(s)", bundle,
                  BootConfig::GetGlobalConfig().GetKeyCount());
     for (int i = 0; i < BootConfig::GetGlobalConfig().GetKeyCount(); ++i)
@@ -107,6 +114,7 @@ int main(int argc, char** argv)
     DevConnectionsPoll(14);
 
     profiler_start_new_frame();
+    profiler_flush_counters();
     // The workers stop before the labels are counted, so that the job system's memory is back.
     JobSystem::ShutdownJobThreads();
     // Engine clean-up: the modules clean up in registration order, not reversed.
@@ -114,6 +122,7 @@ int main(int argc, char** argv)
     // Log lines stop going to the tool before the connection tells it that the player quits.
     if (PlayerConnection::IsValid())
         InstallPlayerConnectionLogging(false);
+    ProfilerConnection::Cleanup();
     DevConnectionsShutdown();
     JobSystem::DestroyJobSystem();
     PrintLabelStatistics();

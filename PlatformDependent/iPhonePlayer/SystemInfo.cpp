@@ -68,6 +68,28 @@ int GetUsedPhysicalMemoryMB()
     return int((uint64_t(info.totalram - info.freeram) * info.mem_unit) >> 20);
 }
 
+int GetExecutableSizeMB()
+{
+    // The executable mappings of files: the program's and its libraries' code.
+    FILE* maps = fopen("/proc/self/maps", "r");
+    if (maps == nullptr)
+        return 0;
+    uint64_t bytes = 0;
+    char line[512];
+    while (fgets(line, sizeof(line), maps) != nullptr)
+    {
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+        char permissions[5] = {};
+        unsigned long long inode = 0;
+        if (sscanf(line, "%llx-%llx %4s %*s %*s %llu", &start, &end, permissions, &inode) == 4 &&
+            permissions[2] == 'x' && inode != 0 && end > start)
+            bytes += end - start;
+    }
+    fclose(maps);
+    return int(bytes >> 20);
+}
+
 uint64_t GetAppResidentMemorySize()
 {
     uint64_t size = 0;

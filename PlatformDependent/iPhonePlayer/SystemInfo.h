@@ -18,6 +18,8 @@ int GetProcessorCount();
 // Installed physical memory, and the part of it in use, in MB; 0 when the system does not say.
 int GetPhysicalMemoryMB();
 int GetUsedPhysicalMemoryMB();
+// The code of the executable and of the libraries it loaded, in MB; 0 when the system does not say.
+int GetExecutableSizeMB();
 // Bytes of this process that are resident in memory, and that it has committed (its virtual size);
 // 0 when the system does not say.
 uint64_t GetAppResidentMemorySize();

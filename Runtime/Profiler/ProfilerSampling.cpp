@@ -87,13 +87,6 @@ bool profiler_is_category_enabled(uint16_t categoryId)
     return category == nullptr || (category->flags & profiling::Category::kEnabled) != 0;
 }
 
-void profiler_flush_counters()
-{
-    ProfilerMarkerScope sample(profiling::g_FlushCountersMarker);
-    if (profiling::ProfilerManager* manager = profiling::GetProfilerManagerPtr())
-        manager->FlushCounters();
-}
-
 void profiler_set_memory_record_mode(int32_t mode)
 {
     g_ProfilerMemoryRecordMode = mode;

@@ -163,7 +163,8 @@ profiling::Marker* profiler_create_marker(const char* name, uint16_t category, u
 // True for an id that no category has.
 bool profiler_is_category_enabled(uint16_t categoryId);
 
-// Once per frame: flushes the registry's per-frame counters inside a "Profiler.FlushCounters" sample.
+// Once per frame, inside a "Profiler.FlushCounters" sample: the profiler's global statistics, then
+// the registry's per-frame counters.
 void profiler_flush_counters();
 
 // Once per main-thread frame: closes the recorders' frame, then the profiler's. While nothing

@@ -19,14 +19,18 @@ CappedSemaphore::~CappedSemaphore()
 int CappedSemaphore::Signal(int count)
 {
     const int32_t wanted = static_cast<uint16_t>(count);
-    int32_t previous = m_Count.load();
+    // A signal that the cap absorbs is still a read-modify-write (of the same value): the waiter
+    // that takes the pending signal must also see what the caller wrote before this one. A plain
+    // load here could be ordered before the caller's earlier stores, and both sides of a
+    // producer/consumer pair could then sleep with work waiting.
+    int32_t previous = m_Count.load(std::memory_order_relaxed);
     int32_t released;
     do
     {
-        if (previous >= m_MaxCount)
-            return 0;
-        released = std::min(wanted, m_MaxCount - previous);
+        released = std::max(0, std::min(wanted, m_MaxCount - previous));
     } while (!m_Count.compare_exchange_weak(previous, previous + released));
+    if (released == 0)
+        return 0;
 
     if (previous < 0)
         Platkit_SystemSemaphore_Release(m_Handle, static_cast<uint32_t>(std::min(released, -previous)));

@@ -186,6 +186,15 @@ struct CallstackMessage
 };
 static_assert(sizeof(CallstackMessage) == 7);
 
+// The fixed part of an all-profiler-stats message (4); the words follow.
+struct AllProfilerStatsMessage
+{
+    uint16_t type;
+    uint32_t collectedModes;
+    uint32_t wordCount;
+};
+static_assert(sizeof(AllProfilerStatsMessage) == 10);
+
 #pragma pack(pop)
 
 // A registered thread as output streams announce it.

@@ -20,6 +20,8 @@ constexpr size_t kFlowEventReservation = 12;
 constexpr size_t kFrameReservation = 20;
 constexpr size_t kCleanupThreadReservation = 12;
 constexpr size_t kThreadInfoReservation = 32;
+constexpr size_t kAllProfilerStatsReservation = 12;
+constexpr size_t kAudioInstanceDataReservation = 20;
 // A primitive metadata value: the type byte and up to 11 value bytes.
 constexpr size_t kPrimitiveMetadataReservation = 12;
 // Texts and blobs: the type byte and the u32 length never straddle blocks.
@@ -157,6 +159,39 @@ void PerThreadProfiler::EmitCallstack(const uint64_t* frames, uint8_t frameCount
     {
         WriteRecord(proto::CallstackMessage{proto::kMessageCallstack, 0, frameCount});
         WriteBytes(frames, sizeof(uint64_t) * frameCount);
+    }
+    UnlockIfNeeded();
+}
+
+void PerThreadProfiler::EmitAllProfilerStats(const int* words, size_t wordCount, uint32_t collectedModes)
+{
+    LockIfNeeded();
+    if (Reserve(sizeof(int) * wordCount + kAllProfilerStatsReservation))
+    {
+        WriteRecord(
+            proto::AllProfilerStatsMessage{proto::kMessageAllProfilerStats, collectedModes, uint32_t(wordCount)});
+        WriteBytes(words, sizeof(int) * wordCount);
+    }
+    UnlockIfNeeded();
+}
+
+void PerThreadProfiler::EmitAudioInstanceData(const uint32_t* groupWords, size_t groupWordCount,
+                                              const uint32_t* dspWords, size_t dspWordCount, const uint32_t* clipWords,
+                                              size_t clipWordCount, const uint8_t* names, size_t nameCount)
+{
+    const size_t words = groupWordCount + dspWordCount + clipWordCount;
+    LockIfNeeded();
+    if (Reserve(sizeof(uint32_t) * words + nameCount + kAudioInstanceDataReservation))
+    {
+        WriteValue(uint16_t(proto::kMessageAudioInstanceData));
+        WriteValue(uint32_t(groupWordCount));
+        WriteBytes(groupWords, sizeof(uint32_t) * groupWordCount);
+        WriteValue(uint32_t(dspWordCount));
+        WriteBytes(dspWords, sizeof(uint32_t) * dspWordCount);
+        WriteValue(uint32_t(clipWordCount));
+        WriteBytes(clipWords, sizeof(uint32_t) * clipWordCount);
+        WriteValue(uint32_t(nameCount));
+        WriteBytes(names, nameCount);
     }
     UnlockIfNeeded();
 }

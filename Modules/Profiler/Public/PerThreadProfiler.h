@@ -39,6 +39,12 @@ public:
     void EmitFrame(uint64_t ticks, uint32_t frameIndex);
     void EmitCleanupThread(uint64_t ticks);
     void EmitCallstack(const uint64_t* frames, uint8_t frameCount);
+    // The legacy statistics words (4) and the audio frame's records and names (5); dropped whole when
+    // they exceed the largest buffer.
+    void EmitAllProfilerStats(const int* words, size_t wordCount, uint32_t collectedModes);
+    void EmitAudioInstanceData(const uint32_t* groupWords, size_t groupWordCount, const uint32_t* dspWords,
+                               size_t dspWordCount, const uint32_t* clipWords, size_t clipWordCount,
+                               const uint8_t* names, size_t nameCount);
 
     const core::string& GetGroupName() const { return m_GroupName; }
     const core::string& GetThreadName() const { return m_ThreadName; }

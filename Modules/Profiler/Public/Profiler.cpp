@@ -60,6 +60,8 @@ void Profiler::Initialize(bool startProfiling, size_t maxUsedMemory)
     profiler->InitializeInternalThread("", "Main Thread", &Profiler::OnProfilerFrameChanged, nullptr);
     if (!profiler->InitializeStartupProfilingToLogFile(startProfiling) && startProfiling)
     {
+        // Kept for a tool that connects at start-up; the profiler connection decides its fate.
+        profiler->SetProfilerConnectionStreamEnabled(true);
         profiler_set_enabled(true);
         SetModesCategoriesState(1, true);
     }
@@ -92,6 +94,7 @@ void Profiler::Shutdown()
             thread.profiler->SetLocked(true);
         }
     }
+    profiler->DestroyConnectionStream();
     profiler->DestroyFileStream();
     // The dispatcher thread unregisters itself on its way out.
     profiler->m_Dispatcher->Stop();

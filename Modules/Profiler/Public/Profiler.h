@@ -1,9 +1,10 @@
 #pragma once
 // The recording back end of the profiler. The sampling functions decide what is sampled; this
 // class owns where it goes: one per-thread profiler for every thread that takes part, the buffer
-// pool and the dispatcher thread that moves filled buffers to the outputs, and the capture-file
-// output. It also runs the frame boundary, the optional frame limit and marker filter, the
-// buffering memory limit, and announces every thread.
+// pool and the dispatcher thread that moves filled buffers to the outputs, and the two outputs:
+// the capture file and the stream to a connected profiler tool. It also runs the frame boundary,
+// the optional frame limit and marker filter, the buffering memory limit, emits the per-frame
+// legacy statistics, and announces every thread.
 //
 // One instance (s_ProfilerInstance) exists from Initialize to Shutdown; s_ActiveProfilerInstance
 // equals it while recording is on. Frame starts and marker filtering run on the main thread (the
@@ -32,6 +33,7 @@ class DispatchBuffersPool;
 class DispatchStream;
 class FileDispatchStream;
 class PerThreadProfiler;
+class ProfilerConnectionDispatchStream;
 struct Category;
 
 class Profiler : public ProfilerRecordingInterface
@@ -119,6 +121,18 @@ public:
     // Starts the capture file that "profiler-log-file" names; false when none is named.
     bool InitializeStartupProfilingToLogFile(bool enableProfiling);
 
+    // The output to the connected tool. While no tool is connected it keeps its buffers pending.
+    void SetProfilerConnectionStreamEnabled(bool enabled);
+    bool IsProfilerConnectionStreamEnabled() const { return m_ConnectionStream != nullptr; }
+
+    // Once per frame: the legacy statistics (and the audio frame) on the calling thread.
+    void EmitGlobalStats();
+    // One audio-instance message on the calling thread: word arrays of whole records (16, 14 and 12
+    // words each) and the name bytes they refer to.
+    static void EmitAudioInstanceData(const uint32_t* groupWords, size_t groupWordCount, const uint32_t* dspWords,
+                                      size_t dspWordCount, const uint32_t* clipWords, size_t clipWordCount,
+                                      const uint8_t* names, size_t nameCount);
+
     // Flushing. The command is a frame index, kFlushCommand or kDiscardCommand.
     void FlushAllPerThreadProfilers(uint32_t command);
     void FlushAutoFlushingPerThreadProfilers();
@@ -154,6 +168,7 @@ private:
     void CleanupThreadProfilerNoLock(PerThreadProfiler* profiler);
     void DestroyPerThreadProfiler(PerThreadProfiler* profiler);
     void DestroyFileStream();
+    void DestroyConnectionStream();
 
     Marker* m_FilterMarker = nullptr;
     Marker::Callback m_FilterCallback;
@@ -164,6 +179,7 @@ private:
     std::atomic<uint32_t> m_ThreadInfoChangeCounter{0};
     Dispatcher* m_Dispatcher;
     DispatchBuffersPool* m_BufferPool;
+    ProfilerConnectionDispatchStream* m_ConnectionStream = nullptr;
     core::string m_UserFilePath;
     FileDispatchStream* m_FileStream = nullptr;
     bool m_UserFileStreamEnabled = false;

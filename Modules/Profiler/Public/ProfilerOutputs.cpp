@@ -1,8 +1,10 @@
-// The profiler's capture-file output: how it is named, opened, switched on and off, and how a
-// capture starts from the command line or the boot configuration.
+// The profiler's two outputs: the stream to a connected tool, switched on and off as a whole, and
+// the capture file: how it is named, opened, switched on and off, and how a capture starts from the
+// command line or the boot configuration.
 #include "Modules/Profiler/Public/Profiler.h"
 
 #include "Modules/Profiler/Dispatch/FileDispatchStream.h"
+#include "Modules/Profiler/Dispatch/ProfilerConnectionDispatchStream.h"
 #include "Modules/Profiler/Public/ProfilerBootOptions.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/FileUtilities.h"
@@ -22,6 +24,31 @@ namespace
 {
 constexpr char kLogFileOption[] = "profiler-log-file";
 } // namespace
+
+void Profiler::SetProfilerConnectionStreamEnabled(bool enabled)
+{
+    if (IsProfilerConnectionStreamEnabled() == enabled)
+        return;
+    if (!enabled)
+    {
+        DestroyConnectionStream();
+        return;
+    }
+    ProfilerConnectionDispatchStream* stream = OXLEN_NEW(ProfilerConnectionDispatchStream, m_MemLabel)(
+        m_MemLabel, this, GetProfilerManagerPtr(), m_Dispatcher);
+    stream->Initialize();
+    m_ConnectionStream = stream;
+    AddDispatchStream(stream);
+}
+
+void Profiler::DestroyConnectionStream()
+{
+    if (m_ConnectionStream == nullptr)
+        return;
+    // Removal waits for the dispatcher's stream lock: no write into the stream is in flight after it.
+    RemoveDispatchStream(m_ConnectionStream);
+    OXLEN_DELETE(m_ConnectionStream, m_MemLabel);
+}
 
 bool Profiler::SetUserFileStream(const core::string& path)
 {

@@ -93,6 +93,15 @@ void profiler_start_new_frame()
     }
 }
 
+void profiler_flush_counters()
+{
+    ProfilerMarkerScope sample(profiling::g_FlushCountersMarker);
+    if (profiling::Profiler* profiler = profiling::Instance())
+        profiler->EmitGlobalStats();
+    if (profiling::ProfilerManager* manager = profiling::GetProfilerManagerPtr())
+        manager->FlushCounters();
+}
+
 void profiler_start_new_render_frame()
 {
     if (profiling::ProfilerManager* manager = profiling::GetProfilerManagerPtr())

@@ -41,6 +41,10 @@ struct Message
     std::vector<uint64_t> frames;
     uint8_t flowType = 0;
     uint32_t flowId = 0;
+    // All-profiler-stats: the collected modes are in `flags`.
+    std::vector<int32_t> words;
+    // Audio instance data: the group, DSP and clip words; the name bytes are in `name`.
+    std::vector<std::vector<int32_t>> wordArrays;
 };
 
 struct MarkerInfo
@@ -225,6 +229,36 @@ inline bool ReadMessage(Cursor& cursor, Capture& capture, Message& message)
                     return false;
             }
             return true;
+        }
+        case kMessageAllProfilerStats:
+        {
+            uint32_t count = 0;
+            if (!cursor.Read(message.flags) || !cursor.Read(count))
+                return false;
+            message.words.resize(count);
+            for (int32_t& word : message.words)
+            {
+                if (!cursor.Read(word))
+                    return false;
+            }
+            return true;
+        }
+        case kMessageAudioInstanceData:
+        {
+            message.wordArrays.resize(3);
+            for (std::vector<int32_t>& words : message.wordArrays)
+            {
+                uint32_t count = 0;
+                if (!cursor.Read(count))
+                    return false;
+                words.resize(count);
+                for (int32_t& word : words)
+                {
+                    if (!cursor.Read(word))
+                        return false;
+                }
+            }
+            return cursor.ReadString(message.name);
         }
         case kMessageGfxResourceInfo:
         {
