@@ -4,7 +4,7 @@
 
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotFileWriter.h"
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotProcess.h"
-#include "Modules/Profiler/MemorySnapshot/SnapshotPlatformInfo.h"
+#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
@@ -135,7 +135,7 @@ void MemorySnapshotProcess::SerializeRootReferences()
             // Everything the allocators do not see: the code and data of the loaded files.
             area = "System";
             object = "ExecutableAndDlls";
-            size = uint64_t(GetExecutableSizeMB()) << 20;
+            size = uint64_t(systeminfo::GetExecutableSizeMB()) << 20;
         }
         else if (IsLive())
         {

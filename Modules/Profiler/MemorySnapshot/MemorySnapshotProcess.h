@@ -16,7 +16,7 @@
 
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotFileFormat.h"
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotProcessDiagnostics.h"
-#include "Modules/Profiler/MemorySnapshot/SnapshotPlatformInfo.h"
+#include "Modules/Profiler/MemorySnapshot/SystemMemoryRegions.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemLabel.h"
 #include "Runtime/Utilities/DynamicArray.h"

@@ -1,7 +1,6 @@
 #pragma once
-// What a memory snapshot asks of the platform beyond the system information the engine has: the
-// process's committed memory regions and the size of the executable with the engine library. Read
-// from /proc and the loaded files.
+// The process's committed memory regions, as a memory snapshot lists them: read from /proc, with
+// each mapping's resident pages.
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
@@ -32,6 +31,4 @@ struct SystemMemoryRegion
 // Appends every mapping that has any access rights (inaccessible ones are reservations, not
 // committed memory); the strings are under `out`'s label.
 void GetCommittedMemoryRegions(dynamic_array<SystemMemoryRegion>& out);
-// The sizes of the executable and of the engine library's file, in whole MB.
-int32_t GetExecutableSizeMB();
 } // namespace memoryprofiling

@@ -1,11 +1,8 @@
-#include "Modules/Profiler/MemorySnapshot/SnapshotPlatformInfo.h"
+#include "Modules/Profiler/MemorySnapshot/SystemMemoryRegions.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace memoryprofiling
 {
@@ -26,12 +23,6 @@ SystemMemoryRegionType TypeOf(const char* permissions, const char* name)
 bool IsAccessible(const char* permissions)
 {
     return permissions[0] == 'r' || permissions[1] == 'w' || permissions[2] == 'x';
-}
-
-int64_t FileSize(const char* path)
-{
-    struct stat status;
-    return path != nullptr && stat(path, &status) == 0 && status.st_size > 0 ? int64_t(status.st_size) : 0;
 }
 } // namespace
 
@@ -73,17 +64,4 @@ void GetCommittedMemoryRegions(dynamic_array<SystemMemoryRegion>& out)
     fclose(file);
 }
 
-int32_t GetExecutableSizeMB()
-{
-    char executable[4096];
-    const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
-    executable[length > 0 ? length : 0] = '\0';
-    int64_t bytes = FileSize(length > 0 ? executable : nullptr);
-    Dl_info library = {};
-    // The engine library is the file that holds this function.
-    if (dladdr(reinterpret_cast<void*>(&GetExecutableSizeMB), &library) != 0 && library.dli_fname != nullptr &&
-        strcmp(library.dli_fname, executable) != 0)
-        bytes += FileSize(library.dli_fname);
-    return static_cast<int32_t>(bytes / (1024 * 1024));
-}
 } // namespace memoryprofiling
