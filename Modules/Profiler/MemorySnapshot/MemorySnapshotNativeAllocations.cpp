@@ -4,7 +4,9 @@
 
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotFileWriter.h"
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotProcess.h"
+#include "Modules/Profiler/Public/BufferSerializeHelper.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
@@ -49,6 +51,54 @@ MemLabelIdentifier LabelForAllocatorIdentifier(int32_t label)
         return kMemDefaultId;
     return static_cast<MemLabelIdentifier>(label);
 }
+
+// The bytes a streamed capture produces while the heaps are locked, held in the capture's own memory
+// until they may leave: sending allocates and frees under the connection's label (its ring grows on
+// the sending thread and is freed by the socket's thread, which would wait at the lock while the
+// ring fills).
+class HeldStream
+{
+public:
+    static constexpr size_t kChunkSize = 65536;
+
+    explicit HeldStream(const MemLabelId& label) : m_Label(label), m_Chunks(label) {}
+    ~HeldStream()
+    {
+        for (const Chunk& chunk : m_Chunks)
+            OXLEN_FREE(m_Label, chunk.data);
+    }
+    HeldStream(const HeldStream&) = delete;
+    HeldStream& operator=(const HeldStream&) = delete;
+
+    static void Hold(const void* data, size_t size, void* userData)
+    {
+        HeldStream& held = *static_cast<HeldStream*>(userData);
+        void* copy = OXLEN_MALLOC(held.m_Label, size);
+        memcpy(copy, data, size);
+        held.m_Chunks.push_back({copy, size});
+    }
+
+    // Hands everything held to the output, in order.
+    void Release(BufferSerializeState& output)
+    {
+        for (Chunk& chunk : m_Chunks)
+        {
+            output.WriteToBufferArray(chunk.data, chunk.size);
+            OXLEN_FREE(m_Label, chunk.data);
+        }
+        m_Chunks.clear();
+    }
+
+private:
+    struct Chunk
+    {
+        void* data;
+        size_t size;
+    };
+
+    MemLabelId m_Label;
+    dynamic_array<Chunk> m_Chunks;
+};
 
 // The allocators a snapshot reports: the manager's list, then the three outside it.
 void CollectAllocators(dynamic_array<BaseAllocator*>& out)
@@ -309,7 +359,12 @@ void MemorySnapshotProcess::WalkAllocators()
             walked.push_back(allocator);
     }
     // Nothing may allocate or free on the walked heaps meanwhile, except this capture under its
-    // own label (its allocator is exempt from the lock).
+    // own label (its allocator is exempt from the lock). A stream to the tool waits meanwhile.
+    HeldStream held(m_Label);
+    BufferSerializeState holding(HeldStream::kChunkSize, m_Label, &HeldStream::Hold, &held);
+    BufferSerializeState* output = m_Output;
+    if (m_Mode == kModeStreamOut)
+        m_Output = &holding;
     MemoryManager::LockAllOperations(nullptr);
     s_CaptureInstance = this;
     BeginRegion("Allocators", 0, 0);
@@ -322,6 +377,12 @@ void MemorySnapshotProcess::WalkAllocators()
     EndRegion();
     s_CaptureInstance = nullptr;
     MemoryManager::UnlockAllOperations();
+    if (m_Mode == kModeStreamOut)
+    {
+        holding.FlushBuffer();
+        m_Output = output;
+        held.Release(*output);
+    }
 }
 
 void MemorySnapshotProcess::ReadMemoryRegions()

@@ -56,25 +56,36 @@ protected:
         return snapshottest::ReadSnapshotFile(Path(name));
     }
 
-    // The stream a capture sends to the tool.
-    std::string CaptureStream(uint32_t flags)
+    // The stream a capture sends to the tool, in flushes of at most `bufferSize` bytes.
+    struct SentStream
     {
-        std::string stream;
+        std::string bytes;
+        // Flushes made while the heaps were being walked.
+        int flushesDuringWalk = 0;
+    };
+    static void Send(const void* data, size_t size, void* user)
+    {
+        SentStream& sent = *static_cast<SentStream*>(user);
+        sent.bytes.append(static_cast<const char*>(data), size);
+        if (MemorySnapshotProcess::s_CaptureInstance != nullptr)
+            ++sent.flushesDuringWalk;
+    }
+    std::string CaptureStream(uint32_t flags, size_t bufferSize = 65536)
+    {
+        SentStream stream;
         MemorySnapshotCustomAllocator custom;
         CreateCustomAllocator(custom, kMemMemoryProfiler);
         {
-            BufferSerializeState output(
-                65536, custom.label,
-                [](const void* data, size_t size, void* user)
-                { static_cast<std::string*>(user)->append(static_cast<const char*>(data), size); },
-                &stream);
+            BufferSerializeState output(bufferSize, custom.label, &Send, &stream);
             MemorySnapshotProcess process(custom.label);
             dynamic_array<uint8_t> metadata(custom.label);
             process.RunSerialization(output, flags, metadata);
             EXPECT_FALSE(process.HasFailed());
         }
         DestroyCustomAllocator(custom, kMemMemoryProfiler);
-        return stream;
+        // Sending allocates under the connection's labels, which wait while the heaps are locked.
+        EXPECT_EQ(stream.flushesDuringWalk, 0);
+        return stream.bytes;
     }
 
     Snapshot ReadStreamIntoFile(const std::string& stream, bool expectFailure, const std::string& name = "in.snap")
@@ -310,7 +321,8 @@ TEST_F(MemorySnapshotProcessTest, NativeAllocationsMatchTheMemoryManagerAtThatMo
 
 TEST_F(MemorySnapshotProcessTest, TheStreamToTheToolReadsBackIntoTheSameFile)
 {
-    const std::string stream = CaptureStream(0x7);
+    // Tiny flushes: many would fall inside the heap walk, where the stream waits instead.
+    const std::string stream = CaptureStream(0x7, 64);
     ASSERT_GT(stream.size(), 8u);
     EXPECT_EQ(snapshottest::WordAt(stream, 0), 0xFABCED01u);
     EXPECT_EQ(snapshottest::WordAt(stream, stream.size() - 4), 0x865EEAAFu);
