@@ -1,7 +1,10 @@
 // oxlen-player: the host application. It parses its own options, hands the rest of the command
 // line to the engine, starts the runtime, the job system and the engine modules, and stops them again.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Modules/Profiler/Connection/ProfilerConnection.h"
@@ -19,8 +22,9 @@ namespace
 {
 void PrintUsage()
 {
-    printf("usage: oxlen-player [--bundle <folder>] [engine options...]\n"
+    printf("usage: oxlen-player [--bundle <folder>] [--frames <count>] [engine options...]\n"
            "  --bundle <folder>  the application bundle; its Data/boot.config is read when present\n"
+           "  --frames <count>   frames to run before shutting down, about 60 a second (default 1)\n"
            "  -<key> [values]    a boot option for this run, replacing the value from boot.config\n"
            "  -profiler-log-file <path>  records a profiler capture of the run to <path>.raw\n"
            "  -player-connection-mode listen|connect  accept a development tool (off by default)\n"
@@ -47,6 +51,7 @@ void PrintLabelStatistics()
 int main(int argc, char** argv)
 {
     const char* bundle = ".";
+    int frameCount = 1;
     std::vector<const char*> engineArguments;
     for (int i = 1; i < argc; ++i)
     {
@@ -54,6 +59,20 @@ int main(int argc, char** argv)
         {
             PrintUsage();
             return 0;
+        }
+        if (strcmp(argv[i], "--frames") == 0)
+        {
+            char* end = nullptr;
+            const long value = i + 1 < argc ? strtol(argv[i + 1], &end, 10) : -1;
+            if (end == nullptr || *end != '\0' || value < 1 || value > 1000000)
+            {
+                fprintf(stderr, "oxlen-player: --frames needs a count from 1 to 1000000\n");
+                PrintUsage();
+                return 2;
+            }
+            frameCount = static_cast<int>(value);
+            ++i;
+            continue;
         }
         if (strcmp(argv[i], "--bundle") == 0)
         {
@@ -96,8 +115,8 @@ int main(int argc, char** argv)
     // Engine initialisation: every module registers, then the modules initialise in that order.
     ModuleManager::Get().Load();
     ModuleManager::Get().initializeModules.Invoke();
-    // No frame loop runs yet: start-up is frame 0, the run frame 1, and the shutdown frame 2 of a
-    // capture (-profiler-log-file). Each frame ends with the counter flush, as the player loop's
+    // No player loop runs yet: start-up is frame 0 of a capture (-profiler-log-file), then each run
+    // frame, then the shutdown frame. Each frame ends with the counter flush, as the player loop's
     // profiler steps do.
     profiler_start_new_frame();
     profiler_flush_counters();
@@ -110,11 +129,16 @@ int main(int argc, char** argv)
         LogStringMsg("boot option '%s' = '%s'", key, value != nullptr ? value : "");
     }
 
-    // One frame's poll: messages a tool sent while the engine started are handled.
-    DevConnectionsPoll(14);
-
-    profiler_start_new_frame();
-    profiler_flush_counters();
+    // Each frame handles what a tool sent and ends; frames after the first are paced at about 60 a
+    // second, so that a tool has a running player to talk to.
+    for (int frame = 0; frame < frameCount; ++frame)
+    {
+        if (frame > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        DevConnectionsPoll(14);
+        profiler_start_new_frame();
+        profiler_flush_counters();
+    }
     // The workers stop before the labels are counted, so that the job system's memory is back.
     JobSystem::ShutdownJobThreads();
     // Engine clean-up: the modules clean up in registration order, not reversed.
