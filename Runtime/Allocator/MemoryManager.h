@@ -110,7 +110,13 @@ public:
     void UnregisterAllocator(uint16_t identifier);
     VirtualAllocator& GetVirtualAllocator() { return *m_VirtualAllocator; }
     BaseAllocator* GetSystemAllocator() const { return m_SystemAllocator; }
+    // The allocators outside the list: the shared bucket allocator of the dual-thread heaps and
+    // the profiler's bucket allocator; null when not built.
+    BaseAllocator* GetSharedBucketAllocator() const { return m_BucketAllocator; }
+    BaseAllocator* GetProfilerBucketAllocator() const { return m_ProfilerBucketAllocator; }
     bool IsReady() const { return m_Ready; }
+    // The debug allocator serves every built-in label.
+    bool IsDebugAllocatorInUse() const { return m_DebugAllocatorInUse; }
     bool IsStaticallyInitialized() const { return m_StaticallyInitialized; }
 
     // Allocation logging: records of blocks of at least `threshold` bytes go to the callbacks

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "Modules/Profiler/Dispatch/Dispatcher.h"
+#include "Modules/Profiler/MemorySnapshot/MemorySnapshotManager.h"
+#include "Modules/Profiler/MemorySnapshot/MemorySnapshotMessages.h"
 #include "Modules/Profiler/Public/Profiler.h"
 #include "Modules/Profiler/Public/ProfilerBootOptions.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
@@ -107,6 +109,10 @@ void ProfilerConnection::PrepareConnections()
     connection.RegisterMessageHandler(kProfilerQueryFunctionCallees, &HandleQueryFunctionCallees);
     connection.RegisterMessageHandler(kProfilerSetMarkerFiltering, &HandleSetMarkerFiltering);
     connection.RegisterMessageHandler(kProfilerSetEnabledCategoriesMessage, &HandleSetEnabledCategories);
+    connection.RegisterMessageHandler(profiling::memory::kSnapshotRequestMessage,
+                                      &profiling::memory::MemorySnapshotManager::OnEditorMemorySnapshotRequestMessage);
+    connection.RegisterMessageHandler(profiling::memory::kScreenshotRequestMessage,
+                                      &profiling::memory::MemorySnapshotManager::OnEditorScreenshotRequestMessage);
 }
 
 void ProfilerConnection::RemoveConnections()
@@ -125,6 +131,11 @@ void ProfilerConnection::RemoveConnections()
     connection.UnregisterMessageHandler(kProfilerQueryFunctionCallees, &HandleQueryFunctionCallees);
     connection.UnregisterMessageHandler(kProfilerSetMarkerFiltering, &HandleSetMarkerFiltering);
     connection.UnregisterMessageHandler(kProfilerSetEnabledCategoriesMessage, &HandleSetEnabledCategories);
+    connection.UnregisterMessageHandler(
+        profiling::memory::kSnapshotRequestMessage,
+        &profiling::memory::MemorySnapshotManager::OnEditorMemorySnapshotRequestMessage);
+    connection.UnregisterMessageHandler(profiling::memory::kScreenshotRequestMessage,
+                                        &profiling::memory::MemorySnapshotManager::OnEditorScreenshotRequestMessage);
 }
 
 bool ProfilerConnection::SendFrameDataToEditor(const void* data, size_t size)
@@ -173,6 +184,8 @@ void ProfilerConnection::HandleDisconnection(uint32_t connectionId, GeneralConne
     ProfilerConnection* self = Get();
     if (self == nullptr || connectionId != self->GetConnectedProfiler())
         return;
+    if (profiling::memory::MemorySnapshotManager* manager = profiling::memory::GetMemorySnapshotManager())
+        manager->OnTargetDisconnect(connectionId);
 
     if (profiling::Profiler* profiler = GetProfiler())
     {
