@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "Modules/Profiler/Connection/ProfilerConnection.h"
+#include "Modules/Profiler/MemorySnapshot/MemorySnapshotManager.h"
+#include "Modules/Profiler/MemorySnapshot/MemorySnapshotPaths.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/File/FileUtilities.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfig.h"
@@ -100,6 +103,8 @@ int main(int argc, char** argv)
     // stack-trace options must be read before the start-up records run.
     SetupArgv(argc, const_cast<const char**>(argv));
     RuntimeInitialize();
+    // Memory snapshots are written only inside the application's own data folder.
+    memoryprofiling::SetSnapshotFolders(GetUserAppDataFolder(), core::string_ref());
     // The development connection, before the job system; it exists only when the boot options or
     // the command line ask for it, and forwards the log once a tool connects.
     DevConnectionsSetup connectionSetup;
@@ -136,6 +141,8 @@ int main(int argc, char** argv)
         if (frame > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         DevConnectionsPoll(14);
+        if (profiling::memory::MemorySnapshotManager* snapshots = profiling::memory::GetMemorySnapshotManager())
+            snapshots->ExecutePendingScreenshotOperation();
         profiler_start_new_frame();
         profiler_flush_counters();
     }
