@@ -93,49 +93,54 @@ void ProfilerConnection::Cleanup()
     OXLEN_DELETE(instance, kMemProfiler);
 }
 
+void ProfilerConnection::SetMessageHandlers(bool install)
+{
+    struct Entry
+    {
+        const OxlenGUID& id;
+        GeneralConnection::MessageHandler handler;
+    };
+    const Entry entries[] = {
+        {kProfilerEnableCaptureMessage, &HandleEnableCapture},
+        {kProfilerSetDeepProfilerModeMessage, &HandleSetDeepProfilerMode},
+        {kProfilerSetMemoryRecordMode, &HandleSetMemoryRecordMode},
+        {kProfilerSetAudioCaptureFlags, &HandleSetAudioCaptureFlags},
+        {kObjectMemoryProfileSnapshot, &HandleObjectMemoryProfileSnapshot},
+        {kProfilerQueryInstrumentableFunctions, &HandleQueryInstrumentableFunctions},
+        {kProfilerQueryFunctionCallees, &HandleQueryFunctionCallees},
+        {kProfilerSetMarkerFiltering, &HandleSetMarkerFiltering},
+        {kProfilerSetEnabledCategoriesMessage, &HandleSetEnabledCategories},
+        {profiling::memory::kSnapshotRequestMessage,
+         &profiling::memory::MemorySnapshotManager::OnEditorMemorySnapshotRequestMessage},
+        {profiling::memory::kScreenshotRequestMessage,
+         &profiling::memory::MemorySnapshotManager::OnEditorScreenshotRequestMessage},
+    };
+    PlayerConnection& connection = PlayerConnection::Get();
+    for (const Entry& entry : entries)
+    {
+        if (install)
+            connection.RegisterMessageHandler(entry.id, entry.handler);
+        else
+            connection.UnregisterMessageHandler(entry.id, entry.handler);
+    }
+}
+
 void ProfilerConnection::PrepareConnections()
 {
     if (!PlayerConnection::IsValid())
         return;
-    PlayerConnection& connection = PlayerConnection::Get();
-    connection.RegisterConnectionHandler(&HandleConnection);
-    connection.RegisterDisconnectionHandler(&HandleDisconnection);
-    connection.RegisterMessageHandler(kProfilerEnableCaptureMessage, &HandleEnableCapture);
-    connection.RegisterMessageHandler(kProfilerSetDeepProfilerModeMessage, &HandleSetDeepProfilerMode);
-    connection.RegisterMessageHandler(kProfilerSetMemoryRecordMode, &HandleSetMemoryRecordMode);
-    connection.RegisterMessageHandler(kProfilerSetAudioCaptureFlags, &HandleSetAudioCaptureFlags);
-    connection.RegisterMessageHandler(kObjectMemoryProfileSnapshot, &HandleObjectMemoryProfileSnapshot);
-    connection.RegisterMessageHandler(kProfilerQueryInstrumentableFunctions, &HandleQueryInstrumentableFunctions);
-    connection.RegisterMessageHandler(kProfilerQueryFunctionCallees, &HandleQueryFunctionCallees);
-    connection.RegisterMessageHandler(kProfilerSetMarkerFiltering, &HandleSetMarkerFiltering);
-    connection.RegisterMessageHandler(kProfilerSetEnabledCategoriesMessage, &HandleSetEnabledCategories);
-    connection.RegisterMessageHandler(profiling::memory::kSnapshotRequestMessage,
-                                      &profiling::memory::MemorySnapshotManager::OnEditorMemorySnapshotRequestMessage);
-    connection.RegisterMessageHandler(profiling::memory::kScreenshotRequestMessage,
-                                      &profiling::memory::MemorySnapshotManager::OnEditorScreenshotRequestMessage);
+    PlayerConnection::Get().RegisterConnectionHandler(&HandleConnection);
+    PlayerConnection::Get().RegisterDisconnectionHandler(&HandleDisconnection);
+    SetMessageHandlers(true);
 }
 
 void ProfilerConnection::RemoveConnections()
 {
     if (!PlayerConnection::IsValid())
         return;
-    PlayerConnection& connection = PlayerConnection::Get();
-    connection.UnregisterConnectionHandler(&HandleConnection);
-    connection.UnregisterDisconnectionHandler(&HandleDisconnection);
-    connection.UnregisterMessageHandler(kProfilerEnableCaptureMessage, &HandleEnableCapture);
-    connection.UnregisterMessageHandler(kProfilerSetDeepProfilerModeMessage, &HandleSetDeepProfilerMode);
-    connection.UnregisterMessageHandler(kProfilerSetMemoryRecordMode, &HandleSetMemoryRecordMode);
-    connection.UnregisterMessageHandler(kProfilerSetAudioCaptureFlags, &HandleSetAudioCaptureFlags);
-    connection.UnregisterMessageHandler(kObjectMemoryProfileSnapshot, &HandleObjectMemoryProfileSnapshot);
-    connection.UnregisterMessageHandler(kProfilerQueryInstrumentableFunctions, &HandleQueryInstrumentableFunctions);
-    connection.UnregisterMessageHandler(kProfilerQueryFunctionCallees, &HandleQueryFunctionCallees);
-    connection.UnregisterMessageHandler(kProfilerSetMarkerFiltering, &HandleSetMarkerFiltering);
-    connection.UnregisterMessageHandler(kProfilerSetEnabledCategoriesMessage, &HandleSetEnabledCategories);
-    connection.UnregisterMessageHandler(
-        profiling::memory::kSnapshotRequestMessage,
-        &profiling::memory::MemorySnapshotManager::OnEditorMemorySnapshotRequestMessage);
-    connection.UnregisterMessageHandler(profiling::memory::kScreenshotRequestMessage,
-                                        &profiling::memory::MemorySnapshotManager::OnEditorScreenshotRequestMessage);
+    PlayerConnection::Get().UnregisterConnectionHandler(&HandleConnection);
+    PlayerConnection::Get().UnregisterDisconnectionHandler(&HandleDisconnection);
+    SetMessageHandlers(false);
 }
 
 bool ProfilerConnection::SendFrameDataToEditor(const void* data, size_t size)

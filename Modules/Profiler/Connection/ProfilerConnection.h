@@ -77,6 +77,8 @@ private:
     bool SendToConnectedProfiler(const OxlenGUID& messageId, const void* data, size_t size,
                                  GeneralConnection::SendMode mode);
 
+    // The message handlers of the tool's requests, registered and removed together.
+    static void SetMessageHandlers(bool install);
     static void HandleConnection(uint32_t connectionId);
     static void HandleDisconnection(uint32_t connectionId, GeneralConnection::DisconnectReason reason);
     static void HandleEnableCapture(const GeneralConnection::MessageCallbackData& message);

@@ -15,33 +15,21 @@ constexpr uint32_t kTypeFlagArray = 2;
 
 // The heap sections, stacks, types and handle targets of a live capture are counted here: none
 // until the managed runtime is bound. The loops below read them from a stream.
-void SerializeManagedHeaps(MemorySnapshotProcess& process)
-{
-    if (!process.BeginStep("Managed Heaps"))
-        return;
-    process.SerializeMagicBytes(kManagedHeapsMagic);
-    uint32_t count = 0;
-    process.Serialize(count);
-    for (uint32_t i = 0; i < count && !process.HasFailed(); ++i)
-    {
-        uint64_t start = 0;
-        process.Serialize(start, kEntryManagedHeapSectionStart);
-        process.SerializeData(nullptr, 0, kEntryManagedHeapSectionBytes);
-    }
-}
 
-void SerializeManagedStacks(MemorySnapshotProcess& process)
+// Heap sections and stacks alike: a count, then per region its start address and its bytes.
+void SerializeManagedMemoryRegions(MemorySnapshotProcess& process, const char* step, uint32_t magic,
+                                   EntryType startEntry, EntryType bytesEntry)
 {
-    if (!process.BeginStep("Managed Stacks"))
+    if (!process.BeginStep(step))
         return;
-    process.SerializeMagicBytes(kManagedStacksMagic);
+    process.SerializeMagicBytes(magic);
     uint32_t count = 0;
     process.Serialize(count);
     for (uint32_t i = 0; i < count && !process.HasFailed(); ++i)
     {
         uint64_t start = 0;
-        process.Serialize(start, kEntryManagedStackStart);
-        process.SerializeData(nullptr, 0, kEntryManagedStackBytes);
+        process.Serialize(start, startEntry);
+        process.SerializeData(nullptr, 0, bytesEntry);
     }
 }
 
@@ -112,8 +100,10 @@ void SerializeGCHandles(MemorySnapshotProcess& process)
 
 void ScriptingMemorySnapshot::Capture(MemorySnapshotProcess& process)
 {
-    SerializeManagedHeaps(process);
-    SerializeManagedStacks(process);
+    SerializeManagedMemoryRegions(process, "Managed Heaps", kManagedHeapsMagic, kEntryManagedHeapSectionStart,
+                                  kEntryManagedHeapSectionBytes);
+    SerializeManagedMemoryRegions(process, "Managed Stacks", kManagedStacksMagic, kEntryManagedStackStart,
+                                  kEntryManagedStackBytes);
     SerializeManagedMetadata(process);
     SerializeGCHandles(process);
 }

@@ -22,23 +22,13 @@ TEST(PlayerToolConnection, AToolConnectedAtStartupReceivesTheRunsCapture)
     TemporaryDirectory temp;
     const uint16_t port = nettest::ClosedPort();
     const std::string output = temp.Path("player.txt");
-    const std::string command =
-        std::string(OXLEN_PLAYER_PATH) + " --bundle " + temp.Path() +
-        " -player-connection-mode listen -player-connection-listen-address 127.0.0.1:" + std::to_string(port) +
-        " -player-connection-multicast 0 -player-connection-wait-timeout 60 -profiler-enable > " + output + " 2>&1";
+    const std::string command = proftest::ListeningPlayerCommand(temp.Path(), port, "-profiler-enable", output);
     int status = -1;
     RunWithDeadline(std::chrono::seconds(90),
                     [&]
                     {
                         std::thread player([&] { status = std::system(command.c_str()); });
-                        int descriptor = -1;
-                        nettest::WaitUntil(
-                            [&]
-                            {
-                                descriptor = Socket::Connect("127.0.0.1", port, 1000, false, false);
-                                return descriptor >= 0;
-                            },
-                            60.0);
+                        const int descriptor = proftest::ConnectToStartingPlayer(port);
                         std::unique_ptr<proftest::FakeTool> tool;
                         if (descriptor >= 0)
                         {

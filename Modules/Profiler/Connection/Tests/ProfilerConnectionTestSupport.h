@@ -93,4 +93,28 @@ private:
     std::vector<conntest::Frame> m_Frames;
     std::atomic<bool> m_Closed{false};
 };
+// The command that runs oxlen-player listening for a tool on 127.0.0.1:port, with the given extra
+// options, its output going to `output`.
+inline std::string ListeningPlayerCommand(const std::string& bundle, uint16_t port, const std::string& options,
+                                          const std::string& output)
+{
+    return std::string(OXLEN_PLAYER_PATH) + " --bundle " + bundle +
+           " -player-connection-mode listen -player-connection-listen-address 127.0.0.1:" + std::to_string(port) +
+           " -player-connection-multicast 0 -player-connection-wait-timeout 60 " + options + " > " + output + " 2>&1";
+}
+
+// Connects to the player starting on `port`, retrying while it starts; -1 when it never listens.
+inline int ConnectToStartingPlayer(uint16_t port)
+{
+    int descriptor = -1;
+    nettest::WaitUntil(
+        [&]
+        {
+            descriptor = Socket::Connect("127.0.0.1", port, 1000, false, false);
+            return descriptor >= 0;
+        },
+        60.0);
+    return descriptor;
+}
+
 } // namespace proftest

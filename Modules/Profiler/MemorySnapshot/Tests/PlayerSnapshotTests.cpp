@@ -39,26 +39,14 @@ TEST_F(PlayerSnapshotTest, ASnapshotOfARunningPlayerReachesTheTool)
     const uint16_t port = nettest::ClosedPort();
     const std::string output = bundle.Path("player.txt");
     // About ten seconds of frames: the player ends on its own once the tool is done with it.
-    const std::string command = std::string(OXLEN_PLAYER_PATH) + " --bundle " + bundle.Path() +
-                                " --frames 600 -player-connection-mode listen -player-connection-listen-address "
-                                "127.0.0.1:" +
-                                std::to_string(port) +
-                                " -player-connection-multicast 0 -player-connection-wait-timeout 60 > " + output +
-                                " 2>&1";
+    const std::string command = proftest::ListeningPlayerCommand(bundle.Path(), port, "--frames 600", output);
     int status = -1;
     std::vector<Frame> frames;
     RunWithDeadline(std::chrono::seconds(120),
                     [&]
                     {
                         std::thread player([&] { status = std::system(command.c_str()); });
-                        int descriptor = -1;
-                        nettest::WaitUntil(
-                            [&]
-                            {
-                                descriptor = Socket::Connect("127.0.0.1", port, 1000, false, false);
-                                return descriptor >= 0;
-                            },
-                            60.0);
+                        const int descriptor = proftest::ConnectToStartingPlayer(port);
                         if (descriptor >= 0)
                         {
                             proftest::FakeTool tool(descriptor);
