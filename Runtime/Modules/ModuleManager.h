@@ -1,6 +1,6 @@
 #pragma once
 // The registry of the engine's modules. ModuleManager::Load registers every module once, in the
-// order of ModuleTable.def: each adds its spec and subscribes its internal-call registration and,
+// order of ModuleTable.def: each adds its component requirements and subscribes its internal-call registration and,
 // where it has them, its initialise and clean-up functions. Engine start invokes
 // registerInternalCalls once the managed runtime is bound and initializeModules once the engine's
 // types exist; engine shutdown invokes cleanupModules front to back (not reversed). Main thread only;
@@ -29,7 +29,7 @@ public:
     CallbackArray cleanupModules;
     // Invoked once, when loading completes.
     CallbackArray1<ModuleManager&> modulesLoaded;
-    // One spec per registered module, in registration order.
+    // The component requirements of each registered module, in registration order.
     dynamic_array<const ModuleSpec*> moduleSpecs;
     bool loaded = false;
 };

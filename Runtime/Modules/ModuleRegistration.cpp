@@ -10,7 +10,7 @@ namespace
 struct ModuleHooks
 {
     void (*registerClasses)() = nullptr;
-    void (*fillSpec)(ModuleSpec& spec) = nullptr;
+    void (*fillRequiredComponents)(ModuleSpec& requirements) = nullptr;
     void (*exportBindings)() = nullptr;
     void (*initialize)() = nullptr;
     void (*cleanup)() = nullptr;
@@ -32,7 +32,7 @@ constexpr bool no = false;
     static_assert(InitializeAndCleanup ||                                                                              \
                       (k##Module##Hooks.initialize == nullptr && k##Module##Hooks.cleanup == nullptr),                 \
                   #Module " has no initialise and clean-up functions");                                                \
-    constinit ModuleSpec s_##Module##Spec;                                                                             \
+    constinit ModuleSpec s_##Module##Requirements;                                                                     \
     }                                                                                                                  \
     void RegisterModuleClassesGenerated_##Module()                                                                     \
     {                                                                                                                  \
@@ -41,9 +41,9 @@ constexpr bool no = false;
     }                                                                                                                  \
     const ModuleSpec* Get##Module##ModuleSpec()                                                                        \
     {                                                                                                                  \
-        if (k##Module##Hooks.fillSpec != nullptr)                                                                      \
-            k##Module##Hooks.fillSpec(s_##Module##Spec);                                                               \
-        return &s_##Module##Spec;                                                                                      \
+        if (k##Module##Hooks.fillRequiredComponents != nullptr)                                                        \
+            k##Module##Hooks.fillRequiredComponents(s_##Module##Requirements);                                         \
+        return &s_##Module##Requirements;                                                                              \
     }                                                                                                                  \
     void RegisterModuleICalls_##Module()                                                                               \
     {                                                                                                                  \

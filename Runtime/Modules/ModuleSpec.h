@@ -2,7 +2,7 @@
 // A module's component requirements: every component of `component`'s type (and of its derived
 // types) needs a component of `required`'s type on the same game object. Pairs are read in order; a
 // repeated pair adds nothing, and a pair whose types are not part of the build is skipped by the
-// reader. A module without requirements has the spec {null, 0}.
+// reader. A module without requirements has {null, 0}.
 #include <cstdint>
 
 namespace Oxlen

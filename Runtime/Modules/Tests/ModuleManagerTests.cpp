@@ -64,15 +64,15 @@ TEST_F(ModuleManagerTest, LoadRegistersEveryModuleOnceInTableOrder)
     EXPECT_EQ(withLifecycle, 33u);
 }
 
-TEST_F(ModuleManagerTest, ModulesWithoutRequirementsHaveTheEmptySpec)
+TEST_F(ModuleManagerTest, ModulesWithoutRequirementsHaveNoRequiredComponents)
 {
     ModuleManager& manager = ModuleManager::Get();
     manager.Load();
-    for (const ModuleSpec* spec : manager.moduleSpecs)
+    for (const ModuleSpec* requirements : manager.moduleSpecs)
     {
-        ASSERT_NE(spec, nullptr);
-        EXPECT_EQ(spec->pairs, nullptr);
-        EXPECT_EQ(spec->count, 0u);
+        ASSERT_NE(requirements, nullptr);
+        EXPECT_EQ(requirements->pairs, nullptr);
+        EXPECT_EQ(requirements->count, 0u);
     }
 }
 
