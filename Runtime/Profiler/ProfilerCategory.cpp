@@ -128,6 +128,7 @@ ProfilerModes GetModesCategoriesState()
     }
     return modes;
 }
+
 void SetAreaCategoriesState(ProfilerArea area, bool enabled)
 {
     for (uint16_t id = 0; id < kCategoriesCount; ++id)
@@ -139,17 +140,9 @@ void SetAreaCategoriesState(ProfilerArea area, bool enabled)
 
 void SetModesCategoriesState(ProfilerModes modes, bool enabled)
 {
-    bool marked[kCategoriesCount] = {};
-    for (ProfilerArea area = 0; area < kProfilerAreaCount; ++area)
-    {
-        if ((modes & (ProfilerModes(1) << area)) == 0)
-            continue;
-        for (uint16_t id = 0; id < kCategoriesCount; ++id)
-            marked[id] = marked[id] || kBuiltinCategoryAreas[id] == area;
-    }
     for (uint16_t id = 0; id < kCategoriesCount; ++id)
     {
-        if (marked[id])
+        if ((modes & (ProfilerModes(1) << kBuiltinCategoryAreas[id])) != 0)
             profiler_set_category_enable(id, enabled);
     }
 }

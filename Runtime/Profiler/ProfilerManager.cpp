@@ -79,12 +79,7 @@ ProfilerManager::ProfilerManager(const MemLabelId& label)
 
 ProfilerManager::~ProfilerManager()
 {
-    {
-        Mutex::AutoLock lock(m_DisposedRecorderMutex);
-        for (ProfilerRecorder* recorder : m_DisposedRecorders)
-            DestroyRecorder(recorder);
-        m_DisposedRecorders.clear();
-    }
+    CleanupDisposedRecorders();
     {
         Mutex::AutoLock lock(m_RecorderMutex);
         for (ProfilerRecorder* recorder : m_Recorders)
