@@ -171,13 +171,11 @@ bool BufferedSocketStream::Poll(int mode, int timeoutMs)
 bool BufferedSocketStream::SendAll(const void* data, uint32_t length, int timeoutMs)
 {
     const uint64_t start = network::GetTimeNanoseconds();
-    const auto outOfTime = [&]
-    { return timeoutMs > 0 && network::GetElapsedMilliseconds(start) > static_cast<uint64_t>(timeoutMs); };
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     uint32_t queued = 0;
     while (queued < length)
     {
-        if (!IsConnected() || IsArtificiallyConnected() || outOfTime())
+        if (!IsConnected() || IsArtificiallyConnected() || network::IsOutOfTime(start, timeoutMs))
             return false;
         const long result = Send(bytes + queued, length - queued);
         if (result < 0)
@@ -190,7 +188,7 @@ bool BufferedSocketStream::SendAll(const void* data, uint32_t length, int timeou
         return true;
     while (!IsSendBufferEmpty())
     {
-        if (!IsConnected() || IsArtificiallyConnected() || outOfTime())
+        if (!IsConnected() || IsArtificiallyConnected() || network::IsOutOfTime(start, timeoutMs))
             return false;
         if (!Poll(kPollSend, 1))
             return false;
@@ -207,7 +205,7 @@ bool BufferedSocketStream::RecvAll(void* buffer, uint32_t length, int timeoutMs)
     {
         if (!IsConnected())
             return false;
-        if (timeoutMs > 0 && network::GetElapsedMilliseconds(start) > static_cast<uint64_t>(timeoutMs))
+        if (network::IsOutOfTime(start, timeoutMs))
             return false;
         const long result = Recv(bytes + received, length - received);
         if (result > 0)

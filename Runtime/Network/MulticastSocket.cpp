@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "Runtime/Network/NetworkUtility.h"
+
 static_assert(sizeof(sockaddr_in) == 16, "the destination is stored as 16 bytes");
 
 MulticastSocket::MulticastSocket() : Socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)
@@ -17,10 +19,7 @@ bool MulticastSocket::Initialize(const char* ip, uint16_t port, bool blocking)
     if (!SetBlocking(blocking))
         return false;
     sockaddr_in destination;
-    memset(&destination, 0, sizeof(destination));
-    destination.sin_family = AF_INET;
-    destination.sin_port = htons(port);
-    if (ip == nullptr || inet_pton(AF_INET, ip, &destination.sin_addr) != 1)
+    if (!MakeIPv4Address(ip, port, destination))
         return false;
     memcpy(m_Destination, &destination, sizeof(destination));
     return true;

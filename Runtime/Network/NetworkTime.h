@@ -18,4 +18,10 @@ inline uint64_t GetElapsedMilliseconds(uint64_t startNanoseconds)
 {
     return (GetTimeNanoseconds() - startNanoseconds) / 1000000u;
 }
+
+// A positive timeoutMs has passed since startNanoseconds; any other never runs out.
+inline bool IsOutOfTime(uint64_t startNanoseconds, int timeoutMs)
+{
+    return timeoutMs > 0 && GetElapsedMilliseconds(startNanoseconds) > static_cast<uint64_t>(timeoutMs);
+}
 } // namespace network

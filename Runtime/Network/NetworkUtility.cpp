@@ -151,3 +151,11 @@ core::string InAddrToIP(const sockaddr_in& address)
     inet_ntop(AF_INET, &address.sin_addr, text, sizeof(text));
     return core::string(text);
 }
+
+bool MakeIPv4Address(const char* ip, uint16_t port, sockaddr_in& address)
+{
+    memset(&address, 0, sizeof(address));
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    return ip != nullptr && inet_pton(AF_INET, ip, &address.sin_addr) == 1;
+}

@@ -30,3 +30,5 @@ core::string GetHostName();
 void GetIPAndPort(core::string_ref text, core::string& ip, uint16_t& port);
 
 core::string InAddrToIP(const sockaddr_in& address);
+// An IPv4 socket address of a dotted address and a port; false when `ip` is none.
+bool MakeIPv4Address(const char* ip, uint16_t port, sockaddr_in& address);

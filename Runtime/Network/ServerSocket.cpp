@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Network/NetworkUtility.h"
 
 ServerSocket::ServerSocket(int family, int type, int protocol) : Socket(family, type, protocol)
 {
@@ -16,10 +17,7 @@ ServerSocket::ServerSocket(int family, int type, int protocol) : Socket(family, 
 ServerSocket::ListenResult ServerSocket::StartListening(const char* ip, uint16_t port, bool blocking)
 {
     sockaddr_in address;
-    memset(&address, 0, sizeof(address));
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    if (ip == nullptr || inet_pton(AF_INET, ip, &address.sin_addr) != 1)
+    if (!MakeIPv4Address(ip, port, address))
     {
         // Nothing can be bound to a text that is no IPv4 address.
         errno = EADDRNOTAVAIL;

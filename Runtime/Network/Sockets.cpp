@@ -1,6 +1,5 @@
 #include "Runtime/Network/Sockets.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,6 +11,7 @@
 #include "Runtime/Core/Format/Format.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Network/NetworkTime.h"
+#include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/CRC32.h"
 
 namespace
@@ -25,6 +25,26 @@ int PollOne(int descriptor, short events, int timeoutMs, short& revents)
     return result;
 }
 
+// PollOne that resumes after a signal with what is left of the time-out.
+int PollOneUninterrupted(int descriptor, short events, int timeoutMs)
+{
+    const uint64_t start = network::GetTimeNanoseconds();
+    int remaining = timeoutMs;
+    for (;;)
+    {
+        short revents = 0;
+        const int ready = PollOne(descriptor, events, remaining, revents);
+        if (ready >= 0 || errno != EINTR)
+            return ready;
+        if (timeoutMs >= 0)
+        {
+            remaining = timeoutMs - static_cast<int>(network::GetElapsedMilliseconds(start));
+            if (remaining < 0)
+                remaining = 0;
+        }
+    }
+}
+
 // The identifier of a connect error: CRC-32 of the address bytes, four zero bytes and the port,
 // so that repeated failures to one address are recognised as one message.
 int32_t AddressIdentifier(const sockaddr_in& address)
@@ -33,14 +53,6 @@ int32_t AddressIdentifier(const sockaddr_in& address)
     memcpy(bytes, &address.sin_addr, 4);
     memcpy(bytes + 8, &address.sin_port, 2);
     return static_cast<int32_t>(CRCDone(CRCFeed(CRCBegin(), bytes, sizeof(bytes))));
-}
-
-bool ParseIPv4(const char* ip, uint16_t port, sockaddr_in& address)
-{
-    memset(&address, 0, sizeof(address));
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    return ip != nullptr && inet_pton(AF_INET, ip, &address.sin_addr) == 1;
 }
 } // namespace
 
@@ -153,7 +165,7 @@ void Socket::Close(int descriptor)
 int Socket::Connect(const char* ip, uint16_t port, int timeoutMs, bool polling, bool logErrors)
 {
     sockaddr_in address;
-    if (!ParseIPv4(ip, port, address))
+    if (!MakeIPv4Address(ip, port, address))
     {
         if (logErrors && !polling)
             ErrorString(core::Format("Socket: invalid IPv4 address '{0}'", ip != nullptr ? ip : "").c_str());
@@ -165,7 +177,7 @@ int Socket::Connect(const char* ip, uint16_t port, int timeoutMs, bool polling, 
 int Socket::Connect(const char* ip, uint16_t port, int timeoutMs, bool polling, core::string& errorText)
 {
     sockaddr_in address;
-    if (!ParseIPv4(ip, port, address))
+    if (!MakeIPv4Address(ip, port, address))
     {
         errorText = core::Format("Socket: invalid IPv4 address '{0}'", ip != nullptr ? ip : "");
         return -1;
@@ -237,53 +249,25 @@ int Socket::PollAsyncConnection(int descriptor, int timeoutMs)
 
 Socket::WaitResult Socket::WaitForAvailableRecvData(int timeoutMs)
 {
-    const uint64_t start = network::GetTimeNanoseconds();
-    int remaining = timeoutMs;
-    for (;;)
+    const int ready = PollOneUninterrupted(m_SocketHandle, POLLIN, timeoutMs);
+    if (ready > 0)
+        return kWaitReady;
+    if (ready == 0)
     {
-        short revents = 0;
-        const int ready = PollOne(m_SocketHandle, POLLIN, remaining, revents);
-        if (ready > 0)
-            return kWaitReady;
-        if (ready == 0)
-        {
-            uint8_t byte;
-            if (!m_IsBlocking && recv(m_SocketHandle, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
-                return kWaitPeerClosed;
-            return kWaitTimedOut;
-        }
-        if (errno == EINTR)
-        {
-            if (timeoutMs >= 0)
-                remaining = timeoutMs - static_cast<int>(network::GetElapsedMilliseconds(start));
-            if (timeoutMs >= 0 && remaining < 0)
-                remaining = 0;
-            continue;
-        }
-        return IsTransientError(errno) ? kWaitTimedOut : kWaitError;
+        uint8_t byte;
+        if (!m_IsBlocking && recv(m_SocketHandle, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+            return kWaitPeerClosed;
+        return kWaitTimedOut;
     }
+    return IsTransientError(errno) ? kWaitTimedOut : kWaitError;
 }
 
 Socket::WaitResult Socket::WaitForAvailableSendBuffer(int timeoutMs)
 {
-    const uint64_t start = network::GetTimeNanoseconds();
-    int remaining = timeoutMs;
-    for (;;)
-    {
-        short revents = 0;
-        const int ready = PollOne(m_SocketHandle, POLLOUT, remaining, revents);
-        if (ready > 0)
-            return kWaitReady;
-        if (ready == 0)
-            return kWaitTimedOut;
-        if (errno == EINTR)
-        {
-            if (timeoutMs >= 0)
-                remaining = timeoutMs - static_cast<int>(network::GetElapsedMilliseconds(start));
-            if (timeoutMs >= 0 && remaining < 0)
-                remaining = 0;
-            continue;
-        }
-        return IsTransientError(errno) ? kWaitTimedOut : kWaitError;
-    }
+    const int ready = PollOneUninterrupted(m_SocketHandle, POLLOUT, timeoutMs);
+    if (ready > 0)
+        return kWaitReady;
+    if (ready == 0)
+        return kWaitTimedOut;
+    return IsTransientError(errno) ? kWaitTimedOut : kWaitError;
 }

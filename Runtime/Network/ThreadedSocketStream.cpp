@@ -6,11 +6,6 @@
 namespace
 {
 constexpr int kThreadWaitMs = 10;
-
-bool OutOfTime(uint64_t start, int timeoutMs)
-{
-    return timeoutMs > 0 && network::GetElapsedMilliseconds(start) > static_cast<uint64_t>(timeoutMs);
-}
 } // namespace
 
 ThreadedSocketStream::ThreadedSocketStream(int descriptor, uint32_t sendBufferMaxSize, uint32_t recvBufferMaxSize,
@@ -124,7 +119,7 @@ bool ThreadedSocketStream::SendAll(const void* data, uint32_t length, int timeou
     uint32_t sent = 0;
     while (sent < length)
     {
-        if (!IsConnected() || IsArtificiallyConnected() || OutOfTime(start, timeoutMs))
+        if (!IsConnected() || IsArtificiallyConnected() || network::IsOutOfTime(start, timeoutMs))
             return false;
         const long result = Send(bytes + sent, length - sent);
         if (result > 0)
@@ -142,7 +137,7 @@ bool ThreadedSocketStream::RecvAll(void* buffer, uint32_t length, int timeoutMs)
     uint32_t received = 0;
     while (received < length)
     {
-        if (!IsConnected() || OutOfTime(start, timeoutMs))
+        if (!IsConnected() || network::IsOutOfTime(start, timeoutMs))
             return false;
         const long result = Recv(bytes + received, length - received);
         if (result > 0)

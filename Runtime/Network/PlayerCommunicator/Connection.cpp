@@ -4,22 +4,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Network/PlayerCommunicator/ConnectionSocketInterface.h"
-
-namespace
-{
-void WriteLE32(uint8_t* bytes, uint32_t value)
-{
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-    bytes[2] = static_cast<uint8_t>(value >> 16);
-    bytes[3] = static_cast<uint8_t>(value >> 24);
-}
-
-uint32_t ReadLE32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-} // namespace
+#include "Runtime/Network/PlayerCommunicator/LittleEndian.h"
 
 GeneralConnection::Connection::Connection(ConnectionSocketInterface* stream, const MemLabelId& label)
     : m_Stream(stream), m_Label(label)
@@ -35,19 +20,19 @@ GeneralConnection::Connection::~Connection()
 
 void GeneralConnection::Connection::EncodeHeader(const NetworkMessage& header, uint8_t (&bytes)[kHeaderSize])
 {
-    WriteLE32(bytes, header.magic);
+    network::WriteLE32(bytes, header.magic);
     for (int i = 0; i < 4; ++i)
-        WriteLE32(bytes + 4 + 4 * i, header.id.data[i]);
-    WriteLE32(bytes + 20, header.size);
+        network::WriteLE32(bytes + 4 + 4 * i, header.id.data[i]);
+    network::WriteLE32(bytes + 20, header.size);
 }
 
 GeneralConnection::NetworkMessage GeneralConnection::Connection::DecodeHeader(const uint8_t (&bytes)[kHeaderSize])
 {
     NetworkMessage header;
-    header.magic = ReadLE32(bytes);
+    header.magic = network::ReadLE32(bytes);
     for (int i = 0; i < 4; ++i)
-        header.id.data[i] = ReadLE32(bytes + 4 + 4 * i);
-    header.size = ReadLE32(bytes + 20);
+        header.id.data[i] = network::ReadLE32(bytes + 4 + 4 * i);
+    header.size = network::ReadLE32(bytes + 20);
     return header;
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/Logging/ConsoleOutput.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Network/PlayerCommunicator/ConnectionMessageID.h"
+#include "Runtime/Network/PlayerCommunicator/LittleEndian.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -18,14 +19,6 @@ constexpr int kStackLogCharacters = 1994;
 constexpr double kTransferPollSleepSeconds = 0.005;
 
 bool s_LoggingInstalled = false;
-
-void WriteLE32(uint8_t* bytes, uint32_t value)
-{
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-    bytes[2] = static_cast<uint8_t>(value >> 16);
-    bytes[3] = static_cast<uint8_t>(value >> 24);
-}
 
 // Both return true: the console output still reaches standard output.
 bool ForwardLogEntry(LogType type, const char* format, va_list args)
@@ -66,7 +59,7 @@ void PlayerConnection::LogToPlayerConnectionMessage(LogType type, const OxlenGUI
             body = static_cast<uint8_t*>(OXLEN_MALLOC_NULL(kMemProfiler, 4 + static_cast<size_t>(length) + 1));
         if (body != nullptr)
         {
-            WriteLE32(body, static_cast<uint32_t>(type));
+            network::WriteLE32(body, static_cast<uint32_t>(type));
             va_list text;
             va_copy(text, args);
             vsnprintf(reinterpret_cast<char*>(body + 4), static_cast<size_t>(length) + 1, format, text);
@@ -146,10 +139,10 @@ bool TransferFileOverPlayerConnection(const core::string& name, const void* data
     dynamic_array<uint8_t> body(kMemTempAlloc);
     body.resize_uninitialized(static_cast<size_t>(bodySize));
     uint8_t* out = body.data();
-    WriteLE32(out, static_cast<uint32_t>(name.size()));
+    network::WriteLE32(out, static_cast<uint32_t>(name.size()));
     memcpy(out + 4, name.c_str(), name.size());
     out += 4 + name.size();
-    WriteLE32(out, static_cast<uint32_t>(contentSize));
+    network::WriteLE32(out, static_cast<uint32_t>(contentSize));
     if (prefixSize != 0)
         memcpy(out + 4, prefix, prefixSize);
     if (size != 0)

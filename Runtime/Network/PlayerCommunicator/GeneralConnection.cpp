@@ -1,5 +1,6 @@
 #include "Runtime/Network/PlayerCommunicator/GeneralConnection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -53,6 +54,19 @@ constexpr uint64_t kWaitGiveUpNs = 300000000000ull;
 constexpr size_t kMaxServerIDLength = 508;
 
 std::atomic<uint32_t> s_NextConnectionId{1};
+
+bool IsLocalIPTableStale(uint64_t readNanoseconds)
+{
+    return network::GetElapsedMilliseconds(readNanoseconds) >= kLocalIPMaxAgeMs;
+}
+
+template <typename Handler>
+void EraseFirst(dynamic_array<Handler>& handlers, Handler handler)
+{
+    auto found = std::find(handlers.begin(), handlers.end(), handler);
+    if (found != handlers.end())
+        handlers.erase(found);
+}
 
 // A xorshift of the clock: identifiers of players started at once still differ.
 uint32_t MakeLocalGuid()
@@ -108,14 +122,14 @@ void GeneralConnection::RefreshLocalhostIP()
 
 core::string GeneralConnection::GetLocalhostIP()
 {
-    if (network::GetElapsedMilliseconds(m_LocalIPTime) >= kLocalIPMaxAgeMs)
+    if (IsLocalIPTableStale(m_LocalIPTime))
         RefreshLocalhostIP();
     return core::string(m_LocalIPCount > 0 ? m_LocalIPs[0] : "0.0.0.0");
 }
 
 int GeneralConnection::GetLocalhostIPCount()
 {
-    if (network::GetElapsedMilliseconds(m_LocalIPTime) >= kLocalIPMaxAgeMs)
+    if (IsLocalIPTableStale(m_LocalIPTime))
         RefreshLocalhostIP();
     return m_LocalIPCount;
 }
@@ -228,14 +242,7 @@ void GeneralConnection::RegisterConnectionHandler(ConnectionHandler handler)
 
 void GeneralConnection::UnregisterConnectionHandler(ConnectionHandler handler)
 {
-    for (size_t i = 0; i < m_ConnectionHandlers.size(); ++i)
-    {
-        if (m_ConnectionHandlers[i] == handler)
-        {
-            m_ConnectionHandlers.erase(m_ConnectionHandlers.begin() + i);
-            return;
-        }
-    }
+    EraseFirst(m_ConnectionHandlers, handler);
 }
 
 void GeneralConnection::RegisterDisconnectionHandler(DisconnectionHandler handler)
@@ -245,14 +252,7 @@ void GeneralConnection::RegisterDisconnectionHandler(DisconnectionHandler handle
 
 void GeneralConnection::UnregisterDisconnectionHandler(DisconnectionHandler handler)
 {
-    for (size_t i = 0; i < m_DisconnectionHandlers.size(); ++i)
-    {
-        if (m_DisconnectionHandlers[i] == handler)
-        {
-            m_DisconnectionHandlers.erase(m_DisconnectionHandlers.begin() + i);
-            return;
-        }
-    }
+    EraseFirst(m_DisconnectionHandlers, handler);
 }
 
 void GeneralConnection::RegisterConnection(uint32_t connectionId, ConnectionSocketInterface* stream)

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Network/PlayerCommunicator/ConnectionSocketStream.h"
+#include "Runtime/Network/PlayerCommunicator/LittleEndian.h"
 #include "Runtime/Network/Sockets.h"
 #include "Runtime/Utilities/CRC32.h"
 
@@ -20,27 +21,14 @@ constexpr int kHandshakeTimeoutMs = 300;
 uint16_t s_FirstEditorPort = PlayerConnection::kFirstEditorPort;
 uint16_t s_EditorPortCount = PlayerConnection::kEditorPortCount;
 
-void WriteLE32(uint8_t* bytes, uint32_t value)
-{
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-    bytes[2] = static_cast<uint8_t>(value >> 16);
-    bytes[3] = static_cast<uint8_t>(value >> 24);
-}
-
-uint32_t ReadLE32(const uint8_t* bytes)
-{
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
 // CRC-32 of {handshake text, editor port, editor identifier, player identifier}.
 uint32_t HandshakeCheck(uint16_t port, uint32_t editorGuid, uint32_t localGuid)
 {
     uint8_t block[20];
     memcpy(block, kHandshakeText, sizeof(kHandshakeText));
-    WriteLE32(block + 8, port);
-    WriteLE32(block + 12, editorGuid);
-    WriteLE32(block + 16, localGuid);
+    network::WriteLE32(block + 8, port);
+    network::WriteLE32(block + 12, editorGuid);
+    network::WriteLE32(block + 16, localGuid);
     return CRCDone(CRCFeed(CRCBegin(), block, sizeof(block)));
 }
 } // namespace
@@ -68,8 +56,8 @@ bool PlayerConnection::Handshake(ConnectionSocketInterface& stream, const char* 
 {
     const uint32_t check = HandshakeCheck(port, m_EditorGuid, GetLocalGuid());
     uint8_t offer[8];
-    WriteLE32(offer, check);
-    WriteLE32(offer + 4, GetLocalGuid());
+    network::WriteLE32(offer, check);
+    network::WriteLE32(offer + 4, GetLocalGuid());
     DebugLog(kLogLevelDetailed, "[%s:%d] Handshake 1/4 {%u,%u}.", ip, port, check, GetLocalGuid());
     if (!stream.SendAll(offer, sizeof(offer), kHandshakeTimeoutMs))
         return false;
@@ -80,11 +68,11 @@ bool PlayerConnection::Handshake(ConnectionSocketInterface& stream, const char* 
         return false;
 
     DebugLog(kLogLevelDetailed, "[%s:%d] Handshake 3/4.", ip, port);
-    if (!stream.IsConnected() || ReadLE32(answer) != check || ReadLE32(answer + 4) != m_EditorGuid)
+    if (!stream.IsConnected() || network::ReadLE32(answer) != check || network::ReadLE32(answer + 4) != m_EditorGuid)
         return false;
 
     uint8_t length[4];
-    WriteLE32(length, static_cast<uint32_t>(m_IdentificationString.size()));
+    network::WriteLE32(length, static_cast<uint32_t>(m_IdentificationString.size()));
     DebugLog(kLogLevelDetailed, "[%s:%d] Handshake 4/4.", ip, port);
     return stream.SendAll(length, sizeof(length), kHandshakeTimeoutMs) &&
            stream.SendAll(m_IdentificationString.c_str(), static_cast<uint32_t>(m_IdentificationString.size()),
