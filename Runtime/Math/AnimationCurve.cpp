@@ -31,6 +31,13 @@ bool IsFiniteValue(const T& value)
     return true;
 }
 
+// Keys that would make the whole curve evaluate to non-finite values or break the time order.
+template <typename T>
+bool IsInvalidKey(const KeyframeTpl<T>& key)
+{
+    return !std::isfinite(key.time) || !IsFiniteValue(key.value);
+}
+
 template <typename T>
 T EvaluatePolynomial(const typename AnimationCurveTpl<T>::Cache& cache, float time)
 {
@@ -161,7 +168,7 @@ T AnimationCurveTpl<T>::EvaluateInside(float time, float wrappedTime, Cache& cac
     FindIndexForSampling(cache, wrappedTime, lhs, rhs);
     const Keyframe& left = m_Curve[lhs];
     const Keyframe& right = m_Curve[rhs];
-    if ((left.weightedMode & kKeyframeWeightedOut) != 0 || (right.weightedMode & kKeyframeWeightedIn) != 0)
+    if (IsWeightedSegment(left, right))
     {
         // Weighted segments have no polynomial in time: keep only the search hint.
         cache.index = lhs;
@@ -210,9 +217,7 @@ T AnimationCurveTpl<T>::EvaluateClamp(float time, Cache* cache) const
 template <typename T>
 T AnimationCurveTpl<T>::InterpolateKeyframe(const Keyframe& lhs, const Keyframe& rhs, float time)
 {
-    const bool weighted =
-        (lhs.weightedMode & kKeyframeWeightedOut) != 0 || (rhs.weightedMode & kKeyframeWeightedIn) != 0;
-    T value = weighted ? BezierInterpolate(lhs, rhs, time) : HermiteInterpolate(lhs, rhs, time);
+    T value = IsWeightedSegment(lhs, rhs) ? BezierInterpolate(lhs, rhs, time) : HermiteInterpolate(lhs, rhs, time);
     ApplySteppedValue(value, lhs, rhs);
     return value;
 }
@@ -344,9 +349,7 @@ void AnimationCurveTpl<T>::RemoveKeys(const Keyframe* first, const Keyframe* las
 template <typename T>
 void AnimationCurveTpl<T>::StripInvalidKeys()
 {
-    Keyframe* kept =
-        std::remove_if(m_Curve.begin(), m_Curve.end(),
-                       [](const Keyframe& key) { return !std::isfinite(key.time) || !IsFiniteValue(key.value); });
+    Keyframe* kept = std::remove_if(m_Curve.begin(), m_Curve.end(), IsInvalidKey<T>);
     if (kept == m_Curve.end())
         return;
     m_Curve.erase(kept, m_Curve.end());
@@ -362,9 +365,7 @@ void AnimationCurveTpl<T>::Assign(const Keyframe* first, const Keyframe* last)
     KeyframeContainer keys(m_Curve.get_memory_label());
     if (first < last)
         keys.assign_range(first, last);
-    Keyframe* kept =
-        std::remove_if(keys.begin(), keys.end(),
-                       [](const Keyframe& key) { return !std::isfinite(key.time) || !IsFiniteValue(key.value); });
+    Keyframe* kept = std::remove_if(keys.begin(), keys.end(), IsInvalidKey<T>);
     keys.erase(kept, keys.end());
     m_Curve = std::move(keys);
     InvalidateCache();

@@ -25,11 +25,6 @@ int NearestKeyIndex(const AnimationCurveTpl<T>& curve, float time)
     return std::fabs(k[j].time - time) < std::fabs(k[i].time - time) ? j : i;
 }
 
-bool IsWeightedSegment(int lhsMode, int rhsMode)
-{
-    return (lhsMode & kKeyframeWeightedOut) != 0 || (rhsMode & kKeyframeWeightedIn) != 0;
-}
-
 // Replaces the left key of the segment (left, left + 1) by an in-between key at `time`, or the right
 // key when `replaceRight`; a weighted split also rewrites the other key's facing weight.
 template <typename T>
@@ -38,7 +33,7 @@ void SplitSegmentAt(AnimationCurveTpl<T>& curve, int left, float time, bool repl
     KeyframeTpl<T>& lhs = curve.GetKey(left);
     KeyframeTpl<T>& rhs = curve.GetKey(left + 1);
     KeyframeTpl<T> key;
-    if (IsWeightedSegment(lhs.weightedMode, rhs.weightedMode))
+    if (IsWeightedSegment(lhs, rhs))
     {
         KeyframeTpl<T> newLhs, newRhs;
         BezierCalculateInbetweenKey(lhs, rhs, time, key, newLhs, newRhs);

@@ -12,12 +12,6 @@ constexpr float kInfinity = Vector3f::infinity;
 // times stay distinct and the work stays bounded.
 constexpr float kMaxFrame = 16777216.0f;
 
-template <typename T>
-bool IsWeightedSegment(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs)
-{
-    return (lhs.weightedMode & kKeyframeWeightedOut) != 0 || (rhs.weightedMode & kKeyframeWeightedIn) != 0;
-}
-
 // The frames f0 <= f < f1 sampled inside the segment starting at `from` and ending at `to`.
 void SampleFrames(float from, float to, float rate, float& f0, float& f1)
 {

@@ -36,11 +36,6 @@ bool IsFlatSegment(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs)
     return true;
 }
 
-bool IsWeightedSegment(int lhsMode, int rhsMode)
-{
-    return (lhsMode & kKeyframeWeightedOut) != 0 || (rhsMode & kKeyframeWeightedIn) != 0;
-}
-
 // The Bezier parameter whose time is u, for the time polynomial with inner control times p1, p2.
 // The closed-form solve works in single precision and can be off by several thousandths where the
 // time cubic is nearly quadratic; the split must happen exactly at u, or both halves drift from
@@ -251,7 +246,7 @@ int AddInbetweenKey(AnimationCurveTpl<T>& curve, float time, typename AnimationC
 
     KeyframeTpl<T> key;
     KeyframeTpl<T> newLhs, newRhs;
-    const bool weighted = IsWeightedSegment(lhs.weightedMode, rhs.weightedMode);
+    const bool weighted = IsWeightedSegment(lhs, rhs);
     if (weighted)
         BezierCalculateInbetweenKey(lhs, rhs, time, key, newLhs, newRhs);
     else

@@ -86,13 +86,16 @@ int CubicPolynomialRootsGeneric(float roots[3], double a, double b, double c, do
     return 2;
 }
 
+void Widen(std::pair<float, float>& minMax, float value)
+{
+    minMax.first = std::min(minMax.first, value);
+    minMax.second = std::max(minMax.second, value);
+}
+
 std::pair<float, float> CalculateMinMax(std::pair<float, float> minMax, const float values[4])
 {
     for (int i = 0; i < 4; ++i)
-    {
-        minMax.first = std::min(minMax.first, values[i]);
-        minMax.second = std::max(minMax.second, values[i]);
-    }
+        Widen(minMax, values[i]);
     return minMax;
 }
 

@@ -80,6 +80,14 @@ struct KeyframeTpl
     bool operator!=(const KeyframeTpl& o) const { return !(*this == o); }
 };
 
+// Whether the segment lhs -> rhs takes the weighted (Bezier) form: either facing tangent uses its
+// weight.
+template <typename T>
+bool IsWeightedSegment(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs)
+{
+    return (lhs.weightedMode & kKeyframeWeightedOut) != 0 || (rhs.weightedMode & kKeyframeWeightedIn) != 0;
+}
+
 static_assert(sizeof(KeyframeTpl<float>) == 28, "float keys are copied as 28-byte records");
 static_assert(sizeof(KeyframeTpl<Vector3f>) == 68, "Vector3f keys are copied as 68-byte records");
 static_assert(sizeof(KeyframeTpl<Quaternionf>) == 88, "Quaternionf keys are copied as 88-byte records");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/AnimationCurveUtility.h"
 #include "Runtime/Math/CubicPolynomial.h"
 
 namespace
@@ -12,25 +13,6 @@ namespace
 constexpr float kEndTolerance = 0.0001f;
 // A stepped last segment between values closer than this is the constant it steps to anyway.
 constexpr float kSameValue = 1e-9f;
-
-float Horner(const float c[4], float x)
-{
-    return ((c[0] * x + c[1]) * x + c[2]) * x + c[3];
-}
-
-void ScaleTerms(float c[4], float s0, float s1, float s2, float s3)
-{
-    c[0] *= s0;
-    c[1] *= s1;
-    c[2] *= s2;
-    c[3] *= s3;
-}
-
-void Widen(std::pair<float, float>& minMax, float value)
-{
-    minMax.first = std::min(minMax.first, value);
-    minMax.second = std::max(minMax.second, value);
-}
 } // namespace
 
 bool IsValidOptimizedPolynomialCurve(const AnimationCurveTpl<float>& curve)
@@ -46,11 +28,8 @@ bool IsValidOptimizedPolynomialCurve(const AnimationCurveTpl<float>& curve)
     if (std::fabs(beforeLast.value - last.value) > kSameValue &&
         (std::isinf(beforeLast.outSlope) || std::isinf(last.inSlope)))
         return false;
-    for (const KeyframeTpl<float>& key : curve.GetKeys())
-    {
-        if (key.weightedMode != kKeyframeWeightedNone)
-            return false;
-    }
+    if (IsWeightedCurve(curve))
+        return false;
     if (std::fabs(curve.GetKey(0).time) > kEndTolerance)
         return false;
     return std::fabs(last.time - 1.0f) <= kEndTolerance;

@@ -11,29 +11,10 @@ namespace
 // The last segment ends a little after 1 so that t = 1 falls inside it (the float 0x3F8147AE).
 constexpr float kLastEndTime = 1.01f;
 
-float Horner(const float c[4], float x)
-{
-    return ((c[0] * x + c[1]) * x + c[2]) * x + c[3];
-}
-
-void ScaleTerms(float c[4], float s0, float s1, float s2, float s3)
-{
-    c[0] *= s0;
-    c[1] *= s1;
-    c[2] *= s2;
-    c[3] *= s3;
-}
-
 void SetConstant(float c[4], float value)
 {
     c[0] = c[1] = c[2] = 0.0f;
     c[3] = value;
-}
-
-void Widen(std::pair<float, float>& minMax, float value)
-{
-    minMax.first = std::min(minMax.first, value);
-    minMax.second = std::max(minMax.second, value);
 }
 
 // Ping-pong and repeat cannot be held by constant end segments; repeat uncached (3) and unknown
