@@ -124,6 +124,22 @@ size_t DecodedSize(const char* text, size_t length)
     }
     return size;
 }
+
+// Writes the bytes of a text that DecodedSize has validated.
+void DecodeValidated(const char* text, size_t length, uint8_t* out)
+{
+    ForEachGroup(text, length,
+                 [&out](const uint8_t* s, size_t count)
+                 {
+                     const size_t bytes = GroupByteCount(count);
+                     if (bytes >= 1)
+                         *out++ = uint8_t((s[0] << 2) | (s[1] >> 4));
+                     if (bytes >= 2)
+                         *out++ = uint8_t((s[1] << 4) | (s[2] >> 2));
+                     if (bytes == 3)
+                         *out++ = uint8_t((s[2] << 6) | s[3]);
+                 });
+}
 } // namespace
 
 size_t Base64Encode(const uint8_t* data, size_t length, char* out, size_t capacity, size_t lineLength)
@@ -190,19 +206,7 @@ size_t Base64Decode(const char* text, size_t length, uint8_t* out, size_t capaci
     if (capacity < size)
         return 0;
 
-    // DecodedSize has validated the text.
-    uint8_t* next = out;
-    ForEachGroup(text, length,
-                 [&next](const uint8_t* s, size_t count)
-                 {
-                     const size_t bytes = GroupByteCount(count);
-                     if (bytes >= 1)
-                         *next++ = uint8_t((s[0] << 2) | (s[1] >> 4));
-                     if (bytes >= 2)
-                         *next++ = uint8_t((s[1] << 4) | (s[2] >> 2));
-                     if (bytes == 3)
-                         *next++ = uint8_t((s[2] << 6) | s[3]);
-                 });
+    DecodeValidated(text, length, out);
     return size;
 }
 
@@ -219,7 +223,7 @@ core::string Base64Decode(const char* text, size_t length)
     const size_t size = DecodedSize(text, length);
     bytes.resize(size);
     if (size != 0)
-        Base64Decode(text, length, reinterpret_cast<uint8_t*>(bytes.data()), size);
+        DecodeValidated(text, length, reinterpret_cast<uint8_t*>(bytes.data()));
     return bytes;
 }
 

@@ -181,8 +181,7 @@ DateTime GetCurrentTimeAsDateTime()
 {
     timeval now;
     gettimeofday(&now, nullptr);
-    return FromTicks(uint64_t(now.tv_sec) * uint64_t(DateTime::kTicksPerSecond) + uint64_t(now.tv_usec) * 10 +
-                     uint64_t(DateTime::kUnixEpochTicks));
+    return DateTime::FromMicrosecondsSinceUnixEpoch(uint64_t(now.tv_sec) * 1000000u + uint64_t(now.tv_usec));
 }
 
 void UnixTimeToOxlenTime(long unixSeconds, DateTime& out)

@@ -84,6 +84,7 @@ void HeapSuballocator::InsertFreeBlock(const HeapBlock& block)
     m_SizeClasses[HeapSizeKey::Make(block.size(), HeapSizeKey::AlignmentBitsOf(block.begin))].Push(block);
     m_Endpoints.insert(block.begin, block.end);
     m_Endpoints.insert(block.end, block.begin);
+    m_FreeBytes += block.size();
 }
 
 void HeapSuballocator::RemoveFreeBlock(const HeapBlock& block)
@@ -95,6 +96,7 @@ void HeapSuballocator::RemoveFreeBlock(const HeapBlock& block)
         m_SizeClasses.erase(sizeClass);
     m_Endpoints.erase(block.begin);
     m_Endpoints.erase(block.end);
+    m_FreeBytes -= block.size();
 }
 
 HeapBlock HeapSuballocator::FreeBlockBeginningAt(uint64_t offset) const
@@ -106,11 +108,20 @@ HeapBlock HeapSuballocator::FreeBlockBeginningAt(uint64_t offset) const
     return {offset, found->second};
 }
 
+HeapBlock HeapSuballocator::FreeBlockContaining(const HeapBlock& block) const
+{
+    for (const auto& endpoint : m_Endpoints)
+    {
+        if (endpoint.second > endpoint.first && endpoint.first <= block.begin && block.end <= endpoint.second)
+            return {endpoint.first, endpoint.second};
+    }
+    return kInvalidHeapBlock;
+}
+
 void HeapSuballocator::ReleaseRange(uint64_t begin, uint64_t end)
 {
     if (begin >= end)
         return;
-    m_FreeBytes += end - begin;
     const auto left = m_Endpoints.find(begin);
     if (left != m_Endpoints.end() && left->second < begin)
     {
@@ -210,7 +221,6 @@ HeapBlock HeapSuballocator::TryReallocate(const HeapBlock& block, uint64_t newSi
         if (next == kInvalidHeapBlock || next.end < newEnd)
             return kInvalidHeapBlock;
         RemoveFreeBlock(next);
-        m_FreeBytes -= next.size();
         ReleaseRange(newEnd, next.end);
     }
     m_Allocated.find(block.begin)->second = newEnd;
@@ -232,7 +242,6 @@ bool HeapSuballocator::TryResizeHeap(uint64_t newSize)
             return false;
         const HeapBlock tail = {last->second, m_HeapSize};
         RemoveFreeBlock(tail);
-        m_FreeBytes -= tail.size();
         ReleaseRange(tail.begin, newSize);
     }
     else
@@ -243,33 +252,17 @@ bool HeapSuballocator::TryResizeHeap(uint64_t newSize)
 
 bool HeapSuballocator::IsFree(const HeapBlock& block) const
 {
-    if (!IsValidRange(block, "query"))
-        return false;
-    for (const auto& endpoint : m_Endpoints)
-    {
-        if (endpoint.second > endpoint.first && endpoint.first <= block.begin && block.end <= endpoint.second)
-            return true;
-    }
-    return false;
+    return IsValidRange(block, "query") && FreeBlockContaining(block) != kInvalidHeapBlock;
 }
 
 bool HeapSuballocator::TryMarkBlockAsAllocated(const HeapBlock& block)
 {
     if (!IsValidRange(block, "mark"))
         return false;
-    HeapBlock container = kInvalidHeapBlock;
-    for (const auto& endpoint : m_Endpoints)
-    {
-        if (endpoint.second > endpoint.first && endpoint.first <= block.begin && block.end <= endpoint.second)
-        {
-            container = {endpoint.first, endpoint.second};
-            break;
-        }
-    }
+    const HeapBlock container = FreeBlockContaining(block);
     if (container == kInvalidHeapBlock)
         return false;
     RemoveFreeBlock(container);
-    m_FreeBytes -= container.size();
     ReleaseRange(container.begin, block.begin);
     ReleaseRange(block.end, container.end);
     m_Allocated.insert(block.begin, block.end);

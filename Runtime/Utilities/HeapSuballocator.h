@@ -101,10 +101,13 @@ public:
 private:
     // Frees a range that no index holds, merging it with its free neighbours.
     void ReleaseRange(uint64_t begin, uint64_t end);
+    // These two keep m_FreeBytes equal to the sum of the free blocks.
     void InsertFreeBlock(const HeapBlock& block);
     void RemoveFreeBlock(const HeapBlock& block);
     // The free block that begins at `offset`, or kInvalidHeapBlock.
     HeapBlock FreeBlockBeginningAt(uint64_t offset) const;
+    // The free block that holds all of `block`, or kInvalidHeapBlock.
+    HeapBlock FreeBlockContaining(const HeapBlock& block) const;
     // Whether the range is exactly a handed-out block; logs what `operation` refuses otherwise.
     bool IsAllocatedBlock(const HeapBlock& block, const char* operation) const;
 
