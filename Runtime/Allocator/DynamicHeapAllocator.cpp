@@ -216,29 +216,20 @@ bool DynamicHeapAllocator::LargeAllocationSize(size_t size, size_t alignment, si
 }
 
 template <typename T, typename Delta>
-void DynamicHeapAllocator::AddToStatistic(std::atomic<T>& statistic, Delta delta)
+T DynamicHeapAllocator::AddToStatistic(std::atomic<T>& statistic, Delta delta)
 {
     // Without locking one thread at a time uses the heap (the main-thread half of a dual-thread
     // allocator): the statistics have a single writer, and a load and a store are exact.
     if (m_UseLocking)
-        statistic.fetch_add(static_cast<T>(delta), std::memory_order_relaxed);
-    else
-        statistic.store(statistic.load(std::memory_order_relaxed) + static_cast<T>(delta), std::memory_order_relaxed);
+        return statistic.fetch_add(static_cast<T>(delta), std::memory_order_relaxed) + static_cast<T>(delta);
+    const T updated = statistic.load(std::memory_order_relaxed) + static_cast<T>(delta);
+    statistic.store(updated, std::memory_order_relaxed);
+    return updated;
 }
 
 void DynamicHeapAllocator::AddAllocatedBytes(size_t bytes)
 {
-    uint64_t allocated;
-    if (m_UseLocking)
-    {
-        allocated = m_TotalAllocatedBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
-    }
-    else
-    {
-        allocated = m_TotalAllocatedBytes.load(std::memory_order_relaxed) + bytes;
-        m_TotalAllocatedBytes.store(allocated, std::memory_order_relaxed);
-    }
-    UpdatePeaks(allocated);
+    UpdatePeaks(AddToStatistic(m_TotalAllocatedBytes, bytes));
 }
 
 void* DynamicHeapAllocator::AllocateFromPools(size_t request)

@@ -110,8 +110,9 @@ private:
     void DeallocateFromPool(void* ptr);
     void* MoveBlock(void* ptr, size_t size, int align, size_t oldSize);
     void AddAllocatedBytes(size_t bytes);
+    // Adds delta and answers the new value.
     template <typename T, typename Delta>
-    void AddToStatistic(std::atomic<T>& statistic, Delta delta);
+    T AddToStatistic(std::atomic<T>& statistic, Delta delta);
 
     LowLevelVirtualAllocator* m_LowLevelAllocator;
     BucketAllocator* m_BucketAllocator;

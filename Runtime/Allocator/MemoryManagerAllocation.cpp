@@ -125,7 +125,8 @@ inline BucketAllocator* MemoryManager::GetSmallBlockBucket(const MemLabelId& lab
 inline void* MemoryManager::TryAllocateFromThreadCache(size_t size, size_t alignment, const MemLabelId& label)
 {
     BucketAllocator* bucket = GetSmallBlockBucket(label);
-    if (bucket == nullptr || alignment > BucketAllocator::kMaxAlignment || size > bucket->GetMaxAllocationSize())
+    // The size is the caller's test, and the bucket allocator's own.
+    if (bucket == nullptr || alignment > BucketAllocator::kMaxAlignment)
         return nullptr;
     AllocatorThreadState* state = AllocatorThreadState::Get();
     if (state == nullptr)

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Core/Containers/HashSetDetail.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -12,14 +13,11 @@ namespace allocutil
 {
 namespace
 {
+using core::hash_set_detail::next_power_of_two;
+
 constexpr uint32_t kMaxBlockSizeLimit = uint32_t(1) << 31;
 // Offsets are 32-bit: the whole space must end at or below 2^32.
 constexpr uint64_t kAddressSpace = uint64_t(1) << 32;
-
-uint32_t NextPowerOfTwo(uint32_t value)
-{
-    return value <= 1 ? 1 : uint32_t(1) << (32 - __builtin_clz(value - 1));
-}
 
 uint8_t Log2(uint64_t powerOfTwo)
 {
@@ -61,13 +59,9 @@ public:
         dynamic_array<long long> bits;      // bit i set: block i of this level is free
         dynamic_array<long long> allocated; // bit i set: block i of this level is handed out
         std::atomic<int32_t> freeCount{0};
-        uint32_t wordCount;
         std::atomic<uint32_t> hint{0}; // word where a free block was last produced
 
-        Level(const MemLabelId& label, uint32_t words)
-            : bits(words, 0, label), allocated(words, 0, label), wordCount(words)
-        {
-        }
+        Level(const MemLabelId& label, uint32_t words) : bits(words, 0, label), allocated(words, 0, label) {}
     };
 
     static FreeBlockRegistry* Create(const MemLabelId& label, uint32_t levelCount, uint64_t minimumBlocks)
@@ -108,8 +102,8 @@ BuddyAllocator::BuddyAllocator(const MemLabelId& label, uint32_t minimumSize, ui
         minimumSize = std::min(minimumSize, kMaxBlockSizeLimit);
         maximumSize = std::min(maximumSize, kMaxBlockSizeLimit);
     }
-    m_MinBlockSize = NextPowerOfTwo(minimumSize);
-    m_MaxBlockSize = NextPowerOfTwo(std::max(maximumSize, m_MinBlockSize));
+    m_MinBlockSize = static_cast<uint32_t>(next_power_of_two(minimumSize));
+    m_MaxBlockSize = static_cast<uint32_t>(next_power_of_two(std::max(maximumSize, m_MinBlockSize)));
     m_Log2Min = Log2(m_MinBlockSize);
     m_Log2Max = Log2(m_MaxBlockSize);
     m_TopLevel = static_cast<uint8_t>(m_Log2Max - m_Log2Min);
@@ -125,9 +119,7 @@ BuddyAllocator::BuddyAllocator(const MemLabelId& label, uint32_t minimumSize, ui
     }
 
     const uint64_t minimumBlocks = uint64_t(m_RootBlockCount) << m_TopLevel;
-    const uint64_t roundedMinimumBlocks =
-        minimumBlocks <= 1 ? 1 : uint64_t(1) << (64 - __builtin_clzll(minimumBlocks - 1));
-    m_Registry = FreeBlockRegistry::Create(m_Label, m_TopLevel + 1u, roundedMinimumBlocks);
+    m_Registry = FreeBlockRegistry::Create(m_Label, m_TopLevel + 1u, next_power_of_two(minimumBlocks));
 
     FreeBlockRegistry::Level& top = (*m_Registry)[m_TopLevel];
     for (uint64_t index = 0; index < m_RootBlockCount; ++index)
@@ -150,7 +142,7 @@ int64_t BuddyAllocator::InternalAllocate(uint8_t levelIndex)
         const uint32_t hint = level.hint.load(std::memory_order_relaxed);
         int bit = TakeLowestBit(Word(level.bits, uint64_t(hint) * 64));
         uint32_t word = hint;
-        for (uint32_t w = 0; bit < 0 && w < level.wordCount; ++w)
+        for (uint32_t w = 0; bit < 0 && w < level.bits.size(); ++w)
         {
             bit = TakeLowestBit(Word(level.bits, uint64_t(w) * 64));
             word = w;
