@@ -4,9 +4,6 @@
 // thread.
 #include "Runtime/Math/Vector3.h"
 
-class Matrix4x4f;
-struct Quaternionf;
-
 class AABB
 {
 public:

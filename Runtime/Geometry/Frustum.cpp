@@ -149,17 +149,22 @@ bool Frustum::Intersect(const Frustum& other) const
     if (HasSeparatingFace(*this, otherPoints) || HasSeparatingFace(other, points))
         return false;
 
-    const int edgeCount = EdgeCount(*this);
+    // Only the other frustum's edge directions enter the axes; they are fetched once.
+    Vector3f otherDirections[12];
     const int otherEdgeCount = EdgeCount(other);
+    for (int j = 0; j < otherEdgeCount; ++j)
+    {
+        Vector3f otherPoint;
+        GetFrustumEdge(other, j, otherPoint, otherDirections[j]);
+    }
+    const int edgeCount = EdgeCount(*this);
     for (int i = 0; i < edgeCount; ++i)
     {
         Vector3f point, direction;
         GetFrustumEdge(*this, i, point, direction);
         for (int j = 0; j < otherEdgeCount; ++j)
         {
-            Vector3f otherPoint, otherDirection;
-            GetFrustumEdge(other, j, otherPoint, otherDirection);
-            const Vector3f axis = Cross(direction, otherDirection);
+            const Vector3f axis = Cross(direction, otherDirections[j]);
             const int side = CheckProjection(points, point, axis);
             const int otherSide = CheckProjection(otherPoints, point, axis);
             if (side != 0 && otherSide != 0 && side != otherSide)

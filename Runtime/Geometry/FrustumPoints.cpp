@@ -34,8 +34,8 @@ void GetFrustumPortion(const Vector3f in[8], float nearT, float farT, Vector3f o
 {
     for (int i = 0; i < 4; ++i)
     {
-        out[i] = in[i] * (1.0f - nearT) + in[i + 4] * nearT;
-        out[i + 4] = in[i] * (1.0f - farT) + in[i + 4] * farT;
+        out[i] = Lerp(in[i], in[i + 4], nearT);
+        out[i + 4] = Lerp(in[i], in[i + 4], farT);
     }
 }
 

@@ -63,11 +63,6 @@ bool RaySphereHits(const Ray& ray, const Sphere& sphere, Vector3f& d, float& pro
     // An origin outside with the sphere behind misses; so does a line passing farther than the radius.
     return (sqrDistance <= sqrRadius || proj >= 0.0f) && sqrDistance - proj * proj <= sqrRadius;
 }
-
-Vector3f ClosestPointOnSegment(const Vector3f& start, const Vector3f& end, float t)
-{
-    return start * (1.0f - t) + end * t;
-}
 } // namespace
 
 bool IntersectRayAABB(const Ray& ray, const AABB& box, float* tNear, float* tFar)
@@ -271,7 +266,7 @@ bool IntersectCapsuleSphere(const Capsule& capsule, const Sphere& sphere)
     const float t =
         sqrLength >= Vector3f::epsilon ? std::clamp(Dot(sphere.m_Center - capsule.m_Start, axis) / sqrLength, 0.0f, 1.0f)
                                        : 0.0f;
-    const Vector3f closest = ClosestPointOnSegment(capsule.m_Start, capsule.m_End, t);
+    const Vector3f closest = Lerp(capsule.m_Start, capsule.m_End, t);
     const float radii = capsule.m_Radius + sphere.m_Radius;
     return radii * radii >= SqrMagnitude(sphere.m_Center - closest);
 }
@@ -339,8 +334,8 @@ bool IntersectCapsuleCapsule(const Capsule& capsuleA, const Capsule& capsuleB)
         t = tN / det;
     }
 
-    const Vector3f p = ClosestPointOnSegment(capsuleA.m_Start, capsuleA.m_End, s);
-    const Vector3f q = ClosestPointOnSegment(capsuleB.m_Start, capsuleB.m_End, t);
+    const Vector3f p = Lerp(capsuleA.m_Start, capsuleA.m_End, s);
+    const Vector3f q = Lerp(capsuleB.m_Start, capsuleB.m_End, t);
     const float radii = capsuleA.m_Radius + capsuleB.m_Radius;
     return radii * radii >= SqrMagnitude(p - q);
 }

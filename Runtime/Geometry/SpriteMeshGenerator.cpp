@@ -51,11 +51,6 @@ bool trace(const SpriteMeshGenerator::mask& work, const Point& previous, const P
     }
     return false;
 }
-
-float Dot(const Vector2f& u, const Vector2f& v)
-{
-    return u.x * v.x + u.y * v.y;
-}
 } // namespace
 
 SpriteMeshGenerator::SpriteMeshGenerator(const MemLabelId& label) : paths(label), shapeMask(label), workMask(label) {}
@@ -288,15 +283,6 @@ bool SpriteMeshGenerator::Decompose(dynamic_array<Vector2f>* vertices, dynamic_a
     tessDeleteTess(tess);
     profiler_end(&s_DecomposeMarker);
     return ok;
-}
-
-bool IsStraightLine(const Vector2f& p, const Vector2f& a, const Vector2f& b)
-{
-    const Vector2f ab = b - a;
-    const float lengthSq = Dot(ab, ab);
-    const float t = lengthSq > 0.0f ? std::clamp(Dot(p - a, ab) / lengthSq, 0.0f, 1.0f) : 0.0f;
-    const Vector2f d = p - (a + ab * t);
-    return std::sqrt(Dot(d, d)) <= 1e-4f;
 }
 
 void ProcessVertices(dynamic_array<SpriteMeshGenerator::vertex>& v,

@@ -92,7 +92,7 @@ public:
              const MemLabelId& label);
         path(const path& other, const MemLabelId& label);
         path(const path& other) : path(other, other.vertices.get_memory_label()) {}
-        path& operator=(const path& other);
+        path& operator=(const path& other) = default;
 
         // For paths given directly as points: stores the size and computes the bounds.
         void SetSizeUnOptimized(int width, int height);

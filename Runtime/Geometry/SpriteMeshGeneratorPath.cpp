@@ -58,6 +58,11 @@ float DistanceToSegment(const Vector2f& p, const Vector2f& a, const Vector2f& b)
 }
 } // namespace
 
+bool IsStraightLine(const Vector2f& p, const Vector2f& a, const Vector2f& b)
+{
+    return DistanceToSegment(p, a, b) <= 1e-4f;
+}
+
 SpriteMeshGenerator::path::path(const MemLabelId& label) : vertices(label), source(label), dirty(label) {}
 
 SpriteMeshGenerator::path::path(const dynamic_array<vertex>& contour, int inWidth, int inHeight, int inSign,
@@ -75,25 +80,6 @@ SpriteMeshGenerator::path::path(const path& other, const MemLabelId& label)
       minX(other.minX), minY(other.minY), maxX(other.maxX), maxY(other.maxY), source(other.source, label),
       dirty(other.dirty, label)
 {
-}
-
-SpriteMeshGenerator::path& SpriteMeshGenerator::path::operator=(const path& other)
-{
-    if (this != &other)
-    {
-        vertices = other.vertices;
-        width = other.width;
-        height = other.height;
-        sign = other.sign;
-        area = other.area;
-        minX = other.minX;
-        minY = other.minY;
-        maxX = other.maxX;
-        maxY = other.maxY;
-        source = other.source;
-        dirty = other.dirty;
-    }
-    return *this;
 }
 
 int SpriteMeshGenerator::path::wrap(int i) const
