@@ -27,6 +27,17 @@ packages=(
     libglu1-mesa-dev
 )
 
+# A faster linker, used by the build when present (cmake/Linker.cmake); skipped where the
+# distribution has no package for it.
+optional_packages=(
+    mold
+)
+for package in "${optional_packages[@]}"; do
+    if apt-cache show "$package" >/dev/null 2>&1; then
+        packages+=("$package")
+    fi
+done
+
 # The fuzz targets need clang with its fuzzer runtime; clang 14 rejects some engine code.
 fuzz_packages=(
     clang-16

@@ -17,18 +17,56 @@ function(oxlen_module name)
         target_link_libraries(${target} PUBLIC ${ARG_DEPS})
     endif()
     target_link_libraries(oxlen PRIVATE ${target})
+    target_precompile_headers(${target} REUSE_FROM oxlen_engine_pch)
+    # The header is C++; C sources (third-party code) compile without it.
+    foreach(source ${ARG_SOURCES})
+        if(source MATCHES "\\.c$")
+            set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+    endforeach()
 endfunction()
 
-# oxlen_test(<Label> SOURCES <files...> [DEPS <targets...>])
+# The precompiled header every engine folder reuses: the standard headers engine sources include
+# most, which are a third of what an engine source costs to compile. Engine headers still include
+# what they use: the header check (oxlen_add_header_check) compiles each one on its own.
+function(oxlen_add_engine_pch)
+    set(source ${CMAKE_BINARY_DIR}/oxlen_engine_pch.cpp)
+    if(NOT EXISTS ${source})
+        file(WRITE ${source} "")
+    endif()
+    add_library(oxlen_engine_pch OBJECT ${source})
+    target_precompile_headers(oxlen_engine_pch PRIVATE
+        <algorithm> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <iterator> <new>
+        <type_traits> <utility>)
+endfunction()
+
+# oxlen_test(<Label> [NEEDS_PLAYER] SOURCES <files...> [DEPS <targets...>])
 # Creates the test executable Tests.<Label>, registered with CTest under the label <Label>.
+# NEEDS_PLAYER: the tests run the host application; CTest passes its path in OXLEN_PLAYER_PATH.
 function(oxlen_test label)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "NEEDS_PLAYER" "" "SOURCES;DEPS" ${ARGN})
     set(target Tests.${label})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE oxlen oxlen_testing GTest::gtest GTest::gmock ${ARG_DEPS})
+    oxlen_test_compile_settings(${target})
+    target_precompile_headers(${target} REUSE_FROM oxlen_testing)
+    set(environment "")
+    if(ARG_NEEDS_PLAYER)
+        add_dependencies(${target} oxlen-player)
+        set(environment ENVIRONMENT "OXLEN_PLAYER_PATH=$<TARGET_FILE:oxlen-player>")
+    endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${label} TIMEOUT 120)
+        PROPERTIES LABELS ${label} TIMEOUT 120 ${environment})
+endfunction()
+
+# Test sources compile with the options of OXLEN_TEST_COMPILE_OPTIONS (see Configurations.cmake);
+# the engine code they call keeps the configuration's own. Test executables and their support
+# library take the compiler's default code model (position-independent executables), so that the
+# support library's precompiled header fits every test source.
+function(oxlen_test_compile_settings target)
+    target_compile_options(${target} PRIVATE ${OXLEN_TEST_COMPILE_OPTIONS})
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # Adds every engine folder that has a CMakeLists.txt (tests are added by their folder).

@@ -6,16 +6,11 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/StringRef.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Mutex;
-
-// The engine's 8-bit colour.
-struct ColorRGBA32
-{
-    uint8_t r, g, b, a;
-};
 
 namespace profiling
 {

@@ -6,19 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "External/platkit/Platkit_DynamicLibrary.h"
+#include "External/platkit/Tests/ErrorStateTestSupport.h"
 
 using namespace OxlenClassic;
 
 namespace
 {
 constexpr auto kInvalid = Platkit_DynamicLibrary_Handle_Invalid;
-
-std::string Explain(const Platkit_ErrorState& state)
-{
-    char text[2048];
-    Platkit_ErrorState_Explain(&state, text, sizeof(text), Platkit_ErrorState_ExplainVerbosity::ErrorType);
-    return text;
-}
 
 bool EndsWith(const std::string& text, const std::string& end)
 {

@@ -17,7 +17,7 @@ namespace
 constexpr auto kBrief = Platkit_ErrorState_ExplainVerbosity::ErrorType;
 constexpr auto kDetailed = Platkit_ErrorState_ExplainVerbosity::ErrorType_SourceLocation_Explanation;
 
-std::string Explain(const Platkit_ErrorState& state, Platkit_ErrorState_ExplainVerbosity verbosity)
+std::string ExplainWith(const Platkit_ErrorState& state, Platkit_ErrorState_ExplainVerbosity verbosity)
 {
     char buffer[4096];
     const uint32_t needed = Platkit_ErrorState_Explain(&state, buffer, sizeof(buffer), verbosity);
@@ -61,7 +61,7 @@ class ErrorStateExplain : public testing::TestWithParam<ExplainCase>
 
 TEST_P(ErrorStateExplain, WritesExpectedText)
 {
-    EXPECT_EQ(Explain(GetParam().state, GetParam().verbosity), GetParam().expected);
+    EXPECT_EQ(ExplainWith(GetParam().state, GetParam().verbosity), GetParam().expected);
 }
 
 Platkit_ErrorState ArgumentCheckFailure()
@@ -112,7 +112,7 @@ TEST(ErrorState, ExplainOfZeroFilledStateNeeds21Characters)
 TEST(ErrorState, ExplainCutsTextToBufferAndStillReportsFullLength)
 {
     const Platkit_ErrorState state = ErrnoState(Platkit_ErrorCode::InvalidPathname, ENOENT);
-    const std::string full = Explain(state, kBrief);
+    const std::string full = ExplainWith(state, kBrief);
 
     // Every cut point, including cuts in the middle of a piece.
     for (uint32_t length = 1; length <= full.size() + 1; ++length)
@@ -138,13 +138,13 @@ TEST(ErrorState, LaterFormattedTextReplacesEarlierOne)
     first.code = Platkit_ErrorCode::FailedToOpenDynamicLibrary;
     first.extraInformationType = Platkit_ErrorState_ExtraInformationType::FormattedString;
     first.extraInformation = WithFormattedString("dlerror() = %s", "first").generation;
-    EXPECT_EQ(Explain(first, kBrief), "Failed to open the requested dynamic library (0x06000000) dlerror() = first");
+    EXPECT_EQ(ExplainWith(first, kBrief), "Failed to open the requested dynamic library (0x06000000) dlerror() = first");
 
     Platkit_ErrorState second = first;
     second.extraInformation = WithFormattedString("dlerror() = %s", "second").generation;
 
-    EXPECT_EQ(Explain(first, kBrief), "Failed to open the requested dynamic library (0x06000000) <lost extra info>");
-    EXPECT_EQ(Explain(second, kBrief), "Failed to open the requested dynamic library (0x06000000) dlerror() = second");
+    EXPECT_EQ(ExplainWith(first, kBrief), "Failed to open the requested dynamic library (0x06000000) <lost extra info>");
+    EXPECT_EQ(ExplainWith(second, kBrief), "Failed to open the requested dynamic library (0x06000000) dlerror() = second");
 }
 
 TEST(ErrorState, FormattedTextIsCutTo2047Characters)
@@ -153,7 +153,7 @@ TEST(ErrorState, FormattedTextIsCutTo2047Characters)
     Platkit_ErrorState state = {};
     state.extraInformationType = Platkit_ErrorState_ExtraInformationType::FormattedString;
     state.extraInformation = WithFormattedString("%s", longText.c_str()).generation;
-    EXPECT_EQ(Explain(state, kBrief), "Success (0x00000000) " + std::string(2047, 'a'));
+    EXPECT_EQ(ExplainWith(state, kBrief), "Success (0x00000000) " + std::string(2047, 'a'));
 }
 
 TEST(ErrorState, ConcurrentFormattedTextsAreWholeOrReportedLost)

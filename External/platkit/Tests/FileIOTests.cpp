@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "External/platkit/Platkit_FileIO.h"
+#include "External/platkit/Tests/ErrorStateTestSupport.h"
 #include "External/platkit/Tests/TemporaryDirectory.h"
 
 using namespace OxlenClassic;
@@ -20,13 +21,6 @@ constexpr uint32_t kWrite = Platkit_FileIO_OpenFlags_Write;
 constexpr uint32_t kReadWrite = kRead | kWrite;
 constexpr uint32_t kCreateNew = Platkit_FileIO_OpenFlags_CreateNew;
 constexpr uint32_t kCreateOrTruncate = Platkit_FileIO_OpenFlags_CreateOrTruncate;
-
-std::string Explain(const Platkit_ErrorState& state)
-{
-    char text[512];
-    Platkit_ErrorState_Explain(&state, text, sizeof(text), Platkit_ErrorState_ExplainVerbosity::ErrorType);
-    return text;
-}
 
 class FileIO : public testing::Test
 {

@@ -59,21 +59,21 @@ TEST_P(MemoryPagesRejected, ReportsCodeAndReturnsEmptyAllocation)
     EXPECT_EQ(errorState.code, request.expected);
 }
 
-constexpr auto kReadWrite = Platkit_Memory_PageState::ReadWrite;
+constexpr auto kPageReadWrite = Platkit_Memory_PageState::ReadWrite;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MemoryPagesRejected,
     testing::Values(
-        RejectedRequest{"NoPages", kPageSize, 0, 1, kReadWrite, Platkit_ErrorCode::InvalidPageCount},
-        RejectedRequest{"ForeignPageSize", kPageSize * 2, 1, 1, kReadWrite, Platkit_ErrorCode::InvalidPageSize},
-        RejectedRequest{"AlignmentNotPowerOfTwo", kPageSize, 1, 3, kReadWrite, Platkit_ErrorCode::UnsupportedAlignment},
-        RejectedRequest{"AlignmentZero", kPageSize, 1, 0, kReadWrite, Platkit_ErrorCode::UnsupportedAlignment},
-        RejectedRequest{"SizeOverflows", kPageSize, UINT64_MAX / 2, 1, kReadWrite, Platkit_ErrorCode::OutOfMemory},
-        RejectedRequest{"AlignmentOverflows", kPageSize, 1ull << 40, 1ull << 30, kReadWrite,
+        RejectedRequest{"NoPages", kPageSize, 0, 1, kPageReadWrite, Platkit_ErrorCode::InvalidPageCount},
+        RejectedRequest{"ForeignPageSize", kPageSize * 2, 1, 1, kPageReadWrite, Platkit_ErrorCode::InvalidPageSize},
+        RejectedRequest{"AlignmentNotPowerOfTwo", kPageSize, 1, 3, kPageReadWrite, Platkit_ErrorCode::UnsupportedAlignment},
+        RejectedRequest{"AlignmentZero", kPageSize, 1, 0, kPageReadWrite, Platkit_ErrorCode::UnsupportedAlignment},
+        RejectedRequest{"SizeOverflows", kPageSize, UINT64_MAX / 2, 1, kPageReadWrite, Platkit_ErrorCode::OutOfMemory},
+        RejectedRequest{"AlignmentOverflows", kPageSize, 1ull << 40, 1ull << 30, kPageReadWrite,
                         Platkit_ErrorCode::UnsupportedAlignment},
-        RejectedRequest{"MappingOverflows", kPageSize, 1, 1ull << 62, kReadWrite,
+        RejectedRequest{"MappingOverflows", kPageSize, 1, 1ull << 62, kPageReadWrite,
                         Platkit_ErrorCode::UnsupportedAlignment},
-        RejectedRequest{"TooLarge", kPageSize, 1ull << 40, 1, kReadWrite, Platkit_ErrorCode::OutOfMemory},
+        RejectedRequest{"TooLarge", kPageSize, 1ull << 40, 1, kPageReadWrite, Platkit_ErrorCode::OutOfMemory},
         RejectedRequest{"ReadWriteExecutable", kPageSize, 1, 1, Platkit_Memory_PageState::ReadWrite_Executable,
                         Platkit_ErrorCode::UnsupportedPageState},
         RejectedRequest{"ReadOnlyExecutable", kPageSize, 1, 1, Platkit_Memory_PageState::ReadOnly_Executable,
@@ -85,14 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MemoryPages, ForeignPageSizeIsReportedBeforeAlignment)
 {
     Platkit_ErrorState errorState = {};
-    Platkit_Memory_AllocatePages(kPageSize * 2, 1, 3, kReadWrite, &errorState);
+    Platkit_Memory_AllocatePages(kPageSize * 2, 1, 3, kPageReadWrite, &errorState);
     EXPECT_EQ(errorState.code, Platkit_ErrorCode::InvalidPageSize);
 }
 
 TEST(MemoryPages, MappingFailureCarriesErrno)
 {
     Platkit_ErrorState errorState = {};
-    Platkit_Memory_AllocatePages(kPageSize, 1ull << 40, 1, kReadWrite, &errorState);
+    Platkit_Memory_AllocatePages(kPageSize, 1ull << 40, 1, kPageReadWrite, &errorState);
     EXPECT_EQ(errorState.nativeErrorCodeType, Platkit_ErrorState_NativeErrorCodeType::Errno);
     EXPECT_EQ(errorState.nativeErrorCode, ENOMEM);
 }
@@ -103,7 +103,7 @@ TEST(MemoryPages, AlignedAllocationStartsAtMultipleOfAlignmentAndIsWritable)
     {
         Platkit_ErrorState errorState = {};
         const Platkit_Memory_PageAllocation allocation =
-            Platkit_Memory_AllocatePages(kPageSize, 3, alignmentInPages, kReadWrite, &errorState);
+            Platkit_Memory_AllocatePages(kPageSize, 3, alignmentInPages, kPageReadWrite, &errorState);
         ASSERT_EQ(errorState.code, Platkit_ErrorCode::Success);
         ASSERT_NE(allocation.ptr, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(allocation.ptr) % (kPageSize * alignmentInPages), 0u);
@@ -124,12 +124,12 @@ TEST(MemoryPages, ReserveThenCommitGivesWritablePages)
     ASSERT_EQ(errorState.code, Platkit_ErrorCode::Success);
 
     char* second = static_cast<char*>(allocation.ptr) + kPageSize;
-    Platkit_Memory_SetPageState(second, kPageSize, 2, kReadWrite, &errorState);
+    Platkit_Memory_SetPageState(second, kPageSize, 2, kPageReadWrite, &errorState);
     ASSERT_EQ(errorState.code, Platkit_ErrorCode::Success);
     memset(second, 1, kPageSize * 2);
 
     Platkit_Memory_SetPageState(second, kPageSize, 2, Platkit_Memory_PageState::Reserved, &errorState);
-    Platkit_Memory_SetPageState(second, kPageSize, 2, kReadWrite, &errorState);
+    Platkit_Memory_SetPageState(second, kPageSize, 2, kPageReadWrite, &errorState);
     EXPECT_EQ(errorState.code, Platkit_ErrorCode::Success);
     second[0] = 2;
 
@@ -141,7 +141,7 @@ TEST(MemoryPagesDeathTest, ReadOnlyPagesRefuseWrites)
 {
     Platkit_ErrorState errorState = {};
     const Platkit_Memory_PageAllocation allocation =
-        Platkit_Memory_AllocatePages(kPageSize, 1, 1, kReadWrite, &errorState);
+        Platkit_Memory_AllocatePages(kPageSize, 1, 1, kPageReadWrite, &errorState);
     ASSERT_EQ(errorState.code, Platkit_ErrorCode::Success);
     Platkit_Memory_SetPageState(allocation.ptr, kPageSize, 1, Platkit_Memory_PageState::ReadOnly, &errorState);
     ASSERT_EQ(errorState.code, Platkit_ErrorCode::Success);
@@ -156,7 +156,7 @@ TEST(MemoryPages, SetPageStateOfMisalignedPointerReportsInvalidAddressRange)
 {
     Platkit_ErrorState errorState = {};
     const Platkit_Memory_PageAllocation allocation =
-        Platkit_Memory_AllocatePages(kPageSize, 2, 1, kReadWrite, &errorState);
+        Platkit_Memory_AllocatePages(kPageSize, 2, 1, kPageReadWrite, &errorState);
     ASSERT_EQ(errorState.code, Platkit_ErrorCode::Success);
 
     Platkit_Memory_SetPageState(static_cast<char*>(allocation.ptr) + 8, kPageSize, 1,
@@ -173,7 +173,7 @@ TEST(MemoryPages, SetPageStateChecksPageSizeAndState)
 {
     int dummy;
     Platkit_ErrorState errorState = {};
-    Platkit_Memory_SetPageState(&dummy, kPageSize + 1, 1, kReadWrite, &errorState);
+    Platkit_Memory_SetPageState(&dummy, kPageSize + 1, 1, kPageReadWrite, &errorState);
     EXPECT_EQ(errorState.code, Platkit_ErrorCode::InvalidPageSize);
 
     errorState = {};
@@ -181,8 +181,8 @@ TEST(MemoryPages, SetPageStateChecksPageSizeAndState)
     EXPECT_EQ(errorState.code, Platkit_ErrorCode::UnsupportedPageState);
 
     errorState = {};
-    Platkit_Memory_SetPageState(nullptr, kPageSize + 1, 1, kReadWrite, &errorState);
-    Platkit_Memory_SetPageState(&dummy, kPageSize + 1, 0, kReadWrite, &errorState);
+    Platkit_Memory_SetPageState(nullptr, kPageSize + 1, 1, kPageReadWrite, &errorState);
+    Platkit_Memory_SetPageState(&dummy, kPageSize + 1, 0, kPageReadWrite, &errorState);
     EXPECT_EQ(errorState.code, Platkit_ErrorCode::Success);
 }
 
@@ -219,10 +219,10 @@ TEST(MemoryPages, StateHoldingAnErrorMakesEveryCallDoNothing)
     errorState.nativeErrorCodeType = Platkit_ErrorState_NativeErrorCodeType::Errno;
     const Platkit_ErrorState before = errorState;
 
-    EXPECT_TRUE(IsEmpty(Platkit_Memory_AllocatePages(kPageSize, 1, 1, kReadWrite, &errorState)));
-    EXPECT_TRUE(IsEmpty(Platkit_Memory_AllocatePages(kPageSize, 0, 3, kReadWrite, &errorState)));
+    EXPECT_TRUE(IsEmpty(Platkit_Memory_AllocatePages(kPageSize, 1, 1, kPageReadWrite, &errorState)));
+    EXPECT_TRUE(IsEmpty(Platkit_Memory_AllocatePages(kPageSize, 0, 3, kPageReadWrite, &errorState)));
     int dummy;
-    Platkit_Memory_SetPageState(&dummy, kPageSize, 1, kReadWrite, &errorState);
+    Platkit_Memory_SetPageState(&dummy, kPageSize, 1, kPageReadWrite, &errorState);
     Platkit_Memory_ReleasePages(Platkit_Memory_PageAllocation{&dummy, kPageSize, 1}, &errorState);
     EXPECT_EQ(memcmp(&errorState, &before, sizeof(errorState)), 0);
 }

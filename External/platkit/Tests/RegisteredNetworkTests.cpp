@@ -11,7 +11,6 @@ using namespace OxlenClassic;
 
 namespace
 {
-constexpr auto kNoReuse = Platkit_NetworkAddress_AddressReuse::DoNotAllow;
 const uint64_t kPageSize = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 
 // One registered page for payloads and endpoints.

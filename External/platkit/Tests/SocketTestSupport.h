@@ -9,6 +9,8 @@
 #include "External/platkit/Platkit_NetworkAddress.h"
 #include "External/platkit/Platkit_Socket.h"
 
+constexpr auto kNoReuse = OxlenClassic::Platkit_NetworkAddress_AddressReuse::DoNotAllow;
+
 inline OxlenClassic::Platkit_NetworkAddress LoopbackAddress(uint16_t port = 0)
 {
     using namespace OxlenClassic;

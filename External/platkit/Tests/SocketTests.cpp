@@ -16,7 +16,6 @@ namespace
 {
 constexpr auto kIPv4 = Platkit_NetworkAddress_Family::IPv4;
 constexpr auto kIPv6 = Platkit_NetworkAddress_Family::IPv6;
-constexpr auto kNoReuse = Platkit_NetworkAddress_AddressReuse::DoNotAllow;
 constexpr auto kReuse = Platkit_NetworkAddress_AddressReuse::Allow;
 
 // A connected TCP pair over loopback: the accepted server side and the client.

@@ -6,6 +6,7 @@
 
 #include "External/platkit/Tests/TestDeadline.h"
 #include "Modules/Profiler/Tests/CaptureReader.h"
+#include "Runtime/Testing/TestPlayer.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
 namespace
@@ -16,7 +17,7 @@ TEST(PlayerCapture, TheHostWritesACaptureOfItsRun)
 {
     TemporaryDirectory temp;
     const std::string output = temp.Path("player.txt");
-    const std::string command = std::string(OXLEN_PLAYER_PATH) + " --bundle " + temp.Path() +
+    const std::string command = TestPlayerPath() + " --bundle " + temp.Path() +
                                 " -profiler-enable -profiler-log-file " + temp.Path("run") + " > " + output + " 2>&1";
     int status = -1;
     RunWithDeadline(std::chrono::seconds(60), [&] { status = std::system(command.c_str()); });

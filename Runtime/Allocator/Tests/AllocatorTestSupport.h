@@ -1,10 +1,32 @@
 #pragma once
 // Small allocators and fixtures shared by the allocator tests.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "External/platkit/SystemHeap.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+
+constexpr size_t kKB = 1024;
+constexpr size_t kMB = 1024 * kKB;
+
+inline uintptr_t Address(const void* pointer)
+{
+    return reinterpret_cast<uintptr_t>(pointer);
+}
+
+// The texts of a log capture as one text, for asserting multi-line reports exactly.
+inline std::string Joined(const std::vector<std::string>& texts)
+{
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += text;
+    return joined;
+}
 
 // Refuses every request and owns nothing: drives the fallback and out-of-memory paths.
 class RefusingAllocator : public BaseAllocator

@@ -13,11 +13,6 @@ namespace
 {
 using BatchAllocatorTest = ReadyMemoryManager;
 
-uintptr_t Address(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
-
 struct Part
 {
     int count;

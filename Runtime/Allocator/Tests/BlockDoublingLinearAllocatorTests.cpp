@@ -17,13 +17,6 @@ namespace
 using BlockDoublingLinearAllocatorTest = ReadyMemoryManager;
 using RewindPoint = BlockDoublingLinearAllocator::RewindPoint;
 
-constexpr size_t kKB = 1024;
-constexpr size_t kMB = 1024 * 1024;
-
-uintptr_t Address(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
 
 RewindPoint PointOf(const BlockDoublingLinearAllocator& allocator)
 {

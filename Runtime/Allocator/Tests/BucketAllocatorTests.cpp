@@ -19,11 +19,10 @@
 #include "Runtime/Allocator/Tests/AllocatorReferenceModel.h"
 #include "Runtime/Allocator/Tests/HeapTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 
 namespace
 {
-constexpr size_t kKB = 1024;
-constexpr size_t kMB = 1024 * kKB;
 constexpr size_t kElementsPerPageOf16 = 341; // (16384 - 16) / 48
 
 class BucketAllocatorTest : public testing::Test
@@ -73,10 +72,6 @@ struct SlotCase
 };
 constexpr SlotCase kSlotCases[] = {{"thread slot", true}, {"no thread slot", false}};
 
-uintptr_t Address(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
 } // namespace
 
 TEST_F(BucketAllocatorTest, ConstructionParametersAreClampedAndDeriveTheServedSizes)

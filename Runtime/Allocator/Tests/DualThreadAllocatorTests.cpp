@@ -20,13 +20,12 @@
 #include "Runtime/Allocator/Tests/AllocatorReferenceModel.h"
 #include "Runtime/Allocator/Tests/HeapTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 
 namespace
 {
 using DualThread = DualThreadAllocator<DynamicHeapAllocator>;
 
-constexpr size_t kKB = 1024;
-constexpr size_t kMB = 1024 * kKB;
 // Above the bucket allocator's largest size: served by a heap.
 constexpr size_t kHeapSize = 1000;
 

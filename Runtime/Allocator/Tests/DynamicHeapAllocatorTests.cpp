@@ -24,11 +24,10 @@
 #include "Runtime/Profiler/Tests/ProfilerTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/NumberText.h"
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 
 namespace
 {
-constexpr size_t kKB = 1024;
-constexpr size_t kMB = 1024 * kKB;
 // Three of these fill a 4 MB pool; a fourth needs another pool.
 constexpr size_t kThirdOfAPool = 1258291;
 
@@ -49,10 +48,6 @@ protected:
     TestVirtualAllocator lowLevel;
 };
 
-uintptr_t Address(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
 } // namespace
 
 TEST_F(DynamicHeapAllocatorTest, PoolSizeIsAPowerOfTwoBetween128KBAnd256MB)

@@ -9,10 +9,6 @@ namespace
 {
 using ForwardLinearAllocatorTest = ReadyMemoryManager;
 
-uintptr_t Address(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
 } // namespace
 
 TEST_F(ForwardLinearAllocatorTest, AllocationsAfterOneByteAreAlignedAsAsked)

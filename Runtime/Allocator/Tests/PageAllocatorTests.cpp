@@ -16,10 +16,6 @@ namespace
 {
 using PageAllocatorTest = ReadyMemoryManager;
 
-uintptr_t Address(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
 } // namespace
 
 TEST_F(PageAllocatorTest, PerThreadAllocatorTakesAPageAtOnceAndClearFreesAll)

@@ -15,12 +15,6 @@
 
 namespace
 {
-constexpr size_t kKB = 1024;
-
-uintptr_t Address(const void* p)
-{
-    return reinterpret_cast<uintptr_t>(p);
-}
 
 // A buffer from the system heap for stacks over fixed memory.
 class Buffer
@@ -74,14 +68,6 @@ public:
     void* GetMemoryBlockFromPointer(const void*) const override { return nullptr; }
     BlockInfo GetBlockInfoFromPointer(const void*) const override { return 0; }
 };
-
-std::string Joined(const std::vector<std::string>& texts)
-{
-    std::string joined;
-    for (const std::string& text : texts)
-        joined += text;
-    return joined;
-}
 
 template <typename Mode>
 class StackAllocatorModes : public testing::Test

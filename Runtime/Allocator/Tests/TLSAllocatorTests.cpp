@@ -21,8 +21,6 @@
 
 namespace
 {
-constexpr size_t kKB = 1024;
-constexpr size_t kMB = 1024 * 1024;
 
 using DebugTLSAllocator = TLSAllocator<kAllocatorModeRecordCallstacks>;
 using FastTLSAllocator = TLSAllocator<kAllocatorModeNormal>;
@@ -38,14 +36,6 @@ bool WaitFor(const std::atomic<bool>& flag)
         std::this_thread::yield();
     }
     return true;
-}
-
-std::string Joined(const std::vector<std::string>& texts)
-{
-    std::string joined;
-    for (const std::string& text : texts)
-        joined += text;
-    return joined;
 }
 
 // Runs `body` on a thread of its own and joins it.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/TlsfHeap.h"
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 
 namespace
 {
@@ -32,11 +33,6 @@ std::vector<WalkedBlock> Walk(pool_t pool)
         },
         &blocks);
     return blocks;
-}
-
-uintptr_t Address(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
 }
 
 // One control structure with pools carved from one buffer.

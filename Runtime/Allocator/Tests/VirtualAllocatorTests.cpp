@@ -11,8 +11,6 @@
 namespace
 {
 using BlockInfo = LowLevelVirtualAllocator::BlockInfo;
-constexpr size_t kKB = 1024;
-constexpr size_t kMB = 1024 * 1024;
 
 class VirtualAllocatorTest : public testing::Test
 {

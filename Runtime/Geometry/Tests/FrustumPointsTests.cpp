@@ -5,14 +5,13 @@
 
 #include "Runtime/Geometry/FrustumPoints.h"
 #include "Runtime/Geometry/Sphere.h"
+#include "Runtime/Geometry/Tests/GeometryTestSupport.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Tests/MathTestSupport.h"
 
 namespace
 {
-constexpr float kTolerance = 1e-4f;
-
 // A camera at eye looking down -z with a 90 degree vertical field of view, square, near 1, far 10.
 Matrix4x4f ClipToWorldOfCamera(const Vector3f& eye)
 {

@@ -6,13 +6,12 @@
 
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Sphere.h"
+#include "Runtime/Geometry/Tests/GeometryTestSupport.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Tests/MathTestSupport.h"
 
 namespace
 {
-constexpr float kTolerance = 1e-4f;
-
 Matrix3x3f Rotation(const Vector3f& axis, float angle)
 {
     Matrix3x3f m;

@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 const Vector3f kNaNVec(kNaN, 0.0f, 0.0f);
 const AABB kUnitBox(Vector3f::zero, Vector3f::one);
 

@@ -8,14 +8,13 @@
 #include "Runtime/Geometry/FrustumPoints.h"
 #include "Runtime/Geometry/LightHull.h"
 #include "Runtime/Geometry/Plane.h"
+#include "Runtime/Geometry/Tests/GeometryTestSupport.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Tests/MathTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kTolerance = 1e-4f;
 const char* const kOverflowMessage = "Polygon clipping refused: the result would exceed 255 vertices";
 
 Matrix4x4f CameraProjection()

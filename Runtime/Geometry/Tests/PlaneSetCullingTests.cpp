@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 // The cube [-1, 1]^3 as six inward planes, in frustum order: left, right, bottom, top, near, far.
 const Plane kCube[6] = {
     Plane(Vector3f(1, 0, 0), 1), Plane(Vector3f(-1, 0, 0), 1), Plane(Vector3f(0, 1, 0), 1),

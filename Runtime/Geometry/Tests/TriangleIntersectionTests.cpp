@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 const Vector3f kA(0, 0, 0), kB(2, 0, 0), kC(0, 2, 0); // in z = 0, normal +z
 
 TEST(IntersectRayTriangle, BothFacesHitAndTheEdgesCount)

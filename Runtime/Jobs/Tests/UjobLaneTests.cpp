@@ -13,19 +13,6 @@ namespace
 {
 using std::chrono::milliseconds;
 
-struct ThreadRecord
-{
-    std::atomic<int> runs{0};
-    std::atomic<std::thread::id> thread{};
-};
-
-void RecordThread(void* userData)
-{
-    ThreadRecord* record = static_cast<ThreadRecord*>(userData);
-    record->thread.store(std::this_thread::get_id());
-    record->runs.fetch_add(1);
-}
-
 // Schedules a blocker and returns once a worker runs it.
 ujob_handle_t OccupyWorker(ujob_control_t* control, Blocker& blocker)
 {

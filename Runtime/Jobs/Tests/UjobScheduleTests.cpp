@@ -11,20 +11,6 @@ namespace
 {
 using std::chrono::milliseconds;
 
-// A job that records the thread it ran on.
-struct ThreadRecord
-{
-    std::atomic<int> runs{0};
-    std::thread::id thread;
-};
-
-void RecordThread(void* userData)
-{
-    ThreadRecord* record = static_cast<ThreadRecord*>(userData);
-    record->thread = std::this_thread::get_id();
-    record->runs.fetch_add(1);
-}
-
 const ujob_job_t& Record(ujob_control_t* control, ujob_handle_t handle)
 {
     return control->jobs[ujob_handle_index(handle)];

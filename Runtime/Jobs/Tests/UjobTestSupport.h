@@ -20,6 +20,20 @@ inline void UjobTestFree(void* pointer)
     free_alloc_internal(pointer, kMemJobScheduler, __FILE__, __LINE__);
 }
 
+// A job that records the thread it ran on.
+struct ThreadRecord
+{
+    std::atomic<int> runs{0};
+    std::atomic<std::thread::id> thread{};
+};
+
+inline void RecordThread(void* userData)
+{
+    ThreadRecord* record = static_cast<ThreadRecord*>(userData);
+    record->thread.store(std::this_thread::get_id());
+    record->runs.fetch_add(1);
+}
+
 // A core for one test, started and shut down on the calling thread (which owns lane 0).
 class ScopedUjob
 {

@@ -6,22 +6,13 @@
 #include "Runtime/Math/AnimationCurveClip.h"
 #include "Runtime/Math/Tests/AnimationCurveTestSupport.h"
 #include "Runtime/Math/Tests/CurveEditingTestSupport.h"
+#include "Runtime/Math/Tests/MathTestSupport.h"
 
 namespace
 {
 using Curve = AnimationCurveTpl<float>;
 using Key = KeyframeTpl<float>;
 
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-Key Weighted(Key key, int mode, float inWeight, float outWeight)
-{
-    key.weightedMode = mode;
-    key.inWeight = inWeight;
-    key.outWeight = outWeight;
-    return key;
-}
 
 Curve HermiteCurve()
 {

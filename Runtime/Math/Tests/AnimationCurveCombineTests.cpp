@@ -6,6 +6,7 @@
 #include "Runtime/Math/AnimationCurveCombine.h"
 #include "Runtime/Math/Tests/AnimationCurveTestSupport.h"
 #include "Runtime/Math/Tests/CurveEditingTestSupport.h"
+#include "Runtime/Math/Tests/MathTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -13,16 +14,6 @@ namespace
 using Curve = AnimationCurveTpl<float>;
 using Key = KeyframeTpl<float>;
 
-const float kInf = std::numeric_limits<float>::infinity();
-const float kThird = 1.0f / 3.0f;
-
-Key Weighted(Key key, int mode, float inWeight, float outWeight)
-{
-    key.weightedMode = mode;
-    key.inWeight = inWeight;
-    key.outWeight = outWeight;
-    return key;
-}
 
 // Component `component` of `combined` evaluates like `source` over [from, to].
 template <typename T>

@@ -7,6 +7,7 @@
 #include "Runtime/Math/AnimationCurveUtility.h"
 #include "Runtime/Math/Tests/AnimationCurveTestSupport.h"
 #include "Runtime/Math/Tests/CurveEditingTestSupport.h"
+#include "Runtime/Math/Tests/MathTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -14,17 +15,6 @@ namespace
 using Curve = AnimationCurveTpl<float>;
 using Key = KeyframeTpl<float>;
 
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kThird = 1.0f / 3.0f;
-
-Key Weighted(Key key, int mode, float inWeight, float outWeight)
-{
-    key.weightedMode = mode;
-    key.inWeight = inWeight;
-    key.outWeight = outWeight;
-    return key;
-}
 
 template <typename T>
 void ExpectNoWeightedKeys(const AnimationCurveTpl<T>& curve)

@@ -6,15 +6,13 @@
 #include "Runtime/Math/AnimationCurveInbetween.h"
 #include "Runtime/Math/Tests/AnimationCurveTestSupport.h"
 #include "Runtime/Math/Tests/CurveEditingTestSupport.h"
+#include "Runtime/Math/Tests/MathTestSupport.h"
 
 namespace
 {
 using Curve = AnimationCurveTpl<float>;
 using Key = KeyframeTpl<float>;
 
-const float kInf = std::numeric_limits<float>::infinity();
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kThird = 1.0f / 3.0f;
 
 Key WeightedKey(float time, float value, float inSlope, float outSlope, int mode, float inWeight, float outWeight)
 {

@@ -13,8 +13,6 @@ namespace
 using Curve = AnimationCurveTpl<float>;
 using Key = KeyframeTpl<float>;
 
-const float kThird = 1.0f / 3.0f;
-const float kInf = std::numeric_limits<float>::infinity();
 
 void ExpectSlopes(const Key& key, float slope)
 {

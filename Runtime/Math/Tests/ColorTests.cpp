@@ -10,10 +10,10 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/ColorTemperature.h"
 #include "Runtime/Math/HtmlColor.h"
+#include "Runtime/Math/Tests/MathTestSupport.h"
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInfinity = std::numeric_limits<float>::infinity();
 
 struct Lanes

@@ -6,11 +6,10 @@
 
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/Tests/MathTestSupport.h"
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 Gradient MakeGradient(std::initializer_list<Gradient::ColorKey> colors,
                       std::initializer_list<Gradient::AlphaKey> alphas, GradientMode mode = kGradientModeBlend)
 {

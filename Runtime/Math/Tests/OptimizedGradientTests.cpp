@@ -7,11 +7,10 @@
 
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/OptimizedGradient.h"
+#include "Runtime/Math/Tests/MathTestSupport.h"
 
 namespace
 {
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 uint32_t Channel(uint32_t word, int channel)
 {
     return (word >> (8 * channel)) & 0xFF;

@@ -18,7 +18,6 @@ namespace
 using Curve = AnimationCurveTpl<float>;
 using Key = KeyframeTpl<float>;
 
-const float kInf = std::numeric_limits<float>::infinity();
 
 // Both forms built from the same curve, for the checks they share.
 struct BothForms

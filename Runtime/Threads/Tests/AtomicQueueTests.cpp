@@ -10,6 +10,7 @@
 
 #include "External/platkit/Tests/TestDeadline.h"
 #include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/Tests/AtomicNodeTestSupport.h"
 #include "Runtime/Threads/ConcurrentFreeList.h"
 
 struct AtomicQueueTestAccess
@@ -20,16 +21,6 @@ struct AtomicQueueTestAccess
 namespace
 {
 using std::chrono::seconds;
-
-void* Word(uintptr_t value)
-{
-    return reinterpret_cast<void*>(value);
-}
-
-uintptr_t Value(const AtomicNode* node, int word = 0)
-{
-    return reinterpret_cast<uintptr_t>(node->data[word]);
-}
 
 TEST(AtomicQueue, NewQueueIsEmpty)
 {

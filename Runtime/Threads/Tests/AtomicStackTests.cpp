@@ -10,6 +10,7 @@
 
 #include "External/platkit/Tests/TestDeadline.h"
 #include "Runtime/Threads/AtomicStack.h"
+#include "Runtime/Threads/Tests/AtomicNodeTestSupport.h"
 
 struct AtomicStackTestAccess
 {
@@ -19,11 +20,6 @@ struct AtomicStackTestAccess
 namespace
 {
 using std::chrono::seconds;
-
-uintptr_t Value(const AtomicNode* node)
-{
-    return reinterpret_cast<uintptr_t>(node->data[0]);
-}
 
 class AtomicStackTest : public testing::Test
 {

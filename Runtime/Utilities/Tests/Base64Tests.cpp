@@ -5,16 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Testing/EngineText.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/Base64.h"
 
 namespace
 {
-std::string Text(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-
 const uint8_t* Bytes(const char* text)
 {
     return reinterpret_cast<const uint8_t*>(text);

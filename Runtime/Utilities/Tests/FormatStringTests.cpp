@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Testing/EngineText.h"
 #include "Runtime/Utilities/FormatString.h"
 
 namespace
@@ -16,11 +17,6 @@ int MeasureLength(const char* format, ...)
     const int length = FormatLength(format, args);
     va_end(args);
     return length;
-}
-
-std::string Text(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
 }
 
 TEST(FormatString, FormatBufferTruncatesAndTerminates)

@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Testing/EngineText.h"
 #include "Runtime/Utilities/OxlenGUID.h"
 #include "Runtime/Utilities/SystemEntropy.h"
 
 namespace
 {
-std::string Text(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-
 TEST(OxlenGUID, TextFormsStartEachWordAtItsLowestNibble)
 {
     const OxlenGUID guid(0x12345678, 0x9ABCDEF0, 0x00000001, 0xF0000000);

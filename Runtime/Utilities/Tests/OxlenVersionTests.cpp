@@ -3,16 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Testing/EngineText.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/OxlenVersion.h"
 
 namespace
 {
-std::string Text(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-
 OxlenVersion Fields(unsigned major, unsigned minor, unsigned revision, unsigned type, unsigned number)
 {
     return OxlenVersion(OxlenVersion::Fields{major, minor, revision, type, number});

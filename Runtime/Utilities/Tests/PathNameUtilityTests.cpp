@@ -3,15 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Testing/EngineText.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
-std::string Text(core::string_ref s)
-{
-    return std::string(s.data(), s.size());
-}
-
 // A view that lies inside `whole`, as the view-returning functions promise.
 bool IsInside(core::string_ref part, const std::string& whole)
 {

@@ -15,56 +15,56 @@
 namespace
 {
 // A plain record whose payload tells apart elements of equal keys.
-struct Record
+struct KeyedRecord
 {
     uint32_t key;
     uint32_t payload;
-    bool operator==(const Record& other) const { return key == other.key && payload == other.payload; }
+    bool operator==(const KeyedRecord& other) const { return key == other.key && payload == other.payload; }
 };
 
-struct KeyLess
+struct KeyedLess
 {
-    bool operator()(const Record& a, const Record& b) const { return a.key < b.key; }
+    bool operator()(const KeyedRecord& a, const KeyedRecord& b) const { return a.key < b.key; }
 };
 
-struct KeyEquals
+struct KeyedEquals
 {
-    bool operator()(const Record& a, const Record& b) const { return a.key == b.key; }
+    bool operator()(const KeyedRecord& a, const KeyedRecord& b) const { return a.key == b.key; }
 };
 
 // `distinctKeys` 0 draws keys from the whole 32-bit range.
-std::vector<Record> MakeRecords(size_t count, uint32_t distinctKeys, uint32_t seed = 20240611)
+std::vector<KeyedRecord> MakeRecords(size_t count, uint32_t distinctKeys, uint32_t seed = 20240611)
 {
     std::mt19937 random(seed);
-    std::vector<Record> records(count);
+    std::vector<KeyedRecord> records(count);
     for (size_t i = 0; i < count; ++i)
     {
         const uint32_t key = distinctKeys == 0 ? static_cast<uint32_t>(random()) : random() % distinctKeys;
-        records[i] = Record{key, static_cast<uint32_t>(i)};
+        records[i] = KeyedRecord{key, static_cast<uint32_t>(i)};
     }
     return records;
 }
 
-std::vector<uint32_t> Keys(const std::vector<Record>& records)
+std::vector<uint32_t> Keys(const std::vector<KeyedRecord>& records)
 {
     std::vector<uint32_t> keys;
     keys.reserve(records.size());
-    for (const Record& record : records)
+    for (const KeyedRecord& record : records)
         keys.push_back(record.key);
     return keys;
 }
 
-std::vector<uint32_t> SortedPayloads(const std::vector<Record>& records)
+std::vector<uint32_t> SortedPayloads(const std::vector<KeyedRecord>& records)
 {
     std::vector<uint32_t> payloads;
     payloads.reserve(records.size());
-    for (const Record& record : records)
+    for (const KeyedRecord& record : records)
         payloads.push_back(record.payload);
     std::sort(payloads.begin(), payloads.end());
     return payloads;
 }
 
-const size_t kSizes[] = {0, 1, 31, 63, 64, 65, 255, 256, 257, 1000, 1000000};
+const size_t kParallelSizes[] = {0, 1, 31, 63, 64, 65, 255, 256, 257, 1000, 1000000};
 
 // Counts the samples of one marker record, on any thread.
 class SampleCounter
@@ -99,8 +99,8 @@ private:
 // dependency sees the wrong data.
 struct LateFill
 {
-    Record* records;
-    std::vector<Record> contents;
+    KeyedRecord* records;
+    std::vector<KeyedRecord> contents;
 
     static void Run(void* self)
     {
@@ -126,25 +126,25 @@ INSTANTIATE_TEST_SUITE_P(Workers, QSortMultiThreadedTest, testing::Values(0, 3),
 // same places.
 TEST_P(QSortMultiThreadedTest, RecursiveSplitGivesTheSerialResult)
 {
-    for (size_t count : kSizes)
+    for (size_t count : kParallelSizes)
     {
         for (uint32_t distinctKeys : {0u, 7u})
         {
             SCOPED_TRACE(testing::Message() << count << " elements, " << distinctKeys << " distinct keys");
-            const std::vector<Record> input = MakeRecords(count, distinctKeys);
+            const std::vector<KeyedRecord> input = MakeRecords(count, distinctKeys);
 
-            std::vector<Record> serial = input;
-            QSortSingleThreaded(serial.begin(), serial.end(), KeyLess());
-            std::vector<Record> parallel = input;
+            std::vector<KeyedRecord> serial = input;
+            QSortSingleThreaded(serial.begin(), serial.end(), KeyedLess());
+            std::vector<KeyedRecord> parallel = input;
             JobFence none;
-            QSortMultiThreaded(parallel.data(), parallel.data() + parallel.size(), KeyLess(), none, nullptr);
+            QSortMultiThreaded(parallel.data(), parallel.data() + parallel.size(), KeyedLess(), none, nullptr);
             EXPECT_TRUE(parallel == serial);
 
-            std::vector<Record> fastSerial = input;
-            QSortFastSingleThreaded(fastSerial.begin(), fastSerial.end(), KeyLess(), KeyEquals());
-            std::vector<Record> fastParallel = input;
-            QSortFastMultiThreaded(fastParallel.data(), fastParallel.data() + fastParallel.size(), KeyLess(),
-                                   KeyEquals(), none, nullptr);
+            std::vector<KeyedRecord> fastSerial = input;
+            QSortFastSingleThreaded(fastSerial.begin(), fastSerial.end(), KeyedLess(), KeyedEquals());
+            std::vector<KeyedRecord> fastParallel = input;
+            QSortFastMultiThreaded(fastParallel.data(), fastParallel.data() + fastParallel.size(), KeyedLess(),
+                                   KeyedEquals(), none, nullptr);
             EXPECT_TRUE(fastParallel == fastSerial);
         }
     }
@@ -154,26 +154,26 @@ TEST_P(QSortMultiThreadedTest, RecursiveSplitGivesTheSerialResult)
 // element is lost.
 TEST_P(QSortMultiThreadedTest, SampleSortAndSingleJobSortAsTheSerialSort)
 {
-    for (size_t count : kSizes)
+    for (size_t count : kParallelSizes)
     {
         for (uint32_t distinctKeys : {0u, 7u})
         {
             SCOPED_TRACE(testing::Message() << count << " elements, " << distinctKeys << " distinct keys");
-            const std::vector<Record> input = MakeRecords(count, distinctKeys);
-            std::vector<Record> serial = input;
-            QSortSingleThreaded(serial.begin(), serial.end(), KeyLess());
+            const std::vector<KeyedRecord> input = MakeRecords(count, distinctKeys);
+            std::vector<KeyedRecord> serial = input;
+            QSortSingleThreaded(serial.begin(), serial.end(), KeyedLess());
 
-            std::vector<Record> sampled = input;
+            std::vector<KeyedRecord> sampled = input;
             JobFence sorted;
             qsort_internal::QSortBlittableMultiThreaded(sorted, sampled.data(), sampled.data() + sampled.size(),
-                                                        KeyLess(), JobFence(), nullptr);
+                                                        KeyedLess(), JobFence(), nullptr);
             CompleteFenceInternal(sorted);
             EXPECT_EQ(Keys(sampled), Keys(serial));
             EXPECT_EQ(SortedPayloads(sampled), SortedPayloads(input));
 
-            std::vector<Record> single = input;
+            std::vector<KeyedRecord> single = input;
             JobFence singleSorted;
-            ScheduleQSortSingleJob(singleSorted, single.data(), single.data() + single.size(), KeyLess(), JobFence(),
+            ScheduleQSortSingleJob(singleSorted, single.data(), single.data() + single.size(), KeyedLess(), JobFence(),
                                    nullptr);
             CompleteFenceInternal(singleSorted);
             EXPECT_TRUE(single == serial);
@@ -184,18 +184,18 @@ TEST_P(QSortMultiThreadedTest, SampleSortAndSingleJobSortAsTheSerialSort)
 TEST_P(QSortMultiThreadedTest, SampleSortHandlesAllEqualAndPresortedInput)
 {
     const size_t count = 100003;
-    std::vector<Record> inputs[3] = {MakeRecords(count, 1), MakeRecords(count, 0), MakeRecords(count, 0)};
-    std::sort(inputs[1].begin(), inputs[1].end(), KeyLess());
-    std::sort(inputs[2].begin(), inputs[2].end(), [](const Record& a, const Record& b) { return b.key < a.key; });
-    for (const std::vector<Record>& input : inputs)
+    std::vector<KeyedRecord> inputs[3] = {MakeRecords(count, 1), MakeRecords(count, 0), MakeRecords(count, 0)};
+    std::sort(inputs[1].begin(), inputs[1].end(), KeyedLess());
+    std::sort(inputs[2].begin(), inputs[2].end(), [](const KeyedRecord& a, const KeyedRecord& b) { return b.key < a.key; });
+    for (const std::vector<KeyedRecord>& input : inputs)
     {
-        std::vector<Record> records = input;
+        std::vector<KeyedRecord> records = input;
         JobFence sorted;
-        qsort_internal::QSortBlittableMultiThreaded(sorted, records.data(), records.data() + records.size(), KeyLess(),
+        qsort_internal::QSortBlittableMultiThreaded(sorted, records.data(), records.data() + records.size(), KeyedLess(),
                                                     JobFence(), nullptr);
         CompleteFenceInternal(sorted);
-        std::vector<Record> serial = input;
-        QSortSingleThreaded(serial.begin(), serial.end(), KeyLess());
+        std::vector<KeyedRecord> serial = input;
+        QSortSingleThreaded(serial.begin(), serial.end(), KeyedLess());
         EXPECT_EQ(Keys(records), Keys(serial));
         EXPECT_EQ(SortedPayloads(records), SortedPayloads(input));
     }
@@ -208,32 +208,32 @@ TEST_P(QSortMultiThreadedTest, EverySortWaitsForItsDependency)
     for (size_t count : {40ul, 5000ul})
     {
         SCOPED_TRACE(testing::Message() << count << " elements");
-        const std::vector<Record> contents = MakeRecords(count, 0);
-        std::vector<Record> expected = contents;
-        QSortSingleThreaded(expected.begin(), expected.end(), KeyLess());
+        const std::vector<KeyedRecord> contents = MakeRecords(count, 0);
+        std::vector<KeyedRecord> expected = contents;
+        QSortSingleThreaded(expected.begin(), expected.end(), KeyedLess());
 
         for (int sort = 0; sort < 4; ++sort)
         {
-            std::vector<Record> records(count, Record{0, 0});
+            std::vector<KeyedRecord> records(count, KeyedRecord{0, 0});
             LateFill fill{records.data(), contents};
             JobFence filled;
             ScheduleJobInternal(filled, &LateFill::Run, &fill);
             JobFence sorted;
-            Record* first = records.data();
-            Record* last = first + count;
+            KeyedRecord* first = records.data();
+            KeyedRecord* last = first + count;
             switch (sort)
             {
                 case 0:
-                    QSortMultiThreaded(first, last, KeyLess(), filled, nullptr);
+                    QSortMultiThreaded(first, last, KeyedLess(), filled, nullptr);
                     break;
                 case 1:
-                    QSortFastMultiThreaded(first, last, KeyLess(), KeyEquals(), filled, nullptr);
+                    QSortFastMultiThreaded(first, last, KeyedLess(), KeyedEquals(), filled, nullptr);
                     break;
                 case 2:
-                    qsort_internal::QSortBlittableMultiThreaded(sorted, first, last, KeyLess(), filled, nullptr);
+                    qsort_internal::QSortBlittableMultiThreaded(sorted, first, last, KeyedLess(), filled, nullptr);
                     break;
                 case 3:
-                    ScheduleQSortSingleJob(sorted, first, last, KeyLess(), filled, nullptr);
+                    ScheduleQSortSingleJob(sorted, first, last, KeyedLess(), filled, nullptr);
                     break;
             }
             CompleteFenceInternal(sorted);
@@ -247,9 +247,9 @@ TEST_P(QSortMultiThreadedTest, EverySortWaitsForItsDependency)
 TEST_P(QSortMultiThreadedTest, EveryJobOpensAndClosesTheMarker)
 {
     SampleCounter counter;
-    std::vector<Record> records = MakeRecords(100000, 0);
+    std::vector<KeyedRecord> records = MakeRecords(100000, 0);
     JobFence none;
-    QSortMultiThreaded(records.data(), records.data() + records.size(), KeyLess(), none, &counter.marker);
+    QSortMultiThreaded(records.data(), records.data() + records.size(), KeyedLess(), none, &counter.marker);
     // The caller's sample and at least the first job's.
     EXPECT_GE(counter.begins.load(), 2);
     EXPECT_EQ(counter.begins.load(), counter.ends.load());
@@ -257,7 +257,7 @@ TEST_P(QSortMultiThreadedTest, EveryJobOpensAndClosesTheMarker)
     counter.begins = 0;
     counter.ends = 0;
     JobFence sorted;
-    qsort_internal::QSortBlittableMultiThreaded(sorted, records.data(), records.data() + records.size(), KeyLess(),
+    qsort_internal::QSortBlittableMultiThreaded(sorted, records.data(), records.data() + records.size(), KeyedLess(),
                                                 JobFence(), &counter.marker);
     CompleteFenceInternal(sorted);
     EXPECT_GE(counter.begins.load(), 2);

@@ -14,7 +14,7 @@
 
 namespace
 {
-using Record = RegisterRuntimeInitializeAndCleanup;
+using InitRecord = RegisterRuntimeInitializeAndCleanup;
 
 // Calls as they happen: +id for an initialisation, -id for a clean-up.
 std::vector<int> s_Calls;
@@ -56,8 +56,8 @@ protected:
 
 TEST_F(StaticInitializationList, EmptyListRunsNothing)
 {
-    Record::ExecuteInitializations();
-    Record::ExecuteCleanup();
+    InitRecord::ExecuteInitializations();
+    InitRecord::ExecuteCleanup();
     EXPECT_TRUE(s_Calls.empty());
 }
 
@@ -77,7 +77,7 @@ TEST_F(StaticInitializationList, RunsByOrderThenAddressAndCleansUpInReverse)
     {
         const size_t count = c.orders.size();
         std::vector<Owner> owners(count);
-        std::vector<std::optional<Record>> records(count); // addresses ascend with the index
+        std::vector<std::optional<InitRecord>> records(count); // addresses ascend with the index
         // Registration in descending address order, so that it cannot explain the result.
         for (size_t i = count; i-- > 0;)
         {
@@ -90,11 +90,11 @@ TEST_F(StaticInitializationList, RunsByOrderThenAddressAndCleansUpInReverse)
                          [&](int a, int b) { return c.orders[a - 1] < c.orders[b - 1]; });
 
         s_Calls.clear();
-        Record::ExecuteInitializations();
+        InitRecord::ExecuteInitializations();
         EXPECT_EQ(s_Calls, expected) << c.name;
 
         s_Calls.clear();
-        Record::ExecuteCleanup();
+        InitRecord::ExecuteCleanup();
         std::reverse(expected.begin(), expected.end());
         EXPECT_EQ(s_Calls, Negated(expected)) << c.name;
     }
@@ -102,24 +102,24 @@ TEST_F(StaticInitializationList, RunsByOrderThenAddressAndCleansUpInReverse)
 
 TEST_F(StaticInitializationList, SortIsAStrictOrderByNumberThenAddress)
 {
-    std::optional<Record> records[3];
+    std::optional<InitRecord> records[3];
     records[0].emplace(nullptr, nullptr, 5);
     records[1].emplace(nullptr, nullptr, -5);
     records[2].emplace(nullptr, nullptr, 5);
-    EXPECT_TRUE(Record::Sort(&*records[1], &*records[0]));
-    EXPECT_FALSE(Record::Sort(&*records[0], &*records[1]));
-    EXPECT_TRUE(Record::Sort(&*records[0], &*records[2]));
-    EXPECT_FALSE(Record::Sort(&*records[2], &*records[0]));
-    EXPECT_FALSE(Record::Sort(&*records[0], &*records[0]));
+    EXPECT_TRUE(InitRecord::Sort(&*records[1], &*records[0]));
+    EXPECT_FALSE(InitRecord::Sort(&*records[0], &*records[1]));
+    EXPECT_TRUE(InitRecord::Sort(&*records[0], &*records[2]));
+    EXPECT_FALSE(InitRecord::Sort(&*records[2], &*records[0]));
+    EXPECT_FALSE(InitRecord::Sort(&*records[0], &*records[0]));
 }
 
 TEST_F(StaticInitializationList, RecordWithoutInitializeStillCleansUp)
 {
     Owner owner{7};
-    Record record(nullptr, &Cleanup, 0, &owner);
-    Record::ExecuteInitializations();
+    InitRecord record(nullptr, &Cleanup, 0, &owner);
+    InitRecord::ExecuteInitializations();
     EXPECT_TRUE(s_Calls.empty());
-    Record::ExecuteCleanup();
+    InitRecord::ExecuteCleanup();
     EXPECT_EQ(s_Calls, (std::vector<int>{-7}));
 }
 
@@ -127,35 +127,35 @@ TEST_F(StaticInitializationList, EachRunReachesOnlyWhatIsDue)
 {
     Owner first{1};
     Owner second{2};
-    Record early(&Initialize, &Cleanup, 0, &first);
-    Record::ExecuteInitializations();
-    Record::ExecuteInitializations();
+    InitRecord early(&Initialize, &Cleanup, 0, &first);
+    InitRecord::ExecuteInitializations();
+    InitRecord::ExecuteInitializations();
     EXPECT_EQ(s_Calls, (std::vector<int>{1})) << "a second run initialises nothing twice";
 
     {
         // Registered after the run: neither initialised nor cleaned up until the next run.
-        Record late(&Initialize, &Cleanup, -10, &second);
+        InitRecord late(&Initialize, &Cleanup, -10, &second);
         s_Calls.clear();
-        Record::ExecuteCleanup();
+        InitRecord::ExecuteCleanup();
         EXPECT_EQ(s_Calls, (std::vector<int>{-1}));
-        Record::ExecuteCleanup();
+        InitRecord::ExecuteCleanup();
         EXPECT_EQ(s_Calls, (std::vector<int>{-1})) << "a second clean-up does nothing";
 
         s_Calls.clear();
-        Record::ExecuteInitializations();
+        InitRecord::ExecuteInitializations();
         EXPECT_EQ(s_Calls, (std::vector<int>{2, 1})) << "after a clean-up everything initialises again";
         s_Calls.clear();
-        Record::ExecuteCleanup();
+        InitRecord::ExecuteCleanup();
         EXPECT_EQ(s_Calls, (std::vector<int>{-1, -2}));
     }
 
     Owner third{3};
-    Record::ExecuteInitializations();
-    Record added(&Initialize, &Cleanup, 5, &third);
+    InitRecord::ExecuteInitializations();
+    InitRecord added(&Initialize, &Cleanup, 5, &third);
     s_Calls.clear();
-    Record::ExecuteInitializations();
+    InitRecord::ExecuteInitializations();
     EXPECT_EQ(s_Calls, (std::vector<int>{3})) << "a later run reaches only the new record";
-    Record::ExecuteCleanup();
+    InitRecord::ExecuteCleanup();
 }
 
 TEST_F(StaticInitializationList, DestroyedRecordLeavesTheListFromAnyPosition)
@@ -164,13 +164,13 @@ TEST_F(StaticInitializationList, DestroyedRecordLeavesTheListFromAnyPosition)
     for (int removed = 1; removed <= 3; ++removed)
     {
         Owner owners[3] = {{1}, {2}, {3}};
-        std::optional<Record> records[3];
+        std::optional<InitRecord> records[3];
         for (int i = 0; i < 3; ++i)
             records[i].emplace(&Initialize, &Cleanup, i, &owners[i]);
         records[removed - 1].reset();
 
         s_Calls.clear();
-        Record::ExecuteInitializations();
+        InitRecord::ExecuteInitializations();
         std::vector<int> expected;
         for (int id = 1; id <= 3; ++id)
         {
@@ -178,10 +178,10 @@ TEST_F(StaticInitializationList, DestroyedRecordLeavesTheListFromAnyPosition)
                 expected.push_back(id);
         }
         EXPECT_EQ(s_Calls, expected) << "removed " << removed;
-        Record::ExecuteCleanup();
-        for (std::optional<Record>& record : records)
+        InitRecord::ExecuteCleanup();
+        for (std::optional<InitRecord>& record : records)
             record.reset();
-        EXPECT_EQ(Record::s_LastRegistered, nullptr);
+        EXPECT_EQ(InitRecord::s_LastRegistered, nullptr);
     }
 }
 
@@ -192,7 +192,7 @@ TEST(StaticInitializationListInEngine, RunsInsideEngineStartAndStop)
         {
             static bool s_ReadyAtInitialize = false;
             static bool s_ReadyAtCleanup = false;
-            Record record([](void*) { s_ReadyAtInitialize = GetMemoryManagerPtr()->IsReady(); },
+            InitRecord record([](void*) { s_ReadyAtInitialize = GetMemoryManagerPtr()->IsReady(); },
                           [](void*) { s_ReadyAtCleanup = GetMemoryManagerPtr()->IsReady(); }, 0);
             RuntimeInitialize();
             if (!s_ReadyAtInitialize)

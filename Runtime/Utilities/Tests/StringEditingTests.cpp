@@ -2,15 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Testing/EngineText.h"
 #include "Runtime/Utilities/StringEditing.h"
 
 namespace
 {
-std::string Text(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-
 TEST(ReplaceString, ReplacesNonOverlappingOccurrences)
 {
     struct Case

@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Testing/EngineText.h"
 #include "Runtime/Utilities/StringCopy.h"
 #include "Runtime/Utilities/StringJoining.h"
 
 namespace
 {
-std::string Text(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-
 TEST(JoinArray, PutsSeparatorBetweenNeighbours)
 {
     dynamic_array<core::string> strings;

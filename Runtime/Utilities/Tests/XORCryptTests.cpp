@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Testing/EngineText.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/XORCrypt.h"
 
 namespace
 {
-std::string Text(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-
 TEST(XORCrypt, AddsThePositionToTheKey)
 {
     const uint8_t key[] = {0x10, 0xFF};

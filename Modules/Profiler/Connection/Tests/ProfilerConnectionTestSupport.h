@@ -15,6 +15,7 @@
 
 #include "Modules/Profiler/Connection/ProfilerConnection.h"
 #include "Runtime/Network/PlayerCommunicator/Tests/ConnectionTestSupport.h"
+#include "Runtime/Testing/TestPlayer.h"
 
 namespace proftest
 {
@@ -98,7 +99,7 @@ private:
 inline std::string ListeningPlayerCommand(const std::string& bundle, uint16_t port, const std::string& options,
                                           const std::string& output)
 {
-    return std::string(OXLEN_PLAYER_PATH) + " --bundle " + bundle +
+    return TestPlayerPath() + " --bundle " + bundle +
            " -player-connection-mode listen -player-connection-listen-address 127.0.0.1:" + std::to_string(port) +
            " -player-connection-multicast 0 -player-connection-wait-timeout 60 " + options + " > " + output + " 2>&1";
 }

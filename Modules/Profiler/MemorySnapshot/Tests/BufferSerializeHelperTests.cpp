@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr std::chrono::seconds kDeadline(60);
+constexpr std::chrono::seconds kSerializeDeadline(60);
 
 struct Flushes
 {
@@ -61,7 +61,7 @@ TEST(BufferDeserializeState, ReadsAStreamThatWrapsTheRingManyTimes)
     std::string source(300001, '\0');
     for (char& c : source)
         c = static_cast<char>(random());
-    RunWithDeadline(kDeadline,
+    RunWithDeadline(kSerializeDeadline,
                     [&]
                     {
                         BufferDeserializeState ring(997, kMemProfiler);
@@ -120,7 +120,7 @@ TEST(BufferDeserializeState, AShortReadConsumesWhatCame)
 TEST(BufferDeserializeState, InvalidateCancelsAWaitingReaderWithoutConsumingMore)
 {
     MemoryManager::InitializeMemoryLazily();
-    RunWithDeadline(kDeadline,
+    RunWithDeadline(kSerializeDeadline,
                     [&]
                     {
                         BufferDeserializeState ring(64, kMemProfiler);

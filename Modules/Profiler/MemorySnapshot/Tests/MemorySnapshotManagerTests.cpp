@@ -31,7 +31,7 @@ using namespace profiling::memory;
 using conntest::Frame;
 using proftest::FakeTool;
 
-constexpr std::chrono::seconds kDeadline(120);
+constexpr std::chrono::seconds kManagerDeadline(120);
 constexpr double kWaitSeconds = 60.0;
 
 struct Reports
@@ -94,7 +94,7 @@ protected:
 
     void Run(const std::function<void()>& body)
     {
-        RunWithDeadline(kDeadline,
+        RunWithDeadline(kManagerDeadline,
                         [&]
                         {
                             StaticInitializeMemorySnapshotManager(nullptr);

@@ -31,7 +31,7 @@ using namespace profiling::memory;
 using snapshottest::Snapshot;
 using snapshottest::StreamBuilder;
 
-constexpr std::chrono::seconds kDeadline(120);
+constexpr std::chrono::seconds kProcessDeadline(120);
 
 class MemorySnapshotProcessTest : public snapshottest::SnapshotFolderTest
 {

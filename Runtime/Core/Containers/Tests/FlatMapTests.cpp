@@ -7,12 +7,11 @@
 
 #include "Runtime/Core/Containers/FlatMap.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/Tests/ContainersTestSupport.h"
 #include "Runtime/Core/Tests/LabelCounting.h"
 
 namespace
 {
-const char kLong[] = "a value long enough to need a heap block of its own";
-
 TEST(FlatMap, PairCompareOrdersByTheKeyOnEitherSide)
 {
     const core::PairCompare<std::less<int>, int const, int> compare{};
@@ -81,14 +80,14 @@ TEST(FlatMap, BulkFillKeepsTheValueAppendedLast)
 TEST(FlatMap, InsertedValueMayComeFromTheMapItself)
 {
     core::flat_map<int, core::string> map;
-    map.insert(1, core::string(kLong));
+    map.insert(1, core::string(kHeapText));
     for (int key = 2; key < 40; ++key)
     {
         // The argument is an element that the growth moves.
         map.insert(key, map.find(key - 1)->second);
     }
     for (const auto& element : map)
-        ASSERT_EQ(element.second, kLong) << element.first;
+        ASSERT_EQ(element.second, kHeapText) << element.first;
 }
 
 class FlatMapLabelTest : public LabelCountingTest
@@ -100,11 +99,11 @@ TEST_F(FlatMapLabelTest, KeysAndValuesLiveUnderTheMapLabel)
     const size_t before = Count(kMemFile);
     {
         core::flat_map<core::string, core::string> map(kMemFile);
-        map.insert(core::string(kLong), core::string(kLong));
+        map.insert(core::string(kHeapText), core::string(kHeapText));
         core::string& value = map[core::string("missing")];
         EXPECT_TRUE(value.empty());
         EXPECT_EQ(value.get_memory_label().identifier, kMemFileId);
-        map.emplace_back_unsorted(core::string("zzz"), core::string(kLong));
+        map.emplace_back_unsorted(core::string("zzz"), core::string(kHeapText));
         map.sort_and_remove_duplicates();
         for (const auto& element : map)
         {

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Containers/HashMap.h"
+#include "Runtime/Core/Containers/Tests/ContainersTestSupport.h"
 
 namespace
 {
-const char kLong[] = "a value long enough to need a heap block of its own";
-
 TEST(HashMap, SubscriptInsertsAValueInitialisedValueOnce)
 {
     core::hash_map<int, int> map;
@@ -78,7 +77,7 @@ TEST(HashMap, ArgumentsReferringIntoTheMapSurviveTheRebuildTheyCause)
 {
     core::hash_map<int, core::string> map;
     for (int i = 0; i < 42; ++i)
-        map[i] = core::string(kLong) + char('a' + i % 26);
+        map[i] = core::string(kHeapText) + char('a' + i % 26);
     ASSERT_EQ(map.bucket_count(), 64u);
 
     // The next insertion rebuilds before it copies the value it was given.
@@ -100,9 +99,9 @@ TEST(HashMap, StringKeysAreFoundByContent)
 {
     core::hash_map<core::string, int> map;
     map[core::string("alpha")] = 1;
-    map[core::string(kLong)] = 2;
+    map[core::string(kHeapText)] = 2;
     EXPECT_EQ(map.count(core::string("alpha")), 1u);
-    EXPECT_EQ(map.find(core::string(kLong))->second, 2);
+    EXPECT_EQ(map.find(core::string(kHeapText))->second, 2);
     EXPECT_TRUE(map.find(core::string("alph")) == map.end());
     EXPECT_EQ(map.erase(core::string("alpha")), 1u);
     EXPECT_EQ(map.size(), 1u);

@@ -7,14 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Testing/EngineText.h"
 
 namespace
 {
-std::string Text(const core::string& s)
-{
-    return std::string(s.c_str(), s.size());
-}
-
 struct EditCase
 {
     const char* name;
@@ -35,7 +31,7 @@ void RunEditCases(const std::vector<EditCase>& cases)
     }
 }
 
-const char kLong[] = "0123456789abcdefghijklmnopqrstuvwxyz"; // 36 characters
+const char kAlphanumeric[] = "0123456789abcdefghijklmnopqrstuvwxyz"; // 36 characters
 
 TEST(StringEdit, InsertAtBoundaries)
 {
@@ -49,7 +45,7 @@ TEST(StringEdit, InsertAtBoundaries)
         {"embedded to heap", "abcdefghijklmnopqrstuvw", [](core::string& s) { s.insert(10, "0123"); },
          "abcdefghij0123klmnopqrstuvw"},
         {"own characters, fitting", "abcdef", [](core::string& s) { s.insert(0, s.c_str() + 3, 3); }, "defabcdef"},
-        {"own characters, growing", kLong, [](core::string& s) { s.insert(5, s.c_str(), 20); },
+        {"own characters, growing", kAlphanumeric, [](core::string& s) { s.insert(5, s.c_str(), 20); },
          "01234"
          "0123456789abcdefghij"
          "56789abcdefghijklmnopqrstuvwxyz"},
@@ -65,7 +61,7 @@ TEST(StringEdit, EraseAtBoundaries)
         {"count clipped to the end", "abcdef", [](core::string& s) { s.erase(2, 100); }, "ab"},
         {"everything", "abcdef", [](core::string& s) { s.erase(); }, ""},
         {"nothing at the end", "abcdef", [](core::string& s) { s.erase(6, 0); }, "abcdef"},
-        {"heap middle", kLong, [](core::string& s) { s.erase(10, 20); }, "0123456789uvwxyz"},
+        {"heap middle", kAlphanumeric, [](core::string& s) { s.erase(10, 20); }, "0123456789uvwxyz"},
     });
 }
 
@@ -118,8 +114,8 @@ TEST(StringEdit, ReplaceWithOwnCharactersMatchesReplaceWithACopy)
     };
     const Case cases[] = {
         {"abcdefgh", 0, 3, 2, 5}, {"abcdefgh", 2, 1, 0, 8}, {"abcdefgh", 5, 3, 1, 2},
-        {"abcdefgh", 1, 6, 4, 4}, {kLong, 3, 2, 0, 36},     {kLong, 30, 6, 10, 20},
-        {kLong, 0, 36, 0, 36},    {kLong, 10, 0, 5, 30},    {"abcdefghijklmnopqrstuvwx", 12, 0, 0, 24},
+        {"abcdefgh", 1, 6, 4, 4}, {kAlphanumeric, 3, 2, 0, 36},     {kAlphanumeric, 30, 6, 10, 20},
+        {kAlphanumeric, 0, 36, 0, 36},    {kAlphanumeric, 10, 0, 5, 30},    {"abcdefghijklmnopqrstuvwx", 12, 0, 0, 24},
     };
     for (const Case& c : cases)
     {
@@ -156,9 +152,9 @@ TEST(StringEdit, AppendAndAssignWithOwnCharacters)
         {"append own, fitting", "abcdef", [](core::string& s) { s.append(s.c_str() + 1, 3); }, "abcdefbcd"},
         {"append own, growing", "abcdefghijklmnopqrst", [](core::string& s) { s.append(s.c_str(), 20); },
          "abcdefghijklmnopqrstabcdefghijklmnopqrst"},
-        {"append whole self", kLong, [](core::string& s) { s.append(s); },
+        {"append whole self", kAlphanumeric, [](core::string& s) { s.append(s); },
          "0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz"},
-        {"assign own tail", kLong, [](core::string& s) { s.assign(s.c_str() + 30, 6); }, "uvwxyz"},
+        {"assign own tail", kAlphanumeric, [](core::string& s) { s.assign(s.c_str() + 30, 6); }, "uvwxyz"},
         {"assign own substring", "abcdef", [](core::string& s) { s.assign(s, 2, 3); }, "cde"},
         {"assign own range", "abcdef", [](core::string& s) { s.assign(s.begin() + 1, s.begin() + 4); }, "bcd"},
         {"append own range", "abcdef", [](core::string& s) { s.append(s.begin(), s.end()); }, "abcdefabcdef"},

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Containers/StringWithLabel.h"
+#include "Runtime/Core/Containers/Tests/ContainersTestSupport.h"
 
 namespace
 {
-const char kLong[] = "a text long enough to live in a heap block";
-
 MemLabelId Rooted(MemLabelId label, uint32_t root)
 {
     label.rootReference = AllocationRootWithSalt{7, root};
@@ -24,7 +23,7 @@ void ExpectLabel(const core::string& s, const MemLabelId& label)
 
 TEST(StringLabel, ConstructorsTakeTheGivenOrTheSourceLabel)
 {
-    const core::string source(kLong, kMemFile);
+    const core::string source(kHeapText, kMemFile);
     ExpectLabel(core::string(source), kMemFile);
     ExpectLabel(core::string(source, kMemTempAlloc), kMemTempAlloc);
     ExpectLabel(core::string(source, 2, 5), kMemFile);
@@ -32,16 +31,16 @@ TEST(StringLabel, ConstructorsTakeTheGivenOrTheSourceLabel)
     ExpectLabel(source.substr(3), kMemFile);
     ExpectLabel(core::string(4, 'x', kMemManager), kMemManager);
     ExpectLabel(core::string(core::string_ref("view"), kMemManager), kMemManager);
-    ExpectLabel(core::string::create_from_external(kLong, 4, kMemManager), kMemManager);
+    ExpectLabel(core::string::create_from_external(kHeapText, 4, kMemManager), kMemManager);
 
-    core::string moved(kLong, kMemFile);
+    core::string moved(kHeapText, kMemFile);
     ExpectLabel(core::string(std::move(moved)), kMemFile);
 }
 
 TEST(StringLabel, AssignmentKeepsTheDestinationLabel)
 {
-    const core::string source(kLong, kMemFile);
-    const core::string external = core::string::create_from_external(kLong, 10, kMemFile);
+    const core::string source(kHeapText, kMemFile);
+    const core::string external = core::string::create_from_external(kHeapText, 10, kMemFile);
 
     core::string copied(kMemManager);
     copied = source;
@@ -55,7 +54,7 @@ TEST(StringLabel, AssignmentKeepsTheDestinationLabel)
     copied.assign(source, 4, 30);
     ExpectLabel(copied, kMemManager);
 
-    core::string movedFrom(kLong, kMemFile);
+    core::string movedFrom(kHeapText, kMemFile);
     core::string moved(kMemManager);
     moved = std::move(movedFrom);
     ExpectLabel(moved, kMemManager);
@@ -64,21 +63,21 @@ TEST(StringLabel, AssignmentKeepsTheDestinationLabel)
 
 TEST(StringLabel, MoveTakesTheBlockOnlyWithTheSameLabelNumber)
 {
-    core::string source(kLong, kMemFile);
+    core::string source(kHeapText, kMemFile);
     const char* block = source.data();
 
     core::string sameNumber(Rooted(kMemFile, 3));
     sameNumber = std::move(source);
     EXPECT_EQ(sameNumber.data(), block);
-    EXPECT_STREQ(sameNumber.c_str(), kLong);
+    EXPECT_STREQ(sameNumber.c_str(), kHeapText);
     EXPECT_EQ(source.get_data_representation(), core::kStringEmbedded);
     EXPECT_TRUE(source.empty());
 
     core::string otherNumber(kMemManager);
     otherNumber = std::move(sameNumber);
     EXPECT_NE(otherNumber.data(), block);
-    EXPECT_STREQ(otherNumber.c_str(), kLong);
-    EXPECT_EQ(otherNumber.capacity(), sizeof(kLong) - 1);
+    EXPECT_STREQ(otherNumber.c_str(), kHeapText);
+    EXPECT_EQ(otherNumber.capacity(), sizeof(kHeapText) - 1);
     EXPECT_TRUE(sameNumber.empty());
     EXPECT_EQ(sameNumber.get_data_representation(), core::kStringEmbedded);
     ExpectLabel(sameNumber, Rooted(kMemFile, 3));
@@ -87,23 +86,23 @@ TEST(StringLabel, MoveTakesTheBlockOnlyWithTheSameLabelNumber)
 TEST(StringLabel, MoveOfEmbeddedAndExternalSources)
 {
     core::string embedded("short", kMemFile);
-    core::string target(kLong, kMemManager);
+    core::string target(kHeapText, kMemManager);
     target = std::move(embedded);
     EXPECT_EQ(target.get_data_representation(), core::kStringEmbedded);
     EXPECT_STREQ(target.c_str(), "short");
     EXPECT_TRUE(embedded.empty());
 
-    core::string external = core::string::create_from_external(kLong, 6, kMemFile);
+    core::string external = core::string::create_from_external(kHeapText, 6, kMemFile);
     target = std::move(external);
     EXPECT_EQ(target.get_data_representation(), core::kStringExternal);
-    EXPECT_EQ(target.c_str(), kLong);
+    EXPECT_EQ(target.c_str(), kHeapText);
     EXPECT_EQ(external.get_data_representation(), core::kStringEmbedded);
     ExpectLabel(target, kMemManager);
 }
 
 TEST(StringLabel, SwapOfHeapStringsWithTheSameNumberExchangesBlocks)
 {
-    core::string a(kLong, Rooted(kMemFile, 1));
+    core::string a(kHeapText, Rooted(kMemFile, 1));
     core::string b("another text that needs a heap block", Rooted(kMemFile, 2));
     const char* blockA = a.data();
     const char* blockB = b.data();
@@ -112,7 +111,7 @@ TEST(StringLabel, SwapOfHeapStringsWithTheSameNumberExchangesBlocks)
     EXPECT_EQ(b.data(), blockA);
     ExpectLabel(a, Rooted(kMemFile, 1));
     ExpectLabel(b, Rooted(kMemFile, 2));
-    EXPECT_STREQ(b.c_str(), kLong);
+    EXPECT_STREQ(b.c_str(), kHeapText);
 }
 
 TEST(StringLabel, SwapAcrossLabelNumbersAndFormsExchangesContentsOnly)
@@ -124,13 +123,13 @@ TEST(StringLabel, SwapAcrossLabelNumbersAndFormsExchangesContentsOnly)
         core::string b;
     };
     Case cases[] = {
-        {"heap and heap", core::string(kLong, kMemFile),
+        {"heap and heap", core::string(kHeapText, kMemFile),
          core::string("another text that needs a heap block", kMemManager)},
-        {"heap and embedded", core::string(kLong, kMemFile), core::string("short", kMemManager)},
-        {"external and embedded", core::string::create_from_external(kLong, 9, kMemFile),
+        {"heap and embedded", core::string(kHeapText, kMemFile), core::string("short", kMemManager)},
+        {"external and embedded", core::string::create_from_external(kHeapText, 9, kMemFile),
          core::string("short", kMemManager)},
-        {"external and external", core::string::create_from_external(kLong, 9, kMemFile),
-         core::string::create_from_external(kLong + 2, 4, kMemManager)},
+        {"external and external", core::string::create_from_external(kHeapText, 9, kMemFile),
+         core::string::create_from_external(kHeapText + 2, 4, kMemManager)},
         {"embedded and embedded", core::string("one", kMemFile), core::string("two", kMemManager)},
     };
     for (Case& c : cases)
@@ -198,10 +197,10 @@ TEST(StringLabel, StringWithLabelFixesTheNumberAndTakesOnlyTheRoot)
     core::temp_string fresh;
     ExpectLabel(fresh, kMemTempAlloc);
 
-    const core::string source(kLong, Rooted(kMemFile, 4));
+    const core::string source(kHeapText, Rooted(kMemFile, 4));
     const core::temp_string copy(source);
     ExpectLabel(copy, Rooted(kMemTempAlloc, 4));
-    EXPECT_STREQ(copy.c_str(), kLong);
+    EXPECT_STREQ(copy.c_str(), kHeapText);
 
     const core::temp_string given("text", Rooted(kMemManager, 9));
     ExpectLabel(given, Rooted(kMemTempAlloc, 9));
@@ -210,6 +209,6 @@ TEST(StringLabel, StringWithLabelFixesTheNumberAndTakesOnlyTheRoot)
     ExpectLabel(font, kMemFont);
     font = source;
     ExpectLabel(font, kMemFont);
-    EXPECT_STREQ(font.c_str(), kLong);
+    EXPECT_STREQ(font.c_str(), kHeapText);
 }
 } // namespace

@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Format/Format.h"
+#include "Runtime/Testing/EngineText.h"
 #include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/Utilities/OxlenGUID.h"
 
 namespace
 {
-std::string Text(const core::string& s)
-{
-    return std::string(s.data(), s.size());
-}
-
 struct NamedCase
 {
     const char* format;

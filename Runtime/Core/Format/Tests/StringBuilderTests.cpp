@@ -11,7 +11,7 @@
 
 namespace
 {
-std::string Text(const core::StringBuilder& builder)
+std::string Built(const core::StringBuilder& builder)
 {
     const core::string s = builder.ToString();
     EXPECT_EQ(s.size(), builder.size());
@@ -21,33 +21,33 @@ std::string Text(const core::StringBuilder& builder)
 TEST(StringBuilder, DefaultIsEmpty)
 {
     core::StringBuilder builder;
-    EXPECT_EQ(Text(builder), "");
+    EXPECT_EQ(Built(builder), "");
     EXPECT_EQ(builder.ToString().get_memory_label().identifier, kMemTempAllocId);
 }
 
 TEST(StringBuilder, ClearEmptiesAndAllowsReuse)
 {
     core::StringBuilder builder("alamakota", kMemString, 4);
-    EXPECT_EQ(Text(builder), "alamakota");
+    EXPECT_EQ(Built(builder), "alamakota");
     EXPECT_EQ(builder.ToString().get_memory_label().identifier, kMemStringId);
     builder.clear();
-    EXPECT_EQ(Text(builder), "");
+    EXPECT_EQ(Built(builder), "");
     builder.append("ok");
-    EXPECT_EQ(Text(builder), "ok");
+    EXPECT_EQ(Built(builder), "ok");
 }
 
 TEST(StringBuilder, SpreadsOverFullBlocksWithoutSpareOnes)
 {
     core::StringBuilder builder("", kMemString, 2);
     builder.append("0123456789");
-    EXPECT_EQ(Text(builder), "0123456789");
+    EXPECT_EQ(Built(builder), "0123456789");
     // An append that exactly fills a block leaves no empty block behind: the next byte opens one.
     char* end = nullptr;
     char* position = builder.UpdateWritePtr(end, false);
     EXPECT_EQ(position, end);
     builder.append("ab", 2);
     builder.append(core::string("cde").c_str());
-    EXPECT_EQ(Text(builder), "0123456789abcde");
+    EXPECT_EQ(Built(builder), "0123456789abcde");
 }
 
 TEST(StringBuilder, LongTextAcrossManyBlocks)
@@ -61,45 +61,45 @@ TEST(StringBuilder, LongTextAcrossManyBlocks)
         builder.append(piece.data(), piece.size());
         expected += piece;
     }
-    EXPECT_EQ(Text(builder), expected);
+    EXPECT_EQ(Built(builder), expected);
 }
 
 TEST(StringBuilder, Integers)
 {
     core::StringBuilder small;
     small.append((signed char)0).append((signed char)127).append((signed char)-25).append((signed char)-128);
-    EXPECT_EQ(Text(small), "0127-25-128");
+    EXPECT_EQ(Built(small), "0127-25-128");
 
     core::StringBuilder smallUnsigned;
     smallUnsigned.append((unsigned char)0).append((unsigned char)255).append((unsigned char)255);
-    EXPECT_EQ(Text(smallUnsigned), "0255255");
+    EXPECT_EQ(Built(smallUnsigned), "0255255");
 
     core::StringBuilder ints;
     ints.append(0).append(INT_MAX).append(INT_MIN).append(-1);
-    EXPECT_EQ(Text(ints), "02147483647-2147483648-1");
+    EXPECT_EQ(Built(ints), "02147483647-2147483648-1");
 
     core::StringBuilder unsignedInts;
     unsignedInts.append(0u).append(UINT_MAX).append(0u).append(UINT_MAX);
-    EXPECT_EQ(Text(unsignedInts), "0429496729504294967295");
+    EXPECT_EQ(Built(unsignedInts), "0429496729504294967295");
 
     core::StringBuilder wide;
     wide.append(0LL).append(LLONG_MAX).append(LLONG_MIN).append(-1LL);
-    EXPECT_EQ(Text(wide), "09223372036854775807-9223372036854775808-1");
+    EXPECT_EQ(Built(wide), "09223372036854775807-9223372036854775808-1");
 
     core::StringBuilder shorts;
     shorts.append((short)-32768).append((unsigned short)65535).append(ULLONG_MAX);
-    EXPECT_EQ(Text(shorts), "-327686553518446744073709551615");
+    EXPECT_EQ(Built(shorts), "-327686553518446744073709551615");
 }
 
 TEST(StringBuilder, Reals)
 {
     core::StringBuilder floats;
     floats.append(0.0f).append(" ").append(3.141592f).append(" ").append(-3.141592f);
-    EXPECT_EQ(Text(floats), "0.000000 3.141592 -3.141592");
+    EXPECT_EQ(Built(floats), "0.000000 3.141592 -3.141592");
 
     core::StringBuilder doubles;
     doubles.append(0.0).append(" ").append(314159265.358979).append(" ").append(-314159265.358979);
-    EXPECT_EQ(Text(doubles), "0.000000 314159265.358979 -314159265.358979");
+    EXPECT_EQ(Built(doubles), "0.000000 314159265.358979 -314159265.358979");
 }
 
 class StringBuilderAllocations : public LabelCountingTest
@@ -148,6 +148,6 @@ TEST(StringBuilder, BlockSizeZeroIsRaisedToOne)
     LogCapture log;
     log.Expect(LogType_Error, "StringBuilder block size must be at least 1");
     core::StringBuilder builder("abc", kMemString, 0);
-    EXPECT_EQ(Text(builder), "abc");
+    EXPECT_EQ(Built(builder), "abc");
 }
 } // namespace

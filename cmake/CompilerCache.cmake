@@ -1,0 +1,22 @@
+# ccache, configured so that clones in other folders share one cache: CI's fresh clone of a
+# submission reuses the objects its developer already built.
+#
+# - base_dir rewrites absolute paths under the source root to relative ones before hashing, and
+#   hash_dir off keeps the build folder out of the hash; -ffile-prefix-map (set with the compile
+#   options) keeps the folder out of the objects' debug information as well.
+# - The sloppiness is what precompiled headers need: their .gch is checked by content, not by
+#   time stamps, and the macros they define are not hashed twice.
+# - The size holds the check, asan, tsan and release configurations of the whole engine.
+find_program(CCACHE_PROGRAM ccache)
+find_program(ENV_PROGRAM env)
+set(OXLEN_CCACHE_MAXSIZE "40G" CACHE STRING "Size of the shared compiler cache")
+if(CCACHE_PROGRAM AND ENV_PROGRAM)
+    set(_launcher ${ENV_PROGRAM}
+        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+        CCACHE_NOHASHDIR=1
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        CCACHE_MAXSIZE=${OXLEN_CCACHE_MAXSIZE}
+        ${CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
