@@ -40,20 +40,26 @@ function(oxlen_add_engine_pch)
         <type_traits> <utility>)
 endfunction()
 
-# oxlen_test(<Label> [NEEDS_PLAYER] SOURCES <files...> [DEPS <targets...>])
+# oxlen_test(<Label> [NEEDS_PLAYER] [ENVIRONMENT <VAR=value...>] SOURCES <files...>
+#            [DEPS <targets...>])
 # Creates the test executable Tests.<Label>, registered with CTest under the label <Label>.
-# NEEDS_PLAYER: the tests run the host application; CTest passes its path in OXLEN_PLAYER_PATH.
+# Paths of the build's own artifacts reach the tests in the environment, never as compile
+# definitions: an object that held the build folder's path could not be shared across clones.
+# NEEDS_PLAYER: the tests run the host application, whose path is in OXLEN_PLAYER_PATH.
 function(oxlen_test label)
-    cmake_parse_arguments(ARG "NEEDS_PLAYER" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "NEEDS_PLAYER" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
     set(target Tests.${label})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE oxlen oxlen_testing GTest::gtest GTest::gmock ${ARG_DEPS})
     oxlen_test_compile_settings(${target})
     target_precompile_headers(${target} REUSE_FROM oxlen_testing)
-    set(environment "")
+    set(environment ${ARG_ENVIRONMENT})
     if(ARG_NEEDS_PLAYER)
         add_dependencies(${target} oxlen-player)
-        set(environment ENVIRONMENT "OXLEN_PLAYER_PATH=$<TARGET_FILE:oxlen-player>")
+        list(APPEND environment "OXLEN_PLAYER_PATH=$<TARGET_FILE:oxlen-player>")
+    endif()
+    if(environment)
+        set(environment ENVIRONMENT "${environment}")
     endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST

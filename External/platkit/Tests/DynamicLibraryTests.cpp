@@ -7,6 +7,7 @@
 
 #include "External/platkit/Platkit_DynamicLibrary.h"
 #include "External/platkit/Tests/ErrorStateTestSupport.h"
+#include "Runtime/Testing/TestEnvironment.h"
 
 using namespace OxlenClassic;
 
@@ -23,7 +24,7 @@ TEST(DynamicLibrary, OpensLooksUpAndCloses)
 {
     Platkit_ErrorState errorState = {};
     const Platkit_DynamicLibrary_Handle library =
-        Platkit_DynamicLibrary_OpenUtf8(OXLEN_PLATKIT_TEST_LIBRARY_PATH, &errorState);
+        Platkit_DynamicLibrary_OpenUtf8(TestEnvironmentPath("OXLEN_PLATKIT_TEST_LIBRARY_PATH"), &errorState);
     ASSERT_EQ(errorState.code, Platkit_ErrorCode::Success);
     ASSERT_NE(library, kInvalid);
 
@@ -35,12 +36,12 @@ TEST(DynamicLibrary, OpensLooksUpAndCloses)
     dlerror();
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "platkit_test_library_answer"), nullptr);
     Platkit_DynamicLibrary_Close(library);
-    EXPECT_EQ(dlopen(OXLEN_PLATKIT_TEST_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_EQ(dlopen(TestEnvironmentPath("OXLEN_PLATKIT_TEST_LIBRARY_PATH"), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 TEST(DynamicLibrary, Utf16PathOpensTheSameLibrary)
 {
-    const std::string path = OXLEN_PLATKIT_TEST_LIBRARY_PATH;
+    const std::string path = TestEnvironmentPath("OXLEN_PLATKIT_TEST_LIBRARY_PATH");
     std::u16string wide(path.begin(), path.end());
     Platkit_ErrorState errorState = {};
     const Platkit_DynamicLibrary_Handle library = Platkit_DynamicLibrary_OpenUtf16(wide.c_str(), &errorState);
@@ -80,7 +81,7 @@ TEST(DynamicLibrary, MissingFunctionIsFunctionNotFound)
 {
     Platkit_ErrorState errorState = {};
     const Platkit_DynamicLibrary_Handle library =
-        Platkit_DynamicLibrary_OpenUtf8(OXLEN_PLATKIT_TEST_LIBRARY_PATH, &errorState);
+        Platkit_DynamicLibrary_OpenUtf8(TestEnvironmentPath("OXLEN_PLATKIT_TEST_LIBRARY_PATH"), &errorState);
     EXPECT_EQ(Platkit_DynamicLibrary_GetFunction(library, "platkit_no_such_function", &errorState), nullptr);
     EXPECT_EQ(errorState.code, Platkit_ErrorCode::FunctionNotFound);
     const std::string explained = Explain(errorState);
@@ -104,7 +105,7 @@ TEST(DynamicLibrary, NativeHandlesAndInvalidArguments)
 {
     Platkit_ErrorState errorState = {};
     const Platkit_DynamicLibrary_Handle library =
-        Platkit_DynamicLibrary_OpenUtf8(OXLEN_PLATKIT_TEST_LIBRARY_PATH, &errorState);
+        Platkit_DynamicLibrary_OpenUtf8(TestEnvironmentPath("OXLEN_PLATKIT_TEST_LIBRARY_PATH"), &errorState);
     const Platkit_DynamicLibrary_Handle wrapped = Platkit_DynamicLibrary_FromNativeHandle(
         static_cast<uint64_t>(library), Platkit_DynamicLibrary_NativeHandleType::Posix, &errorState);
     EXPECT_EQ(wrapped, library);

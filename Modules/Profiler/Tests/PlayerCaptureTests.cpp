@@ -6,7 +6,7 @@
 
 #include "External/platkit/Tests/TestDeadline.h"
 #include "Modules/Profiler/Tests/CaptureReader.h"
-#include "Runtime/Testing/TestPlayer.h"
+#include "Runtime/Testing/TestEnvironment.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
 namespace

@@ -7,6 +7,7 @@
 
 #include "Runtime/Modules/LoadDylib.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestEnvironment.h"
 
 namespace
 {
@@ -38,7 +39,7 @@ TEST(LoadDylib, MissingOptionalSymbolIsNullWithoutAMessage)
 
 TEST(LoadDylib, MissingRequiredSymbolIsNullAndNamedInOneError)
 {
-    void* library = dlopen(OXLEN_TEST_LIBRARY_PATH, RTLD_NOW);
+    void* library = dlopen(TestEnvironmentPath("OXLEN_TEST_LIBRARY_PATH"), RTLD_NOW);
     ASSERT_NE(library, nullptr);
     const std::string loaderError = LoaderErrorForMissing(library, "oxlen_no_such_symbol");
     ASSERT_FALSE(loaderError.empty());
@@ -68,34 +69,34 @@ TEST(LoadDylib, SymbolOfTheProcessIsFoundThroughTheSearchEveryImageHandle)
 
 TEST(LoadDylib, LoadedLibraryIsRecordedOnceAndClosedByUnload)
 {
-    ASSERT_FALSE(IsOpen(OXLEN_TEST_LIBRARY_PATH));
-    void* library = LoadDynamicLibrary(OXLEN_TEST_LIBRARY_PATH);
+    ASSERT_FALSE(IsOpen(TestEnvironmentPath("OXLEN_TEST_LIBRARY_PATH")));
+    void* library = LoadDynamicLibrary(TestEnvironmentPath("OXLEN_TEST_LIBRARY_PATH"));
     ASSERT_NE(library, nullptr);
-    EXPECT_EQ(LoadDynamicLibrary(OXLEN_TEST_LIBRARY_PATH), library) << "a second load returns the recorded handle";
+    EXPECT_EQ(LoadDynamicLibrary(TestEnvironmentPath("OXLEN_TEST_LIBRARY_PATH")), library) << "a second load returns the recorded handle";
 
     auto answer = reinterpret_cast<int (*)()>(LookupSymbol(library, "oxlen_test_library_answer", kSymbolRequired));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
 
     UnloadDynamicLibrary(library);
-    EXPECT_FALSE(IsOpen(OXLEN_TEST_LIBRARY_PATH)) << "one unload closes the one reference the engine holds";
+    EXPECT_FALSE(IsOpen(TestEnvironmentPath("OXLEN_TEST_LIBRARY_PATH"))) << "one unload closes the one reference the engine holds";
     UnloadDynamicLibrary(library); // forgotten: nothing to close twice
 
-    void* again = LoadDynamicLibrary(OXLEN_TEST_LIBRARY_PATH);
+    void* again = LoadDynamicLibrary(TestEnvironmentPath("OXLEN_TEST_LIBRARY_PATH"));
     ASSERT_NE(again, nullptr);
     UnloadDynamicLibrary(again);
-    EXPECT_FALSE(IsOpen(OXLEN_TEST_LIBRARY_PATH));
+    EXPECT_FALSE(IsOpen(TestEnvironmentPath("OXLEN_TEST_LIBRARY_PATH")));
 }
 
 TEST(LoadDylib, UnloadLeavesHandlesItDidNotOpenAlone)
 {
-    void* foreign = dlopen(OXLEN_TEST_LIBRARY_PATH, RTLD_NOW);
+    void* foreign = dlopen(TestEnvironmentPath("OXLEN_TEST_LIBRARY_PATH"), RTLD_NOW);
     ASSERT_NE(foreign, nullptr);
     UnloadDynamicLibrary(foreign);
     UnloadDynamicLibrary(nullptr);
-    EXPECT_TRUE(IsOpen(OXLEN_TEST_LIBRARY_PATH));
+    EXPECT_TRUE(IsOpen(TestEnvironmentPath("OXLEN_TEST_LIBRARY_PATH")));
     dlclose(foreign);
-    EXPECT_FALSE(IsOpen(OXLEN_TEST_LIBRARY_PATH));
+    EXPECT_FALSE(IsOpen(TestEnvironmentPath("OXLEN_TEST_LIBRARY_PATH")));
 }
 
 TEST(LoadDylib, LibraryTheLoaderCannotOpenIsAnError)

@@ -15,7 +15,7 @@
 
 #include "Modules/Profiler/Connection/ProfilerConnection.h"
 #include "Runtime/Network/PlayerCommunicator/Tests/ConnectionTestSupport.h"
-#include "Runtime/Testing/TestPlayer.h"
+#include "Runtime/Testing/TestEnvironment.h"
 
 namespace proftest
 {
