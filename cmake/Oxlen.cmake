@@ -70,9 +70,17 @@ endfunction()
 # the engine code they call keeps the configuration's own. Test executables and their support
 # library take the compiler's default code model (position-independent executables), so that the
 # support library's precompiled header fits every test source.
+# Test sources compile in batches of eight, one translation unit each: GoogleTest's headers and
+# templates are then parsed and instantiated once per batch instead of once per source. Helpers
+# of one test source therefore must not clash with those of another in its folder; shared ones go
+# into the folder's test support header. In a batch each source is an included file, for which
+# GCC's warning about types of anonymous namespaces (meant for headers) does not apply.
 function(oxlen_test_compile_settings target)
-    target_compile_options(${target} PRIVATE ${OXLEN_TEST_COMPILE_OPTIONS})
-    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE ${OXLEN_TEST_COMPILE_OPTIONS} -Wno-subobject-linkage)
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE OFF
+        UNITY_BUILD ON
+        UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
 # Adds every engine folder that has a CMakeLists.txt (tests are added by their folder).

@@ -108,8 +108,10 @@ TEST_F(PlayerSnapshotTest, ASnapshotOfARunningPlayerReachesTheTool)
     {
         labelTotal += labelBytes[label];
         if (labelBytes[label] != 0)
+        {
             EXPECT_NE(std::find(allocatorIds.begin(), allocatorIds.end(), labelAllocators[label]), allocatorIds.end())
                 << labelNames[label];
+        }
     }
     uint64_t allocatorTotal = 0;
     for (uint64_t bytes : allocatorBytes)
