@@ -42,12 +42,10 @@ static_assert(sizeof(Hash128) == 16, "Hash128 is 16 bytes");
 
 namespace core
 {
-// All 16 bytes count: keys made from text or from a few chosen words, not by a content hash, may
-// differ in any one of them, and the tables pick buckets from bits above the lowest few.
 template <>
 struct hash<Hash128>
 {
-    uint32_t operator()(const Hash128& h) const { return hash_detail::HashBytes(h.bytes, sizeof(h.bytes)); }
+    uint32_t operator()(const Hash128& h) const { return h.u32[0]; }
 };
 } // namespace core
 

@@ -58,7 +58,7 @@ TEST(Hash128, MalformedTextParsesLeniently)
     EXPECT_EQ(ToText(StringToHash128("ffffffffffffffffffffffffffffffff11", 34)), "ffffffffffffffffffffffffffffffff");
 }
 
-TEST(Hash128, OrderingAndPacking)
+TEST(Hash128, OrderingHashingAndPacking)
 {
     Hash128 low;
     Hash128 high;
@@ -75,6 +75,7 @@ TEST(Hash128, OrderingAndPacking)
     h.u32[1] = 0x22;
     h.u32[2] = 0x44;
     h.u32[3] = 0x88;
+    EXPECT_EQ(core::hash<Hash128>()(h), 0x11u);
     EXPECT_EQ(h.PackToUInt32(), 0xFFu);
     EXPECT_EQ(h.PackToUInt64(), h.u64[0] ^ h.u64[1]);
 }

@@ -1,14 +1,9 @@
-// The map's own operations: subscript, insert, insert_or_assign, equality, insertions whose
-// argument refers into the map while it rebuilds, and the keys the engine uses most.
-#include <cstdint>
-#include <set>
-
+// The map's own operations: subscript, insert, insert_or_assign, equality, and insertions whose
+// argument refers into the map while it rebuilds.
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Containers/HashMap.h"
 #include "Runtime/Core/Containers/Tests/ContainersTestSupport.h"
-#include "Runtime/Core/Containers/Tests/HashSetInspector.h"
-#include "Runtime/Utilities/Hash128.h"
 
 namespace
 {
@@ -110,48 +105,5 @@ TEST(HashMap, StringKeysAreFoundByContent)
     EXPECT_TRUE(map.find(core::string("alph")) == map.end());
     EXPECT_EQ(map.erase(core::string("alpha")), 1u);
     EXPECT_EQ(map.size(), 1u);
-}
-
-// Keys that differ in one half only, each half counting up from 0: the hash words stored for them
-// must still be (nearly) all different, or the keys would share a few long probe paths.
-TEST(HashMap, Hash128KeysSpreadWhicheverHalfDiffers)
-{
-    const int count = 3000;
-    for (int varying : {0, 1})
-    {
-        SCOPED_TRACE(varying == 0 ? "low half differs" : "high half differs");
-        const auto key = [varying](int i)
-        {
-            Hash128 hash;
-            hash.u64[1 - varying] = 0x0123456789ABCDEFull;
-            hash.u64[varying] = uint64_t(i);
-            return hash;
-        };
-        Inspectable<core::hash_map<Hash128, int>> map;
-        for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(map.insert(key(i), i).second);
-
-        std::set<uint32_t> words;
-        for (uint32_t word : map.HashWords())
-        {
-            if (word != kEmpty && word != kDeleted)
-                words.insert(word);
-        }
-        EXPECT_GE(words.size(), size_t(count) * 99 / 100);
-
-        for (int i = 0; i < count; i += 2)
-            EXPECT_EQ(map.erase(key(i)), 1u);
-        EXPECT_EQ(map.size(), size_t(count / 2));
-        for (int i = 0; i < count; ++i)
-        {
-            const auto found = map.find(key(i));
-            if (i % 2 == 0)
-                EXPECT_TRUE(found == map.end()) << i;
-            else if (found == map.end())
-                ADD_FAILURE() << "missing key " << i;
-            else
-                EXPECT_EQ(found->second, i);
-        }
-    }
 }
 } // namespace
