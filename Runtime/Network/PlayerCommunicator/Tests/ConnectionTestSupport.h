@@ -42,6 +42,15 @@ inline std::vector<uint8_t> EncodeFrame(const OxlenGUID& id, const void* body, u
     return frame;
 }
 
+// A header that announces `size` body bytes, without them.
+inline std::vector<uint8_t> EncodeAnnouncement(const OxlenGUID& id, uint32_t size)
+{
+    const GeneralConnection::NetworkMessage header = {GeneralConnection::kMessageMagic, id, size};
+    uint8_t bytes[GeneralConnection::Connection::kHeaderSize];
+    GeneralConnection::Connection::EncodeHeader(header, bytes);
+    return std::vector<uint8_t>(bytes, bytes + sizeof(bytes));
+}
+
 // The tool's end of one connection: a blocking socket.
 class ToolPeer
 {
