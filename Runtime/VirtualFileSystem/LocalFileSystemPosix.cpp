@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -10,7 +11,9 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -242,6 +245,14 @@ VFS::FileSize LocalFileSystemPosix::Position(const FileEntryData& entry)
     return result < 0 ? 0 : VFS::FileSize(result);
 }
 
+bool LocalFileSystemPosix::SetLength(FileEntryData& entry, VFS::FileSize length)
+{
+    // A length beyond the signed range would reach the system as a negative one.
+    if (length > VFS::FileSize(std::numeric_limits<off_t>::max()))
+        return false;
+    return RetryWhileInterrupted([&] { return truncate(entry.m_path, off_t(length)); }) == 0;
+}
+
 VFS::FileSize LocalFileSystemPosix::Size(const FileEntryData& entry)
 {
     struct stat status;
@@ -261,6 +272,27 @@ core::string LocalFileSystemPosix::ToAbsolute(core::string_ref path)
     return AppendPathName(CurrentDirectory(), path);
 }
 
+bool LocalFileSystemPosix::Parent(const FileEntryData& entry, core::string& parent)
+{
+    char path[kMaxEntryPathLength + 1];
+    memcpy(path, entry.m_path, strlen(entry.m_path) + 1);
+    ConvertSeparatorsToOxlen(path);
+    size_t length = strlen(path);
+    while (length > 0 && path[length - 1] == '/')
+        --length;
+    path[length] = '\0';
+    const char* slash = strrchr(path, '/');
+    if (slash == nullptr)
+        return false;
+    parent.assign(path, size_t(slash - path));
+    return true;
+}
+
+const char* LocalFileSystemPosix::Filename(const FileEntryData& entry)
+{
+    return entry.Filename();
+}
+
 bool LocalFileSystemPosix::IsDir(const FileEntryData& entry)
 {
     struct stat status;
@@ -277,6 +309,26 @@ bool LocalFileSystemPosix::IsSymLink(const FileEntryData& entry)
 {
     struct stat status;
     return lstat(entry.m_path, &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+bool LocalFileSystemPosix::IsHidden(const FileEntryData&)
+{
+    return false;
+}
+
+bool LocalFileSystemPosix::IsReadOnly(const FileEntryData& entry)
+{
+    struct stat status;
+    return lstat(entry.m_path, &status) == 0 && (status.st_mode & S_IWUSR) == 0;
+}
+
+DateTime LocalFileSystemPosix::LastModified(const FileEntryData& entry)
+{
+    DateTime time;
+    struct stat status;
+    if (Status(entry.m_path, status))
+        UnixTimeToOxlenTime(long(status.st_mtime), time);
+    return time;
 }
 
 bool LocalFileSystemPosix::IsLocked(const FileEntryData& entry)
@@ -352,6 +404,19 @@ bool LocalFileSystemPosix::Delete(FileEntryData& entry, bool recursive)
     return unlink(entry.m_path) == 0;
 }
 
+bool LocalFileSystemPosix::Target(const FileEntryData& entry, FileSystemEntry& target)
+{
+    // The system writes up to PATH_MAX bytes: a smaller buffer could overflow.
+    char resolved[PATH_MAX];
+    if (realpath(entry.m_path, resolved) == nullptr)
+        return false;
+    // A resolved path the entry cannot hold whole would name another file.
+    if (!FileEntryData::CanHold(resolved))
+        return false;
+    target.Set(resolved);
+    return true;
+}
+
 bool LocalFileSystemPosix::Lock(FileEntryData& entry, FileLockMode mode)
 {
     if (mode == kNoLock)
@@ -368,6 +433,17 @@ bool LocalFileSystemPosix::Lock(FileEntryData& entry, FileLockMode mode)
         return true;
     Close(entry);
     return false;
+}
+
+bool LocalFileSystemPosix::SetReadOnly(FileEntryData& entry, bool readOnly)
+{
+    // The mode is read from what chmod changes: through a link, that is the file it points to.
+    struct stat status;
+    if (!Status(entry.m_path, status))
+        return false;
+    const mode_t permissions = status.st_mode & 07777;
+    const mode_t mode = readOnly ? permissions & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : permissions | S_IWUSR;
+    return chmod(entry.m_path, mode) == 0;
 }
 
 bool LocalFileSystemPosix::Copy(FileEntryData& from, FileEntryData& to)
@@ -442,8 +518,11 @@ bool LocalFileSystemPosix::Enumerate(const char* path, dynamic_block_array<FileE
             continue;
         fullPath.assign(prefix);
         fullPath.append(name, strnlen(name, 1024));
-        struct stat status = {};
-        Status(fullPath.c_str(), status);
+        // An entry whose status cannot be read (it vanished, or a link points nowhere) cannot be
+        // described truthfully, so it is left out.
+        struct stat status;
+        if (!Status(fullPath.c_str(), status))
+            continue;
         struct stat linkStatus = {};
         const bool isLink = lstat(fullPath.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
         const bool isDir = S_ISDIR(status.st_mode);
@@ -466,8 +545,9 @@ bool LocalFileSystemPosix::Enumerate(const char* path, dynamic_block_array<FileE
                 continue;
             }
             FileEntryInfo& info = out->emplace_back();
-            memset(&info, 0, sizeof(info));
+            info = FileEntryInfo();
             memcpy(info.path, fullPath.c_str(), fullPath.size() + 1);
+            UnixTimeToOxlenTime(long(status.st_mtime), info.m_lastModified);
             info.m_isDir = isDir;
             info.m_isSymLink = isLink;
             info.m_isHidden = IsHiddenName(name);
@@ -482,9 +562,35 @@ bool LocalFileSystemPosix::Enumerate(const char* path, dynamic_block_array<FileE
     return result;
 }
 
+bool LocalFileSystemPosix::Touch(FileEntryData& entry)
+{
+    return utime(entry.m_path, nullptr) == 0;
+}
+
+bool LocalFileSystemPosix::SetFileTimeStamp(FileEntryData& entry, const DateTime& time)
+{
+    long seconds = 0;
+    OxlenTimeToUnixTime(time, seconds);
+    utimbuf times;
+    times.actime = time_t(seconds);
+    times.modtime = time_t(seconds);
+    return utime(entry.m_path, &times) == 0;
+}
+
 bool LocalFileSystemPosix::Exists(const FileEntryData& entry)
 {
     return access(entry.m_path, F_OK) == 0;
+}
+
+core::string LocalFileSystemPosix::GetUserAppCacheFolder()
+{
+    core::string folder = GetUserAppDataFolder();
+    if (folder.empty())
+        return folder;
+    folder.append("/Caches");
+    if (access(folder.c_str(), F_OK) != 0)
+        mkdir(folder.c_str(), 0755);
+    return folder;
 }
 
 core::string LocalFileSystemPosix::GetUserAppDataFolder()
@@ -507,6 +613,20 @@ core::string LocalFileSystemPosix::GetUserConfigFolder()
         mkdir(folder.c_str(), 0700);
     }
     return folder;
+}
+
+bool LocalFileSystemPosix::GetAvailableDiskSpace(const char* path, uint64_t& bytes)
+{
+    if (path == nullptr)
+        path = "";
+    struct statvfs volume;
+    if (RetryWhileInterrupted([&] { return statvfs(path, &volume); }) != 0)
+    {
+        printf_console("statvfs failed with errno=%d; path was %s\n", errno, path);
+        return false;
+    }
+    bytes = uint64_t(volume.f_bavail) * uint64_t(volume.f_frsize);
+    return true;
 }
 
 core::string LocalFileSystemPosix::GetHomeDirectoryPath()

@@ -179,15 +179,16 @@ TEST_F(LocalFileSystemTest, CopyKeepsTheBytesAndThePermissions)
     EXPECT_FALSE(Local().Copy(missing, to));
 }
 
-TEST_F(LocalFileSystemTest, TheUserFolderIsCreatedOnFirstRequest)
+TEST_F(LocalFileSystemTest, TheUserConfigFolderIsCreatedOnFirstRequest)
 {
     const char* home = getenv("HOME");
     const std::string savedHome = home != nullptr ? home : "";
     setenv("HOME", temp.Path().c_str(), 1);
     const std::string expected = temp.Path(".config/oxlen3d");
+    LocalFileSystemPosix local;
     {
         LogCapture log;
-        EXPECT_EQ(std::string(GetFileSystem().GetUserAppDataFolder().c_str()), expected);
+        EXPECT_EQ(std::string(local.GetUserAppDataFolder().c_str()), expected);
         EXPECT_TRUE(std::filesystem::is_directory(expected));
         EXPECT_EQ(log.Texts(LogType_Debug),
                   std::vector<std::string>{"Creating user config folder: " + expected + "\n"});
@@ -195,11 +196,11 @@ TEST_F(LocalFileSystemTest, TheUserFolderIsCreatedOnFirstRequest)
         ASSERT_EQ(stat(expected.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0700u);
         log.Clear();
-        GetFileSystem().GetUserAppDataFolder();
+        local.GetUserConfigFolder();
         EXPECT_EQ(log.Count(LogType_Debug), 0u);
     }
     unsetenv("HOME");
-    EXPECT_EQ(std::string(GetFileSystem().GetUserAppDataFolder().c_str()), "");
+    EXPECT_EQ(std::string(local.GetUserAppDataFolder().c_str()), "");
     if (home != nullptr)
         setenv("HOME", savedHome.c_str(), 1);
 }
