@@ -27,14 +27,16 @@ bool HandlerChain::AnyMember(Ask ask) const
     return false;
 }
 
-FileSystemHandler* HandlerChain::Owner(const FileEntryData& entry) const
+template <typename Result>
+Result HandlerChain::AskOwner(const FileEntryData& entry, Result (FileSystemHandler::*query)(const FileEntryData&),
+                              Result none) const
 {
     for (size_t i = m_Handlers.size(); i-- > 0;)
     {
         if (m_Handlers[i]->Exists(entry))
-            return m_Handlers[i];
+            return (m_Handlers[i]->*query)(entry);
     }
-    return nullptr;
+    return none;
 }
 
 bool HandlerChain::Open(FileEntryData& entry, FilePermission permission, FileAutoBehavior behavior)
@@ -97,8 +99,7 @@ bool HandlerChain::SetLength(FileEntryData&, VFS::FileSize)
 
 VFS::FileSize HandlerChain::Size(const FileEntryData& entry)
 {
-    FileSystemHandler* owner = Owner(entry);
-    return owner != nullptr ? owner->Size(entry) : 0;
+    return AskOwner<VFS::FileSize>(entry, &FileSystemHandler::Size, 0);
 }
 
 bool HandlerChain::CanHandle(core::string_ref path) const
@@ -152,32 +153,27 @@ const char* HandlerChain::Filename(const FileEntryData& entry)
 
 bool HandlerChain::IsDir(const FileEntryData& entry)
 {
-    FileSystemHandler* owner = Owner(entry);
-    return owner != nullptr && owner->IsDir(entry);
+    return AskOwner(entry, &FileSystemHandler::IsDir, false);
 }
 
 bool HandlerChain::IsFile(const FileEntryData& entry)
 {
-    FileSystemHandler* owner = Owner(entry);
-    return owner != nullptr && owner->IsFile(entry);
+    return AskOwner(entry, &FileSystemHandler::IsFile, false);
 }
 
 bool HandlerChain::IsHidden(const FileEntryData& entry)
 {
-    FileSystemHandler* owner = Owner(entry);
-    return owner != nullptr && owner->IsHidden(entry);
+    return AskOwner(entry, &FileSystemHandler::IsHidden, false);
 }
 
 bool HandlerChain::IsSymLink(const FileEntryData& entry)
 {
-    FileSystemHandler* owner = Owner(entry);
-    return owner != nullptr && owner->IsSymLink(entry);
+    return AskOwner(entry, &FileSystemHandler::IsSymLink, false);
 }
 
 DateTime HandlerChain::LastModified(const FileEntryData& entry)
 {
-    FileSystemHandler* owner = Owner(entry);
-    return owner != nullptr ? owner->LastModified(entry) : DateTime();
+    return AskOwner(entry, &FileSystemHandler::LastModified, DateTime());
 }
 
 bool HandlerChain::IsLocked(const FileEntryData& entry)

@@ -71,8 +71,10 @@ private:
     // True when some member, asked from the last to the first, answers true.
     template <typename Ask>
     bool AnyMember(Ask ask) const;
-    // The member in which the entry exists, or null.
-    FileSystemHandler* Owner(const FileEntryData& entry) const;
+    // The answer of the member in which the entry exists, or `none`.
+    template <typename Result>
+    Result AskOwner(const FileEntryData& entry, Result (FileSystemHandler::*query)(const FileEntryData&),
+                    Result none) const;
 
     dynamic_array<FileSystemHandler*> m_Handlers;
 };

@@ -176,24 +176,29 @@ TEST_F(HandlerChainTest, QueriesAreAnsweredByTheMemberInWhichThePathExists)
     first.size = 11;
     first.modified = DateTime(2001, 2, 3, 4, 5, 6, 0);
     second.size = 22;
-    first.answer = true;
-    EXPECT_TRUE(chain.IsDir(entry));
-    EXPECT_TRUE(chain.IsFile(entry));
-    EXPECT_TRUE(chain.IsHidden(entry));
-    EXPECT_TRUE(chain.IsSymLink(entry));
-    EXPECT_EQ(chain.Size(entry), 11u);
-    EXPECT_EQ(chain.LastModified(entry), first.modified);
-    second.answer = true;
-    EXPECT_EQ(chain.Size(entry), 22u);
-
-    first.answer = false;
-    second.answer = false;
-    EXPECT_FALSE(chain.IsDir(entry));
-    EXPECT_FALSE(chain.IsFile(entry));
-    EXPECT_FALSE(chain.IsHidden(entry));
-    EXPECT_FALSE(chain.IsSymLink(entry));
-    EXPECT_EQ(chain.Size(entry), 0u);
-    EXPECT_EQ(chain.LastModified(entry), DateTime());
+    second.modified = DateTime(2002, 2, 3, 4, 5, 6, 0);
+    const struct
+    {
+        bool firstExists, secondExists;
+        bool kinds;
+        VFS::FileSize size;
+        DateTime modified;
+    } cases[] = {
+        {true, false, true, 11, first.modified},
+        {true, true, true, 22, second.modified},
+        {false, false, false, 0, DateTime()},
+    };
+    for (const auto& c : cases)
+    {
+        first.answer = c.firstExists;
+        second.answer = c.secondExists;
+        EXPECT_EQ(chain.IsDir(entry), c.kinds) << c.size;
+        EXPECT_EQ(chain.IsFile(entry), c.kinds) << c.size;
+        EXPECT_EQ(chain.IsHidden(entry), c.kinds) << c.size;
+        EXPECT_EQ(chain.IsSymLink(entry), c.kinds) << c.size;
+        EXPECT_EQ(chain.Size(entry), c.size);
+        EXPECT_EQ(chain.LastModified(entry), c.modified) << c.size;
+    }
 }
 
 TEST_F(HandlerChainTest, NamesGUIDsAndAbsolutePathsComeFromTheFirstMemberWithAnAnswer)
