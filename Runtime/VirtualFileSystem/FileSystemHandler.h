@@ -9,12 +9,12 @@
 #include "Runtime/Core/Containers/StringRef.h"
 #include "Runtime/Utilities/DateTime.h"
 #include "Runtime/Utilities/DynamicBlockArray.h"
-#include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/OxlenGUID.h"
 #include "Runtime/VirtualFileSystem/FileAccessorHandler.h"
 #include "Runtime/VirtualFileSystem/FileEntryInfo.h"
 
 class FileSystemEntry;
+struct Hash128;
 
 class FileSystemHandler : public FileAccessorHandler
 {

@@ -91,6 +91,47 @@ bool IsSkipped(const char* name, bool isDir, FileEnumerationFlag flags)
         return true;
     return (flags & kEnumerateSkipTmp) && !isDir && EndsWithCaseInsensitive(name, strlen(name), ".tmp", 4);
 }
+
+// Calls visit(fullPath, name) for every entry of the folder but "." and "..", until visit answers
+// false. False when the folder cannot be opened or visit stopped the walk.
+template <typename Visit>
+bool ForEachFolderEntry(const char* path, Visit visit)
+{
+    DIR* directory = opendir(path);
+    if (directory == nullptr)
+        return false;
+    core::string prefix(path, kMemTempAlloc);
+    if (prefix.empty() || prefix.back() != '/')
+        prefix.push_back('/');
+    bool result = true;
+    core::string fullPath(kMemTempAlloc);
+    while (const dirent* item = readdir(directory))
+    {
+        const char* name = item->d_name;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+            continue;
+        fullPath.assign(prefix);
+        fullPath.append(name, strnlen(name, 1024));
+        if (!visit(fullPath, name))
+        {
+            result = false;
+            break;
+        }
+    }
+    closedir(directory);
+    return result;
+}
+
+// A shortened path would name another entry: an entry whose path does not fit is left out, with
+// its contents.
+bool FitsEntry(const core::string& fullPath, const char* name, const char* folder)
+{
+    if (fullPath.size() <= kMaxEntryPathLength)
+        return true;
+    ErrorStringMsg("Skipping '%.64s...' while listing '%s': its path is longer than %u characters", name, folder,
+                   kMaxEntryPathLength);
+    return false;
+}
 } // namespace
 
 LocalFileSystemPosix::LocalFileSystemPosix() : m_HomeDirectory(kMemString) {}
@@ -392,12 +433,17 @@ bool LocalFileSystemPosix::Delete(FileEntryData& entry, bool recursive)
     {
         if (recursive)
         {
-            dynamic_block_array<FileEntryInfo, 32> children(kMemTempAlloc);
-            void* cookie = nullptr;
-            Enumerate(entry.m_path, &children, false, &cookie, kEnumerateAll);
+            // Every name, also of entries a listing leaves out (a link that points nowhere), so that
+            // the folder can be emptied; collected first, as the folder changes while it is emptied.
+            dynamic_array<core::string> children(kMemTempAlloc);
+            ForEachFolderEntry(entry.m_path, [&](const core::string& fullPath, const char* name) {
+                if (FitsEntry(fullPath, name, entry.m_path))
+                    children.push_back(core::string(fullPath, kMemTempAlloc));
+                return true;
+            });
             // Each child through its own binding: whichever handler owns it deletes it.
-            for (size_t i = 0; i < children.size(); ++i)
-                FileSystemEntry(children[i].path).Delete(true);
+            for (const core::string& child : children)
+                FileSystemEntry(child).Delete(true);
         }
         return rmdir(entry.m_path) == 0;
     }
@@ -502,32 +548,17 @@ bool LocalFileSystemPosix::AtomicMove(FileEntryData& from, FileEntryData& to)
 bool LocalFileSystemPosix::Enumerate(const char* path, dynamic_block_array<FileEntryInfo, 32>* out, bool recursive,
                                      void** cookie, FileEnumerationFlag flags)
 {
-    DIR* directory = opendir(path);
-    if (directory == nullptr)
-        return false;
-    core::string prefix(path, kMemTempAlloc);
-    if (prefix.empty() || prefix.back() != '/')
-        prefix.push_back('/');
-
-    bool result = true;
-    core::string fullPath(kMemTempAlloc);
-    while (const dirent* item = readdir(directory))
-    {
-        const char* name = item->d_name;
-        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
-            continue;
-        fullPath.assign(prefix);
-        fullPath.append(name, strnlen(name, 1024));
+    return ForEachFolderEntry(path, [&](const core::string& fullPath, const char* name) {
         // An entry whose status cannot be read (it vanished, or a link points nowhere) cannot be
         // described truthfully, so it is left out.
         struct stat status;
         if (!Status(fullPath.c_str(), status))
-            continue;
+            return true;
         struct stat linkStatus = {};
         const bool isLink = lstat(fullPath.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
         const bool isDir = S_ISDIR(status.st_mode);
         if (flags != kEnumerateAll && IsSkipped(name, isDir, flags))
-            continue;
+            return true;
 
         if (flags & kEnumerateSizeOnly)
         {
@@ -537,13 +568,8 @@ bool LocalFileSystemPosix::Enumerate(const char* path, dynamic_block_array<FileE
         }
         else
         {
-            // A shortened path would name another entry: such an entry is left out, with its contents.
-            if (fullPath.size() > kMaxEntryPathLength)
-            {
-                ErrorStringMsg("Skipping '%.64s...' while listing '%s': its path is longer than %u characters", name,
-                               path, kMaxEntryPathLength);
-                continue;
-            }
+            if (!FitsEntry(fullPath, name, path))
+                return true;
             FileEntryInfo& info = out->emplace_back();
             info = FileEntryInfo();
             memcpy(info.path, fullPath.c_str(), fullPath.size() + 1);
@@ -552,14 +578,8 @@ bool LocalFileSystemPosix::Enumerate(const char* path, dynamic_block_array<FileE
             info.m_isSymLink = isLink;
             info.m_isHidden = IsHiddenName(name);
         }
-        if (recursive && isDir && !isLink && !Enumerate(fullPath.c_str(), out, recursive, cookie, flags))
-        {
-            result = false;
-            break;
-        }
-    }
-    closedir(directory);
-    return result;
+        return !(recursive && isDir && !isLink) || Enumerate(fullPath.c_str(), out, recursive, cookie, flags);
+    });
 }
 
 bool LocalFileSystemPosix::Touch(FileEntryData& entry)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Utilities/Hash128.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/HandlerChain.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"

@@ -85,6 +85,11 @@ TEST_F(LocalFileSystemTest, EnumerationLeavesOutEntriesWhoseStatusCannotBeRead)
     std::filesystem::create_symlink(temp.Path("nowhere"), temp.Path("dangling"));
     std::filesystem::create_symlink(temp.Path("file"), temp.Path("link"));
     EXPECT_EQ(List(kEnumerateAll, true), (std::vector<std::string>{"file", "link"}));
+    // A folder holding such an entry can still be deleted.
+    std::filesystem::create_directories(temp.Path("tree"));
+    std::filesystem::create_symlink(temp.Path("nowhere"), temp.Path("tree/dangling"));
+    EXPECT_TRUE(FileSystemEntry(temp.Path("tree")).Delete(true));
+    EXPECT_FALSE(RawExists(temp.Path("tree")));
 }
 
 TEST_F(LocalFileSystemTest, EnumerationReportsWhenEachEntryLastChanged)
