@@ -10,6 +10,7 @@
 #include "Modules/Profiler/Connection/ProfilerConnection.h"
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotManager.h"
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotPaths.h"
+#include "Platform/Host/PlayerFolders.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -32,6 +33,7 @@ void PrintUsage()
            "  -profiler-log-file <path>  records a profiler capture of the run to <path>.raw\n"
            "  -player-connection-mode listen|connect  accept a development tool (off by default)\n"
            "  -profiler-enable   profiles from start-up into the capture file, or to a tool connected at start-up\n");
+    PrintPlayerFolderUsage();
 }
 
 // The memory that each label holds at exit, for the labels in use.
@@ -55,6 +57,7 @@ int main(int argc, char** argv)
 {
     const char* bundle = ".";
     int frameCount = 1;
+    PlayerFolderOptions folders;
     std::vector<const char*> engineArguments;
     for (int i = 1; i < argc; ++i)
     {
@@ -88,6 +91,17 @@ int main(int argc, char** argv)
             bundle = argv[++i];
             continue;
         }
+        const int folderArguments = ParsePlayerFolderOption(argc, argv, i, folders);
+        if (folderArguments < 0)
+        {
+            PrintUsage();
+            return 2;
+        }
+        if (folderArguments > 0)
+        {
+            i += folderArguments - 1;
+            continue;
+        }
         engineArguments.push_back(argv[i]);
     }
 
@@ -102,6 +116,8 @@ int main(int argc, char** argv)
     // The whole vector, program path first, for option queries; the diagnostic switches and the
     // stack-trace options must be read before the start-up records run.
     SetupArgv(argc, const_cast<const char**>(argv));
+    // The device's folders exist before its application starts.
+    InstallPlayerFolders(bundle, folders);
     RuntimeInitialize();
     // Memory snapshots are written only inside the application's own data folder.
     memoryprofiling::SetSnapshotFolders(GetUserAppDataFolder(), core::string_ref());

@@ -1,15 +1,17 @@
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ReadWriteLock.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/FileCounters.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
-#include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystemiPhone.h"
 
 namespace
 {
@@ -39,15 +41,17 @@ void FileSystem::Shutdown()
     OXLEN_FREE(kMemFile, fileSystem);
 }
 
-FileSystem::FileSystem()
+FileSystem::FileSystem() : m_MountedHandlers(kMemFile)
 {
-    m_LocalHandler = OXLEN_NEW(LocalFileSystemPosix, kMemFile)();
+    m_Lock = OXLEN_NEW(ReadWriteLock, kMemFile)();
+    m_LocalHandler = OXLEN_NEW(LocalFileSystemiPhone, kMemFile)();
     m_DefaultHandler = m_LocalHandler;
 }
 
 FileSystem::~FileSystem()
 {
     OXLEN_DELETE(m_LocalHandler, kMemFile);
+    OXLEN_DELETE(m_Lock, kMemFile);
 }
 
 FileSystem& GetFileSystem()
@@ -58,19 +62,86 @@ FileSystem& GetFileSystem()
     return *fileSystem;
 }
 
-FileSystemHandler* FileSystem::GetHandlerForPath(core::string_ref) const
+FileSystemHandler* FileSystem::GetHandlerForPath(core::string_ref path) const
 {
+    AutoReadLockT<ReadWriteLock> lock(*m_Lock);
+    for (size_t i = m_MountedHandlers.size(); i-- > 0;)
+    {
+        if (m_MountedHandlers[i]->CanHandle(path))
+            return m_MountedHandlers[i];
+    }
     return m_DefaultHandler;
+}
+
+bool FileSystem::MountHandler(FileSystemHandler* handler)
+{
+    if (handler == nullptr)
+        return false;
+    AutoWriteLockT<ReadWriteLock> lock(*m_Lock);
+    if (std::find(m_MountedHandlers.begin(), m_MountedHandlers.end(), handler) != m_MountedHandlers.end())
+        return false;
+    m_MountedHandlers.push_back(handler);
+    return true;
+}
+
+bool FileSystem::UnmountHandler(FileSystemHandler* handler)
+{
+    AutoWriteLockT<ReadWriteLock> lock(*m_Lock);
+    FileSystemHandler** found = std::find(m_MountedHandlers.begin(), m_MountedHandlers.end(), handler);
+    if (found == m_MountedHandlers.end())
+        return false;
+    m_MountedHandlers.erase(found);
+    return true;
 }
 
 core::string FileSystem::ToAbsolute(core::string_ref path) const
 {
+    {
+        AutoReadLockT<ReadWriteLock> lock(*m_Lock);
+        for (size_t i = m_MountedHandlers.size(); i-- > 0;)
+        {
+            FileSystemHandler* handler = m_MountedHandlers[i];
+            if (handler->IsAbsoluteFilePath(path))
+                return core::string(path, kMemTempAlloc);
+            if (handler->CanConvertToAbsolutePath(path))
+                return handler->ToAbsolute(path);
+        }
+    }
     return m_LocalHandler->ToAbsolute(path);
 }
 
 bool FileSystem::IsAbsoluteFilePath(core::string_ref path) const
 {
+    {
+        AutoReadLockT<ReadWriteLock> lock(*m_Lock);
+        for (size_t i = m_MountedHandlers.size(); i-- > 0;)
+        {
+            if (m_MountedHandlers[i]->IsAbsoluteFilePath(path))
+                return true;
+        }
+    }
     return m_LocalHandler->IsAbsoluteFilePath(path);
+}
+
+core::string FileSystem::ToPhysicalPath(core::string_ref path) const
+{
+    core::string physical(kMemTempAlloc);
+    {
+        AutoReadLockT<ReadWriteLock> lock(*m_Lock);
+        FileSystemHandler* converter = m_DefaultHandler;
+        for (size_t i = m_MountedHandlers.size(); i-- > 0;)
+        {
+            if (m_MountedHandlers[i]->CanHandle(path))
+            {
+                converter = m_MountedHandlers[i];
+                break;
+            }
+        }
+        physical = converter->ToPhysicalPath(path);
+    }
+    if (physical.empty())
+        physical.assign(path);
+    return physical;
 }
 
 bool FileSystem::Delete(core::string_ref path, bool recursive) const
@@ -149,4 +220,21 @@ core::string FileSystem::GetUserAppDataFolder() const
 core::string FileSystem::LastErrorMessage() const
 {
     return m_LocalHandler->LastErrorMessage();
+}
+
+bool FileSystem::GetAvailableDiskSpace(const char* path, uint64_t& bytes) const
+{
+    return m_LocalHandler->GetAvailableDiskSpace(path, bytes);
+}
+
+bool GetLocalFileSystemName(core::string_ref path, core::string& localPath, uint64_t& offset, uint64_t& size)
+{
+    const FileSystemEntry entry(GetFileSystem().ToAbsolute(path));
+    if (entry.m_handler == nullptr)
+    {
+        offset = 0;
+        size = 0;
+        return false;
+    }
+    return entry.ToLocal(localPath, offset, size);
 }

@@ -1,15 +1,24 @@
 #pragma once
-// The one virtual file system of the process. Every path is served by the handler that claims it; a
-// path nobody else claims goes to the default handler, the local file system. The file system exists
-// from Start (early in engine start, before any file access) to Shutdown (engine clean-up); its
-// queries may be used from any thread in between.
+// The one virtual file system of the process. Every path is served by the handler that claims it,
+// the most recently mounted first; a path nobody claims goes to the default handler, the local file
+// system. The file system exists from Start (early in engine start, before any file access) to
+// Shutdown (engine clean-up); its queries may be used from any thread in between.
+//
+// The mounted list is read under a reader/writer lock: lookups and path conversions read, mounting
+// and unmounting write. Only the claim and conversion questions are asked under the lock, so a
+// handler must answer them without calling back into the file system; every other operation runs
+// outside it. An unmounted handler may be destroyed once no entry bound to it is in use.
+#include <cstdint>
+
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Containers/StringRef.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/DynamicBlockArray.h"
 #include "Runtime/VirtualFileSystem/FileEntryInfo.h"
 
 class FileSystemHandler;
 class LocalFileSystemHandler;
+class ReadWriteLock;
 
 class FileSystem
 {
@@ -21,11 +30,19 @@ public:
     // Destroys the counters, then the file system.
     static void Shutdown();
 
-    // Never null.
+    // Never null. The path is tested as given, before separators are converted.
     FileSystemHandler* GetHandlerForPath(core::string_ref path) const;
+    // False for null and for a handler already mounted. The caller keeps ownership.
+    bool MountHandler(FileSystemHandler* handler);
+    // False when the handler was not mounted.
+    bool UnmountHandler(FileSystemHandler* handler);
 
+    // A mounted handler that calls the path absolute keeps it, one that can convert it converts it;
+    // otherwise the local file system does.
     core::string ToAbsolute(core::string_ref path) const;
     bool IsAbsoluteFilePath(core::string_ref path) const;
+    // The path itself when its handler knows no other form of it.
+    core::string ToPhysicalPath(core::string_ref path) const;
 
     bool Delete(core::string_ref path, bool recursive) const;
     // Appends the folder's entries, through the handler that owns the path.
@@ -41,6 +58,7 @@ public:
     core::string GetApplicationFolder() const;
     core::string GetUserAppDataFolder() const;
     core::string LastErrorMessage() const;
+    bool GetAvailableDiskSpace(const char* path, uint64_t& bytes) const;
     LocalFileSystemHandler* LocalFileSystem() const { return m_LocalHandler; }
 
 private:
@@ -51,7 +69,16 @@ private:
 
     FileSystemHandler* m_DefaultHandler;
     LocalFileSystemHandler* m_LocalHandler;
+    // In mount order; the handlers belong to whoever mounted them.
+    dynamic_array<FileSystemHandler*> m_MountedHandlers;
+    // Guards the mounted list and the default handler.
+    ReadWriteLock* m_Lock;
 };
 
 // The file system; a use before Start is fatal.
 FileSystem& GetFileSystem();
+
+// Where the bytes of the path live in the local file system: a path, an offset and a size (a file
+// stored uncompressed inside an archive: the archive and the file's span). False, with offset and
+// size 0, when no handler owns the path.
+bool GetLocalFileSystemName(core::string_ref path, core::string& localPath, uint64_t& offset, uint64_t& size);

@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the tests of the file layers: a fresh folder under the system's temporary directory,
 // removed with everything in it when the test ends, a fixture that runs the virtual file system for
-// a suite, and plain helpers that set up and inspect files without going through the engine.
+// a suite, plain helpers that set up and inspect files without going through the engine, and a
+// handler that implements only what every handler must.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Containers/StringRef.h"
+#include "Runtime/VirtualFileSystem/FileEntryData.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
 // A path that the engine's functions take as they are.
 struct TestPath : std::string
@@ -82,4 +85,79 @@ protected:
     static void TearDownTestSuite() { FileSystem::Shutdown(); }
 
     TemporaryDirectory temp;
+};
+
+// Claims the paths that begin with its prefix and implements only the operations every handler must,
+// so that the rest answer as the interface's base does. It holds no files: queries answer `exists`,
+// everything else fails. ToAbsolute tags the path with the handler's name, so that a test sees which
+// handler converted it.
+class PrefixHandler : public FileSystemHandler
+{
+public:
+    PrefixHandler(const char* name, const char* prefix) : m_Name(name), m_Prefix(prefix) {}
+
+    bool Open(FileEntryData&, FilePermission, FileAutoBehavior) override { return false; }
+    bool Read(FileEntryData&, VFS::FileSize, uint64_t, void*, uint64_t* bytesRead, FileReadFlags) override
+    {
+        *bytesRead = 0;
+        return false;
+    }
+    bool Read(FileEntryData&, uint64_t, void*, uint64_t* bytesRead, FileReadFlags) override
+    {
+        *bytesRead = 0;
+        return false;
+    }
+    bool Write(FileEntryData&, VFS::FileSize, uint64_t, const void*, uint64_t* bytesWritten) override
+    {
+        *bytesWritten = 0;
+        return false;
+    }
+    bool Write(FileEntryData&, uint64_t, const void*, uint64_t* bytesWritten) override
+    {
+        *bytesWritten = 0;
+        return false;
+    }
+    bool Close(FileEntryData&) override { return true; }
+    bool Seek(FileEntryData&, VFS::FileOffset, FileOrigin) override { return false; }
+    VFS::FileSize Position(const FileEntryData&) override { return 0; }
+    bool SetLength(FileEntryData&, VFS::FileSize) override { return false; }
+    VFS::FileSize Size(const FileEntryData&) override { return 0; }
+
+    bool CanHandle(core::string_ref path) const override { return path.starts_with(m_Prefix.c_str()); }
+    core::string ToAbsolute(core::string_ref path) override
+    {
+        core::string tagged(m_Name.c_str(), kMemTempAlloc);
+        tagged.append("|");
+        tagged.append(path);
+        return tagged;
+    }
+    bool IsAbsoluteFilePath(core::string_ref) override { return absolute; }
+    void InitializeFileEntry(FileEntryData& entry) override
+    {
+        entry.m_handler = this;
+        entry.m_ioHandler = this;
+    }
+    void DestroyFileEntry(FileEntryData&) override {}
+    const char* Name() const override { return m_Name.c_str(); }
+    bool IsDir(const FileEntryData&) override { return false; }
+    bool IsFile(const FileEntryData&) override { return exists; }
+    bool CreateAsDir(FileEntryData&) override { return false; }
+    bool Delete(FileEntryData&, bool) override
+    {
+        ++deletes;
+        return false;
+    }
+    bool Enumerate(const char*, dynamic_block_array<FileEntryInfo, 32>*, bool, void**, FileEnumerationFlag) override
+    {
+        return false;
+    }
+    bool Exists(const FileEntryData&) override { return exists; }
+
+    bool absolute = false;
+    bool exists = false;
+    int deletes = 0;
+
+private:
+    std::string m_Name;
+    std::string m_Prefix;
 };
