@@ -36,15 +36,12 @@ public:
     // Seven bits; the engine names only the one it tests.
     enum HideFlags : uint32_t
     {
-        kHideFlagsNone = 0,
         // Marks an editor-only object.
         kDontSaveInEditor = 4,
     };
 
     typedef void (*EventCallback)(void* userData, void* sender, int event);
 
-    // Registration of Object itself: abstract, so its produce function makes nothing.
-    static constexpr bool kIsAbstractType = true;
     // The cached type index of an object whose class has no runtime type index.
     static constexpr uint32_t kUnassignedCachedTypeIndex = 0x7FF;
 
@@ -153,9 +150,9 @@ private:
     friend void delete_object_internal_step1(Object* object);
     friend void delete_object_internal_step2(Object* object);
 
-    // Under the object lock for writing.
+    // Under the object lock for writing. Erasing is false for an object that was not registered.
     static bool InsertIntoRegistry(Object* object);
-    static void EraseFromRegistry(Object* object);
+    static bool EraseFromRegistry(Object* object);
 
     static constexpr uint32_t kLabelIdentifierMask = 0xFFF;
     static constexpr uint32_t kHideFlagsShift = 13;

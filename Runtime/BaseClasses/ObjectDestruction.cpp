@@ -8,16 +8,19 @@
 
 void delete_object_internal_step1(Object* object)
 {
-    profiler_unregister_object(object);
     if (object->m_EventList != nullptr)
     {
         object->InvokeEvent(kWillDestroyEvent);
         GetEventManager().RemoveEvent(object->m_EventList);
     }
+    bool wasRegistered;
     {
         AutoObjectLockForWrite lock;
-        Object::EraseFromRegistry(object);
+        wasRegistered = Object::EraseFromRegistry(object);
     }
+    // Only what the profiler counted leaves its count: an id given but never registered was not.
+    if (wasRegistered)
+        profiler_unregister_object(object);
     object->MainThreadCleanup();
     object->m_InstanceID = 0;
     if (object->m_CachedScriptingObject.HasTarget())

@@ -1,7 +1,7 @@
 #pragma once
-// Destruction of engine objects, in two steps. Step 1 (main thread): the memory profiler forgets
-// the object, its events hear that it is being destroyed, it leaves the registry, MainThreadCleanup
-// runs and its instance id becomes 0. Step 2 (any thread, also the batch-deletion thread): the
+// Destruction of engine objects, in two steps. Step 1 (main thread): its events hear that it is
+// being destroyed, it leaves the registry and the memory profiler's counts, MainThreadCleanup runs
+// and its instance id becomes 0. Step 2 (any thread, also the batch-deletion thread): the
 // destructor, then the memory goes back under the object's label.
 #include <cstdint>
 

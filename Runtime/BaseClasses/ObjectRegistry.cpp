@@ -77,16 +77,17 @@ bool Object::InsertIntoRegistry(Object* object)
     return true;
 }
 
-void Object::EraseFromRegistry(Object* object)
+bool Object::EraseFromRegistry(Object* object)
 {
     auto registered = ms_IDToPointer->find(object->m_InstanceID);
     // Another object's entry under the same id stays.
     if (registered == ms_IDToPointer->end() || registered->second != object)
-        return;
+        return false;
     ms_IDToPointer->erase(object->m_InstanceID, core::shrink_half_size_t());
     const uint32_t typeIndex = object->GetRuntimeTypeIndex();
     if (typeIndex < RTTI::kMaxRuntimeTypeCount)
         (*ms_TypeToObjectSet)[typeIndex].erase(object, core::shrink_half_size_t());
+    return true;
 }
 
 bool Object::AllocateAndAssignInstanceIDNoLock(Object* object)

@@ -140,6 +140,12 @@ void TypeManager::RegisterNonObjectType(int32_t persistentTypeID, RTTI* destinat
 
 void TypeManager::InitializeAllTypes()
 {
+    // A second numbering would hand out the indices of the first again.
+    if (m_RuntimeTypes.count != 0)
+    {
+        ErrorString("The types are numbered already.");
+        return;
+    }
     Builder builder;
     builder.Build(&TypeContainer<Object>::rtti, m_TypesByPersistentID);
     const size_t typeCount = builder.GetNodes().size();

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -69,6 +70,18 @@ TEST_F(TypeManagerTest, EveryNumberedTypeSitsAtItsIndexAndTheRootsFollowObjectsT
             EXPECT_EQ(types.types[i]->descendantCount, 1u) << types.types[i]->className;
         }
     }
+}
+
+TEST_F(TypeManagerTest, NumberingASecondTimeIsRefused)
+{
+    static Oxlen::Type late{kUnregisteredRTTI};
+    TypeManager::Get().RegisterNonObjectType(91002, &late, "TestLate", "");
+    LogCapture log;
+    log.Expect(LogType_Error, "The types are numbered already.");
+    TypeManager::Get().InitializeAllTypes();
+    EXPECT_EQ(RTTI::GetRuntimeTypes().count, 18);
+    EXPECT_EQ(TypeOf<TestShape>()->typeIndex, 3u);
+    EXPECT_EQ(late.typeIndex, RTTI::kUnassignedTypeIndex) << "registered after numbering";
 }
 
 TEST_F(TypeManagerTest, DerivedTypeTestFollowsTheTree)
