@@ -12,6 +12,10 @@
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotPaths.h"
 #include "Platform/Host/PlayerFolders.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -133,9 +137,16 @@ int main(int argc, char** argv)
     // -player-connection-wait-timeout) receives the start-up capture when -profiler-enable is given.
     ProfilerConnection::Initialize();
     JobSystem::CreateJobSystem();
-    // Engine initialisation: every module registers, then the modules initialise in that order.
-    ModuleManager::Get().Load();
+    // Engine initialisation: the built-in types and every module's classes register, the types are
+    // numbered and the messages checked, then the classes and the modules initialise in that order.
+    RegisterAllClasses();
+    TypeManager::Get().InitializeAllTypes();
+    MessageHandler::Get().Initialize(TypeOf<Object>());
+    TypeManager::Get().CallInitializeTypes();
     ModuleManager::Get().initializeModules.Invoke();
+    // The classes have registered their message callbacks: the dispatch tables are final.
+    TypeManager::Get().CallPostInitializeTypes();
+    MessageHandler::Get().ResolveCallbacks();
     // No player loop runs yet: start-up is frame 0 of a capture (-profiler-log-file), then each run
     // frame, then the shutdown frame. Each frame ends with the counter flush, as the player loop's
     // profiler steps do.
@@ -164,8 +175,10 @@ int main(int argc, char** argv)
     }
     // The workers stop before the labels are counted, so that the job system's memory is back.
     JobSystem::ShutdownJobThreads();
-    // Engine clean-up: the modules clean up in registration order, not reversed.
+    // Engine clean-up: the modules clean up in registration order, not reversed; then the classes.
     ModuleManager::Get().cleanupModules.Invoke();
+    TypeManager::Get().CleanupAllTypes();
+    MessageHandler::Get().Cleanup();
     // Log lines stop going to the tool before the connection tells it that the player quits.
     if (PlayerConnection::IsValid())
         InstallPlayerConnectionLogging(false);

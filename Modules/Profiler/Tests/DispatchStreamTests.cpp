@@ -7,6 +7,9 @@
 #include "Modules/Profiler/Public/PerThreadProfiler.h"
 #include "Modules/Profiler/Tests/CaptureReader.h"
 #include "Modules/Profiler/Tests/ProfilerRuntimeTestSupport.h"
+#include "Runtime/BaseClasses/ObjectDestruction.h"
+#include "Runtime/BaseClasses/RegisterOxlenClass.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 
 namespace
@@ -153,5 +156,85 @@ TEST_F(DispatchStreamTest, ABufferQueuedAfterItsStreamLeftReachesNoStream)
     EXPECT_EQ(stream->bytes, written);
     EXPECT_EQ(dispatch.pool.GetAvailableBytes(), available + int64_t(dispatch.pool.GetBufferSize()))
         << "back in the pool";
+}
+class CapturedObject : public Object
+{
+    OXLEN_DECLARE_OBJECT(CapturedObject, Object)
+public:
+    CapturedObject(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    const char* GetName() const override { return "Captured"; }
+};
+
+OXLEN_IMPLEMENT_OBJECT(CapturedObject, 91100);
+
+// The type and object registries hold Object, one class and two of its objects, one of them under
+// an id that no object's announcement uses.
+class DispatchStreamObjectsTest : public DispatchStreamTest
+{
+protected:
+    void SetUp() override
+    {
+        DispatchStreamTest::SetUp();
+        TypeManager::InitializeGlobalInstance();
+        Object::StaticInitialize();
+        RegisterOxlenClass<CapturedObject>("Test");
+        TypeManager::Get().InitializeAllTypes();
+        object = Object::Produce(TypeOf<Object>(), TypeOf<CapturedObject>(), 0, kMemBaseObject, kCreateRegistered);
+        reserved = Object::Produce(TypeOf<Object>(), TypeOf<CapturedObject>(), -2, kMemBaseObject, kCreateRegistered);
+    }
+    void TearDown() override
+    {
+        DestroySingleObject(object);
+        DestroySingleObject(reserved);
+        Object::StaticDestroy();
+        TypeManager::CleanupGlobalInstance();
+        DispatchStreamTest::TearDown();
+    }
+
+    Object* object = nullptr;
+    Object* reserved = nullptr;
+};
+
+TEST_F(DispatchStreamObjectsTest, TypesAndObjectsAreAnnouncedOnce)
+{
+    dispatch.dispatcher.AddDispatchStream(stream, 0);
+    Sample(1);
+    dispatch.dispatcher.Update();
+    Sample(2);
+    dispatch.dispatcher.Update();
+    const capture::Capture capture = capture::Read(stream->bytes);
+    ASSERT_TRUE(capture.ok()) << capture.error;
+
+    const std::vector<capture::Message> types = capture.Of(BlockHeader::kGlobalThreadId, kMessageTypeInfo);
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[0].typeIndex, 0u);
+    EXPECT_EQ(types[0].baseTypeIndex, -1);
+    EXPECT_EQ(types[0].name, "Object");
+    EXPECT_EQ(types[1].typeIndex, 1u);
+    EXPECT_EQ(types[1].baseTypeIndex, 0);
+    EXPECT_EQ(types[1].name, "CapturedObject");
+
+    const std::vector<capture::Message> objects = capture.Of(BlockHeader::kGlobalThreadId, kMessageObjectInfo);
+    ASSERT_EQ(objects.size(), 1u) << "the id -2 is left out";
+    const AllocationRootWithSalt root = object->GetMemoryLabel().rootReference;
+    EXPECT_EQ(objects[0].instanceId, object->GetInstanceID());
+    EXPECT_EQ(objects[0].gameObjectId, 0);
+    EXPECT_EQ(objects[0].name, "Captured");
+    EXPECT_EQ(objects[0].typeIndex, TypeOf<CapturedObject>()->typeIndex);
+    EXPECT_EQ(objects[0].fileIndex, 0);
+    EXPECT_EQ(objects[0].localId, 0);
+    EXPECT_EQ(objects[0].rootSalt, root.m_Salt);
+    EXPECT_EQ(objects[0].rootIndex, root.m_RootReferenceIndex);
+}
+
+TEST_F(DispatchStreamObjectsTest, AStreamMarkedWrittenAnnouncesNoObjects)
+{
+    // The header counts as written too, so the bytes are searched rather than parsed.
+    stream->SetGlobalDataWritten();
+    dispatch.dispatcher.AddDispatchStream(stream, 0);
+    Sample(1);
+    dispatch.dispatcher.Update();
+    ASSERT_FALSE(stream->bytes.empty());
+    EXPECT_EQ(stream->bytes.find("Captured"), std::string::npos);
 }
 } // namespace

@@ -1,0 +1,30 @@
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+#include "Runtime/BaseClasses/TypeContainer.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Modules/ModuleManager.h"
+
+// Value types of other subsystems; only their records are needed here.
+class Polygon2D;
+struct Vector3f;
+struct AudioMixerLiveUpdateBool;
+struct AudioMixerLiveUpdateFloat;
+class Collision;
+class Collision2D;
+struct MonoObject;
+struct RootMotionData;
+
+void RegisterBuiltinTypes()
+{
+    TypeManager& manager = TypeManager::Get();
+#define OXLEN_BUILTIN_TYPE(Type, name, persistentTypeID)                                                               \
+    manager.RegisterNonObjectType(persistentTypeID, &TypeContainer<Type>::rtti, name, "");
+#include "Runtime/BaseClasses/BuiltinTypes.def"
+#undef OXLEN_BUILTIN_TYPE
+}
+
+void RegisterAllClasses()
+{
+    RegisterBuiltinTypes();
+    ModuleManager::Get().Load();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Resolution of instance ids to objects: the registry first, then whatever content loading can
+// supply through the load-immediate callback.
+#include <cstdint>
+
+class Object;
+
+typedef Object* (*LoadObjectImmediateCallback)(int32_t instanceID, void* context);
+// Installed by content loading; null removes it.
+void SetLoadObjectImmediateCallback(LoadObjectImmediateCallback callback, void* context);
+
+// The registered object of the id, else the one the load-immediate callback supplies; null for 0.
+Object* InstanceIDToObject(int32_t instanceID);
+// An object that is not registered: null for ids of 0 or below and when nothing supplies it.
+Object* ReadObjectFromPersistentManager(int32_t instanceID);
+// `threaded` (a loading thread): only the registry, under the object lock.
+Object* PreallocateObjectFromPersistentManager(int32_t instanceID, bool threaded);
+Object* InstanceIDToObjectPartiallyLoadedThreadSafe(int32_t instanceID, bool threaded);

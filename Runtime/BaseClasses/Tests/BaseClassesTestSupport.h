@@ -1,0 +1,92 @@
+#pragma once
+// Shared by the object tests: a small class tree registered with the type registry, and a fixture
+// that starts the start-up records (the type and object registries), registers the tree and the
+// built-in value types, numbers them, and cleans everything up afterwards.
+//
+//   Object
+//   +- TestAbstractBase (abstract)   90001
+//   |  +- TestBox                    90004, HasNoReferencesAttribute
+//   |  +- TestShape                  90002, class callbacks
+//   |     +- TestCircle (final)      90003, inherits TestShape's callbacks
+//   +- TestStandalone                90005, class callbacks
+//
+// Siblings are registered out of name order, so numbering has to sort them.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/TypeAttributes.h"
+
+class TestAbstractBase : public Object
+{
+    OXLEN_DECLARE_ABSTRACT_OBJECT(TestAbstractBase, Object)
+public:
+    TestAbstractBase(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+};
+
+class TestShape : public TestAbstractBase
+{
+    OXLEN_DECLARE_OBJECT(TestShape, TestAbstractBase)
+public:
+    TestShape(MemLabelId label, ObjectCreationMode mode) : TestAbstractBase(label, mode) {}
+
+    const char* GetName() const override { return m_Name.c_str(); }
+    void SetName(const char* name) override { m_Name = name; }
+    void Reset() override { ++resetCount; }
+    void MainThreadCleanup() override { ++mainThreadCleanups; }
+
+    static void InitializeClass();
+    static void PostInitializeClass();
+    static void CleanupClass();
+
+    static inline int mainThreadCleanups = 0;
+    int resetCount = 0;
+
+private:
+    std::string m_Name;
+};
+
+class TestCircle final : public TestShape
+{
+    OXLEN_DECLARE_OBJECT(TestCircle, TestShape)
+public:
+    TestCircle(MemLabelId label, ObjectCreationMode mode) : TestShape(label, mode) {}
+};
+
+class TestBox : public TestAbstractBase
+{
+    OXLEN_DECLARE_OBJECT(TestBox, TestAbstractBase)
+public:
+    TestBox(MemLabelId label, ObjectCreationMode mode) : TestAbstractBase(label, mode) {}
+
+    static const ConstVariantRef* RegisterAttributes(size_t& count);
+};
+
+class TestStandalone : public Object
+{
+    OXLEN_DECLARE_OBJECT(TestStandalone, Object)
+public:
+    TestStandalone(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+
+    static void InitializeClass();
+    static void CleanupClass();
+};
+
+// The class callbacks of the tree, in the order they ran.
+inline std::vector<std::string> g_ClassCallbacks;
+
+// The registries exist, the tree and the built-in types are registered and numbered.
+class BaseClassesTest : public testing::Test
+{
+public:
+    // A registered run-time object of the type.
+    static Object* Make(const Oxlen::Type* type);
+    // The number of registered objects.
+    static size_t RegisteredCount();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
