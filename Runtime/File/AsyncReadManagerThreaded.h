@@ -7,7 +7,8 @@
 // Locks: the queue mutex guards only the incoming queue; the read-cache mutex is held for the whole of
 // each command's reads, so forced closes wait for the read in progress; synchronous reads serialise on
 // the synchronous-cache mutex. The lists, the uncached handles and the dependency jobs belong to the
-// thread that pumps.
+// thread that pumps. Callbacks of queued commands run on that thread outside the read-cache mutex;
+// those of synchronous reads on the caller's thread with the synchronous-cache mutex held.
 #include <cstdint>
 
 #include "Runtime/Allocator/MemLabel.h"
@@ -20,8 +21,6 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/DynamicArray.h"
-
-class File;
 
 class AsyncReadManagerThreaded
 {

@@ -9,9 +9,6 @@
 
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/File/Tests/AsyncReadTestSupport.h"
-#include "Runtime/Profiler/Counter.h"
-#include "Runtime/Profiler/ProfilerManager.h"
-#include "Runtime/Utilities/FileCounters.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 
 namespace
@@ -393,22 +390,7 @@ TEST_F(AsyncReadManagerTest, ASynchronousReadWithoutFileOrBufferFails)
 class ReadCountersTest : public AsyncReadManagerTest
 {
 protected:
-    void SetUp() override
-    {
-        profiling::ProfilerManager::Initialize();
-        FileSystem::InitializeCounters();
-    }
-    void TearDown() override
-    {
-        FileCounters::Cleanup();
-        profiling::ProfilerManager::Shutdown();
-    }
-    static uint64_t AreaValue(const char* name)
-    {
-        // A second request returns the record the counters created.
-        return profiling::Counter::GetCounterValue(profiling::Counter::CreateCounterValue(
-            profiling::kProfilerCategoryLoading, name, 0x1000, 5, 2, sizeof(uint64_t), 0));
-    }
+    FileCountersScope counters;
 };
 
 TEST_F(ReadCountersTest, ReadSizesAreCountedForTheSubsystemThatAsked)
@@ -438,10 +420,10 @@ TEST_F(ReadCountersTest, ReadSizesAreCountedForTheSubsystemThatAsked)
         // The counted size is the size asked for, not the bytes delivered.
         PrepareRead(command, buffer, 0, 2000);
         command.assetContext.subsystem = c.subsystem;
-        const uint64_t before = AreaValue(c.counter);
+        const uint64_t before = FileCountersScope::Value(profiling::kProfilerCategoryLoading, c.counter);
         manager.Request(&command);
         RunAll();
-        EXPECT_EQ(AreaValue(c.counter) - before, 2000u);
+        EXPECT_EQ(FileCountersScope::Value(profiling::kProfilerCategoryLoading, c.counter) - before, 2000u);
     }
 }
 } // namespace

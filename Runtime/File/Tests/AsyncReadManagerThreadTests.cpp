@@ -13,8 +13,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/File/Tests/AsyncReadTestSupport.h"
-#include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Jobs/Tests/JobTestSupport.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 
 namespace
@@ -22,23 +21,22 @@ namespace
 typedef AsyncReadCommand Command;
 
 // Two job workers and a manager whose thread runs, for each test.
-class AsyncReadThreadTest : public FileSystemTest
+class AsyncReadThreadTest : public jobtest::JobSystemTest
 {
 protected:
+    static void SetUpTestSuite() { FileSystem::Start(); }
+    static void TearDownTestSuite() { FileSystem::Shutdown(); }
     void SetUp() override
     {
-        BootConfig::GetGlobalConfig().Set("job-worker-count", "2");
-        BootConfig::GetGlobalConfig().Set("background-job-worker-count", "1");
-        JobSystem::CreateJobSystem();
+        StartJobSystem(2, 1);
         manager.emplace(kMemFile);
         ASSERT_TRUE(manager->LaunchThread());
     }
+    // The manager stops before the job system.
     void TearDown() override
     {
         manager.reset();
-        JobSystem::ShutdownJobThreads();
-        JobSystem::DestroyJobSystem();
-        BootConfig::GetGlobalConfig().RemoveAll();
+        JobSystemTest::TearDown();
     }
     Command& Prepare(Command& command, const char* name)
     {
@@ -46,12 +44,20 @@ protected:
         command.path = EnginePath(temp.Path(name));
         return command;
     }
+    // `waiting` depends on `fence` and `other` does not; both report to the completion log.
+    void PrepareWaiting(Command& waiting, Command& other, const JobFence& fence)
+    {
+        Prepare(waiting, "waiting").dependency = fence;
+        Prepare(other, "other");
+        completions.Attach(waiting);
+        completions.Attach(other);
+    }
     static bool Completed(const Command& command)
     {
-        return WaitForCondition([&] { return command.GetStatus() != Command::kStatusInProgress; });
+        return jobtest::WaitUntil([&] { return command.GetStatus() != Command::kStatusInProgress; });
     }
 
-    LogCapture log;
+    TemporaryDirectory temp;
     CompletionLog completions;
     std::optional<AsyncReadManagerThreaded> manager;
 };
@@ -80,18 +86,15 @@ TEST_F(AsyncReadThreadTest, ACommandWaitsForItsDependency)
 {
     JobFence fence = CreateManualJobFence();
     Command waiting(Command::kFileInfo), later(Command::kFileInfo);
-    Prepare(waiting, "waiting").dependency = fence;
-    Prepare(later, "later");
-    completions.Attach(waiting);
-    completions.Attach(later);
+    PrepareWaiting(waiting, later, fence);
     manager->Request(&waiting);
     manager->Request(&later);
-    ASSERT_TRUE(WaitForCondition([&] { return completions.Count() == 1; }));
+    ASSERT_TRUE(jobtest::WaitUntil([&] { return completions.Count() == 1; }));
     EXPECT_EQ(completions.Order(), std::vector<const Command*>{&later});
     EXPECT_EQ(waiting.GetStatus(), Command::kStatusInProgress);
 
     ASSERT_TRUE(CompleteManualJobFence(fence));
-    ASSERT_TRUE(WaitForCondition([&] { return completions.Count() == 2; }));
+    ASSERT_TRUE(jobtest::WaitUntil([&] { return completions.Count() == 2; }));
     const std::vector<CompletionLog::Completion> done = completions.Completions();
     EXPECT_EQ(done[1].command, &waiting);
     EXPECT_EQ(done[1].status, Command::kStatusComplete);
@@ -105,16 +108,13 @@ TEST_F(AsyncReadThreadTest, ASetAsideCommandReturnsBehindTheCommandsThatCameMean
     AsyncReadManagerThreaded::CommandList normal(kMemFile), high(kMemFile);
     JobFence fence = CreateManualJobFence();
     Command waiting(Command::kFileInfo), meanwhile(Command::kFileInfo);
-    Prepare(waiting, "waiting").dependency = fence;
-    Prepare(meanwhile, "meanwhile");
-    completions.Attach(waiting);
-    completions.Attach(meanwhile);
+    PrepareWaiting(waiting, meanwhile, fence);
     manual.Request(&waiting);
     ASSERT_TRUE(manual.PumpRequests(normal, high));
     EXPECT_EQ(completions.Count(), 0u);
     manual.Request(&meanwhile);
     ASSERT_TRUE(CompleteManualJobFence(fence));
-    ASSERT_TRUE(WaitForCondition(
+    ASSERT_TRUE(jobtest::WaitUntil(
         [&]
         {
             manual.PumpRequests(normal, high);
@@ -222,7 +222,7 @@ TEST_F(EngineAsyncReadManagerTest, ServesRequestsFromStartToCleanup)
     AsyncReadRequest(&async);
     SyncReadRequest(&sync);
     EXPECT_EQ(sync.GetStatus(), Command::kStatusComplete);
-    ASSERT_TRUE(WaitForCondition([&] { return async.GetStatus() != Command::kStatusInProgress; }));
+    ASSERT_TRUE(jobtest::WaitUntil([&] { return async.GetStatus() != Command::kStatusInProgress; }));
     EXPECT_EQ(async.GetStatus(), Command::kStatusComplete);
     EXPECT_EQ(std::string(asyncBuffer, 32), PatternBytes(32));
 

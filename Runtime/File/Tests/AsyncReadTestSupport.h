@@ -1,13 +1,11 @@
 #pragma once
 // Shared by the tests of the read manager and its caches: files of known bytes, a record of
-// completions, a handler whose closes can be made to fail, bounded waits, and a manager driven by
-// hand on the test's thread.
-#include <chrono>
+// completions, a handler whose closes can be made to fail, and a manager driven by hand on the
+// test's thread.
 #include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,20 +29,6 @@ inline std::string PatternBytes(size_t size, size_t from = 0)
 inline core::string EnginePath(const std::string& path)
 {
     return core::string(path.c_str());
-}
-
-// Polls until `done` holds; false when `seconds` passed first.
-template <typename Condition>
-bool WaitForCondition(Condition done, double seconds = 20.0)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
 }
 
 // The completions that commands attached to it reported, in order, from any thread.
