@@ -1,5 +1,6 @@
 // oxlen-player: the host application. It parses its own options, hands the rest of the command
-// line to the engine, starts the runtime, the job system and the engine modules, and stops them again.
+// line to the engine, starts the runtime, the job system, the read manager and the engine modules,
+// and stops them again.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotPaths.h"
 #include "Platform/Host/PlayerFolders.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -133,7 +135,9 @@ int main(int argc, char** argv)
     // -player-connection-wait-timeout) receives the start-up capture when -profiler-enable is given.
     ProfilerConnection::Initialize();
     JobSystem::CreateJobSystem();
-    // Engine initialisation: every module registers, then the modules initialise in that order.
+    // Engine initialisation without graphics: the read manager first, so that modules can read.
+    InitializeAsyncReadManager();
+    // Every module registers, then the modules initialise in that order.
     ModuleManager::Get().Load();
     ModuleManager::Get().initializeModules.Invoke();
     // No player loop runs yet: start-up is frame 0 of a capture (-profiler-log-file), then each run
@@ -166,12 +170,15 @@ int main(int argc, char** argv)
     JobSystem::ShutdownJobThreads();
     // Engine clean-up: the modules clean up in registration order, not reversed.
     ModuleManager::Get().cleanupModules.Invoke();
+    AsyncReadForceCloseAllFiles();
     // Log lines stop going to the tool before the connection tells it that the player quits.
     if (PlayerConnection::IsValid())
         InstallPlayerConnectionLogging(false);
     ProfilerConnection::Cleanup();
     DevConnectionsShutdown();
     JobSystem::DestroyJobSystem();
+    // Player clean-up stops the read manager once the engine is down, before the labels are counted.
+    CleanupAsyncReadManager();
     PrintLabelStatistics();
     RuntimeCleanup();
     return 0;
