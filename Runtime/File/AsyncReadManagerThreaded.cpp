@@ -1,9 +1,7 @@
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 
-#include <cstdio>
-#include <initializer_list>
-
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/File/AsyncReadSamples.h"
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -13,98 +11,9 @@
 namespace
 {
 typedef AsyncReadCommand::Status Status;
-typedef profiling::Marker::MetadataDesc Desc;
 
-constexpr uint8_t kString = kOxlenProfilerMarkerDataTypeString;
-constexpr uint8_t kUInt64 = kOxlenProfilerMarkerDataTypeUInt64;
-constexpr uint8_t kUndefined = kOxlenProfilerMarkerDataUnitUndefined;
 constexpr uint8_t kFlowRequested = 0;
 constexpr uint8_t kFlowPerformed = 3;
-constexpr uint16_t kLoading = profiling::kProfilerCategoryLoading;
-
-// Each marker has its own description records: the registry may relink a marker's list.
-constinit Desc s_ReadAssetNameDesc{nullptr, kString, kUndefined, "Asset Name"};
-constinit Desc s_ReadSubsystemDesc{&s_ReadAssetNameDesc, kString, kUndefined, "Subsystem"};
-constinit Desc s_ReadSizeDesc{&s_ReadSubsystemDesc, kUInt64, kOxlenProfilerMarkerDataUnitBytes, "Size"};
-constinit Desc s_ReadFilenameDesc{&s_ReadSizeDesc, kString, kUndefined, "Filename"};
-constinit Desc s_SyncAssetNameDesc{nullptr, kString, kUndefined, "Asset Name"};
-constinit Desc s_SyncSubsystemDesc{&s_SyncAssetNameDesc, kString, kUndefined, "Subsystem"};
-constinit Desc s_SyncSizeDesc{&s_SyncSubsystemDesc, kUInt64, kOxlenProfilerMarkerDataUnitBytes, "Size"};
-constinit Desc s_SyncFilenameDesc{&s_SyncSizeDesc, kString, kUndefined, "Filename"};
-constinit Desc s_OpenHandleIdDesc{nullptr, kUInt64, kUndefined, "Handle ID"};
-constinit Desc s_OpenFilenameDesc{&s_OpenHandleIdDesc, kString, kUndefined, "Filename"};
-constinit Desc s_CloseFileFilenameDesc{nullptr, kString, kUndefined, "Filename"};
-constinit Desc s_CloseHandleIdDesc{nullptr, kUInt64, kUndefined, "Handle ID"};
-constinit Desc s_FileInfoFilenameDesc{nullptr, kString, kUndefined, "Filename"};
-
-profiling::Marker gAsyncReadManagerBeginRequest(kLoading, "AsyncReadManager.BeginRequest", 0);
-profiling::Marker gAsyncReadManagerReadFile(kLoading, "AsyncReadManager.ReadFile", 0, &s_ReadFilenameDesc);
-profiling::Marker gAsyncReadManagerThreadedSyncRequest(kLoading, "AsyncReadManager.SyncRequest", 0,
-                                                       &s_SyncFilenameDesc);
-profiling::Marker gAsyncReadManagerOpenFile(kLoading, "AsyncReadManager.OpenAsync", 0, &s_OpenFilenameDesc);
-profiling::Marker gAsyncReadManagerCloseFile(kLoading, "AsyncReadManager.CloseFileAsync", 0, &s_CloseFileFilenameDesc);
-profiling::Marker gAsyncReadManagerCloseHandle(kLoading, "AsyncReadManager.CloseHandleAsync", 0, &s_CloseHandleIdDesc);
-profiling::Marker gAsyncReadManagerFileInfo(kLoading, "AsyncReadManager.GetFileInfo", 0, &s_FileInfoFilenameDesc);
-
-ProfilerMarkerData StringValue(const char* text)
-{
-    return ProfilerMarkerData{kString, {}, 0, text};
-}
-
-ProfilerMarkerData UInt64Value(const uint64_t& value)
-{
-    return ProfilerMarkerData{kUInt64, {}, sizeof(uint64_t), &value};
-}
-
-// A sample with metadata for the duration of a block.
-class MetadataSample
-{
-public:
-    MetadataSample(profiling::Marker& marker, std::initializer_list<ProfilerMarkerData> values) : m_Marker(marker)
-    {
-        profiler_emit(&m_Marker, kOxlenProfilerMarkerEventTypeBegin, uint16_t(values.size()), values.begin());
-    }
-    ~MetadataSample() { profiler_end(&m_Marker); }
-    MetadataSample(const MetadataSample&) = delete;
-    MetadataSample& operator=(const MetadataSample&) = delete;
-
-private:
-    profiling::Marker& m_Marker;
-};
-
-// The file of a read as the profiler shows it: its path, or its handle.
-class ReadFilename
-{
-public:
-    explicit ReadFilename(const AsyncReadCommand& command) : m_Path(command.path.c_str())
-    {
-        if (command.fileHandleId != 0)
-            snprintf(m_HandleName, sizeof(m_HandleName), "HandleID %i", int(command.fileHandleId));
-    }
-    const char* c_str() const { return m_HandleName[0] != '\0' ? m_HandleName : m_Path; }
-
-private:
-    const char* m_Path;
-    char m_HandleName[32] = {};
-};
-
-// The four values of a read's sample, alive for the sample's duration.
-class ReadSample
-{
-public:
-    ReadSample(profiling::Marker& marker, const AsyncReadCommand& command)
-        : m_Filename(command), m_Size(command.size),
-          m_Sample(marker, {StringValue(m_Filename.c_str()), UInt64Value(m_Size),
-                            StringValue(AssetContext::GetSubsystemName(command.assetContext.subsystem)),
-                            StringValue(command.assetContext.assetName.c_str())})
-    {
-    }
-
-private:
-    ReadFilename m_Filename;
-    uint64_t m_Size;
-    MetadataSample m_Sample;
-};
 
 // The bytes-read counter of each subsystem.
 constexpr FileCounters::ReadArea kReadAreaOfSubsystem[kAssetSubsystemCount] = {
@@ -363,7 +272,7 @@ Status AsyncReadManagerThreaded::Perform(AsyncReadCommand& command)
                                                                  : AsyncReadCommand::kStatusFailed;
         case AsyncReadCommand::kCloseCachedFile:
         {
-            MetadataSample sample(gAsyncReadManagerCloseFile, {StringValue(command.path.c_str())});
+            MetadataSample sample(gAsyncReadManagerCloseFile, {MetadataSample::String(command.path.c_str())});
             ForceCloseFile(command.path);
             return AsyncReadCommand::kStatusComplete;
         }
@@ -416,7 +325,7 @@ Status AsyncReadManagerThreaded::PerformRead(AsyncReadCommand& command)
 
 Status AsyncReadManagerThreaded::PerformFileInfo(AsyncReadCommand& command)
 {
-    MetadataSample sample(gAsyncReadManagerFileInfo, {StringValue(command.path.c_str())});
+    MetadataSample sample(gAsyncReadManagerFileInfo, {MetadataSample::String(command.path.c_str())});
     const bool exists = IsFileCreated(command.path);
     command.fileExists = exists;
     command.fileSize = exists ? GetFileLength(command.path) : 0;
@@ -427,7 +336,8 @@ Status AsyncReadManagerThreaded::PerformFileInfo(AsyncReadCommand& command)
 
 File* AsyncReadManagerThreaded::OpenUncachedFileHandle(uint64_t id, const core::string& path)
 {
-    MetadataSample sample(gAsyncReadManagerOpenFile, {StringValue(path.c_str()), UInt64Value(id)});
+    MetadataSample sample(gAsyncReadManagerOpenFile,
+                          {MetadataSample::String(path.c_str()), MetadataSample::UInt64(id)});
     // An id in use keeps its file: replacing it would leak the open one.
     if (m_UncachedHandles.find(id) != m_UncachedHandles.end())
         return nullptr;
@@ -444,7 +354,7 @@ File* AsyncReadManagerThreaded::OpenUncachedFileHandle(uint64_t id, const core::
 
 bool AsyncReadManagerThreaded::CloseUncachedFileHandle(uint64_t id)
 {
-    MetadataSample sample(gAsyncReadManagerCloseHandle, {UInt64Value(id)});
+    MetadataSample sample(gAsyncReadManagerCloseHandle, {MetadataSample::UInt64(id)});
     auto found = m_UncachedHandles.find(id);
     if (found == m_UncachedHandles.end() || found->second == nullptr)
         return true;
