@@ -1,5 +1,6 @@
 // oxlen-player: the host application. It parses its own options, hands the rest of the command
-// line to the engine, starts the runtime, the job system and the engine modules, and stops them again.
+// line to the engine, starts the runtime, the job system, the read manager and the engine modules,
+// and stops them again.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -137,6 +139,8 @@ int main(int argc, char** argv)
     // -player-connection-wait-timeout) receives the start-up capture when -profiler-enable is given.
     ProfilerConnection::Initialize();
     JobSystem::CreateJobSystem();
+    // The read manager first, so that classes and modules can read.
+    InitializeAsyncReadManager();
     // Engine initialisation: the built-in types and every module's classes register, the types are
     // numbered and the messages checked, then the classes and the modules initialise in that order.
     RegisterAllClasses();
@@ -179,12 +183,15 @@ int main(int argc, char** argv)
     ModuleManager::Get().cleanupModules.Invoke();
     TypeManager::Get().CleanupAllTypes();
     MessageHandler::Get().Cleanup();
+    AsyncReadForceCloseAllFiles();
     // Log lines stop going to the tool before the connection tells it that the player quits.
     if (PlayerConnection::IsValid())
         InstallPlayerConnectionLogging(false);
     ProfilerConnection::Cleanup();
     DevConnectionsShutdown();
     JobSystem::DestroyJobSystem();
+    // Player clean-up stops the read manager once the engine is down, before the labels are counted.
+    CleanupAsyncReadManager();
     PrintLabelStatistics();
     RuntimeCleanup();
     return 0;

@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the tests of the file layers: a fresh folder under the system's temporary directory,
 // removed with everything in it when the test ends, a fixture that runs the virtual file system for
-// a suite, plain helpers that set up and inspect files without going through the engine, and a
-// handler that implements only what every handler must.
+// a suite, plain helpers that set up and inspect files without going through the engine, the file
+// counters with their profiler, and a handler that implements only what every handler must.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Containers/StringRef.h"
+#include "Runtime/Profiler/Counter.h"
+#include "Runtime/Profiler/ProfilerManager.h"
+#include "Runtime/Utilities/FileCounters.h"
 #include "Runtime/VirtualFileSystem/FileEntryData.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
@@ -85,6 +88,32 @@ protected:
     static void TearDownTestSuite() { FileSystem::Shutdown(); }
 
     TemporaryDirectory temp;
+};
+
+// The file counters live in the profiler: both run for the scope's lifetime, inside a running file
+// system.
+class FileCountersScope
+{
+public:
+    FileCountersScope()
+    {
+        profiling::ProfilerManager::Initialize();
+        FileSystem::InitializeCounters();
+    }
+    ~FileCountersScope()
+    {
+        FileCounters::Cleanup();
+        profiling::ProfilerManager::Shutdown();
+    }
+    FileCountersScope(const FileCountersScope&) = delete;
+    FileCountersScope& operator=(const FileCountersScope&) = delete;
+
+    static uint64_t Value(uint16_t category, const char* name)
+    {
+        // A second request returns the record the counters created.
+        return profiling::Counter::GetCounterValue(
+            profiling::Counter::CreateCounterValue(category, name, 0x1000, 5, 3, sizeof(uint64_t), 0));
+    }
 };
 
 // Claims the paths that begin with its prefix and implements only the operations every handler must,
