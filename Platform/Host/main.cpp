@@ -1,10 +1,12 @@
 // oxlen-player: the host application. It parses its own options, hands the rest of the command
 // line to the engine, starts the runtime, the job system, the read manager and the engine modules,
 // and stops them again.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -40,6 +42,23 @@ void PrintUsage()
            "  -player-connection-mode listen|connect  accept a development tool (off by default)\n"
            "  -profiler-enable   profiles from start-up into the capture file, or to a tool connected at start-up\n");
     PrintPlayerFolderUsage();
+}
+
+// A bundle that is not a folder would run the engine on default settings as if all were well.
+bool IsBundleFolder(const char* bundle)
+{
+    struct stat status;
+    if (stat(bundle, &status) != 0)
+    {
+        fprintf(stderr, "oxlen-player: the bundle folder '%s' cannot be opened: %s\n", bundle, strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode))
+    {
+        fprintf(stderr, "oxlen-player: the bundle '%s' is not a folder\n", bundle);
+        return false;
+    }
+    return true;
 }
 
 // The memory that each label holds at exit, for the labels in use.
@@ -110,6 +129,8 @@ int main(int argc, char** argv)
         }
         engineArguments.push_back(argv[i]);
     }
+    if (!IsBundleFolder(bundle))
+        return 2;
 
     const int count = static_cast<int>(engineArguments.size());
     if (!BootConfig::InitFromFileFormatted(engineArguments.data(), count, "%s/%s/%s", bundle, "Data",

@@ -14,6 +14,7 @@
 #include "Runtime/Network/PlayerCommunicator/Tests/ConnectionTestSupport.h"
 #include "Runtime/Testing/BoundedAllocator.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Utilities/Tests/CommandLineTestSupport.h"
 
 using conntest::Frame;
 using conntest::Received;
@@ -263,6 +264,20 @@ TEST(GeneralConnectionNames, ServerIDStringHasEveryField)
     const std::string longName(500, 'n');
     EXPECT_GT(GeneralConnection::BuildServerIDString("1.2.3.4", 1, 2, 3, 4, "id", 0, "pkg", longName.c_str()).size(),
               508u);
+}
+
+TEST(GeneralConnectionDebugLog, AnUnknownLevelOnTheCommandLineIsReportedAndIgnored)
+{
+    ScopedCommandLine commandLine;
+    LogCapture log;
+    log.Expect(LogType_Error, "-diag-player-connection-debug-log");
+    commandLine.Setup({"-diag-player-connection-debug-log", "Verbose"});
+    EXPECT_EQ(gDiagPlayerConnectionDebugLog.GetValue(), GeneralConnection::kLogLevelNone);
+    EXPECT_EQ(log.Texts(LogType_Error),
+              std::vector<std::string>{"Diagnostic switch '-diag-player-connection-debug-log' refused the value "
+                                       "'Verbose' (expected None, Basic or Detailed); using None\n"});
+    commandLine.Setup({"-diag-player-connection-debug-log", "detailed"});
+    EXPECT_EQ(gDiagPlayerConnectionDebugLog.GetValue(), GeneralConnection::kLogLevelDetailed);
 }
 
 TEST(GeneralConnectionMemory, ABodyThatCannotBeAllocatedClosesOnlyThatConnection)
