@@ -1,4 +1,6 @@
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,13 +36,19 @@ public:
 
     void Write(const std::string& bytes)
     {
-        LockIfNeeded();
+        WriteWhile(bytes, [] {});
+    }
+    // A write during which another thread acts on the serializer (`meanwhile`).
+    void WriteWhile(const std::string& bytes, const std::function<void()>& meanwhile)
+    {
+        LockScope lock(*this);
+        meanwhile();
         if (Reserve(bytes.size()))
             WriteBytes(bytes.data(), bytes.size());
-        UnlockIfNeeded();
     }
-    void HoldLock() { LockIfNeeded(); }
-    void DropLock() { UnlockIfNeeded(); }
+    // The lock as a flushing thread holds it.
+    void HoldLock() { m_Held.emplace(*this); }
+    void DropLock() { m_Held.reset(); }
     const uint8_t* Cursor() const { return m_WriteCursor; }
 
     std::vector<std::string> released;
@@ -61,6 +69,7 @@ protected:
 
 private:
     profiling::DispatchBuffersPool& m_Pool;
+    std::optional<LockScope> m_Held;
 };
 
 BlockHeader HeaderOf(const std::string& block)
@@ -146,6 +155,27 @@ TEST_F(BufferSerializerTest, TryFlushFailsWhileTheWriterHoldsTheLock)
     serializer.DropLock();
     EXPECT_TRUE(serializer.TryFlush(false));
     EXPECT_EQ(serializer.released.size(), 1u);
+}
+
+// Shutdown switches every serializer to locked while their threads may be writing.
+TEST_F(BufferSerializerTest, AWriteReleasesExactlyTheLockItTook)
+{
+    // Unlocked when the write starts: a flusher that takes the lock meanwhile keeps it.
+    serializer.SetLocked(false);
+    serializer.WriteWhile("a",
+                          [&]
+                          {
+                              serializer.SetLocked(true);
+                              serializer.HoldLock();
+                          });
+    EXPECT_FALSE(serializer.TryFlush(false)) << "the write released the flusher's lock";
+    serializer.DropLock();
+    EXPECT_TRUE(serializer.TryFlush(false));
+
+    // Locked when the write starts: the lock is free afterwards, though the switch was cleared.
+    serializer.WriteWhile("b", [&] { serializer.SetLocked(false); });
+    serializer.SetLocked(true);
+    EXPECT_TRUE(serializer.TryFlush(false)) << "the write kept its lock";
 }
 
 TEST_F(BufferSerializerTest, AMessageLargerThanAnyBufferIsDropped)
