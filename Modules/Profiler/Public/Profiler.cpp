@@ -55,8 +55,6 @@ void Profiler::Initialize(bool startProfiling, size_t maxUsedMemory)
 
     profiler->m_BufferPool->SetMaxUsedMemorySize(maxUsedMemory);
     s_ProfilerInstance.store(profiler, std::memory_order_seq_cst);
-    // Started once the instance is published: the dispatcher thread registers itself with it.
-    profiler->m_Dispatcher->Start();
     profiler->InitializeInternalThread("", "Main Thread", &Profiler::OnProfilerFrameChanged, nullptr);
     if (!profiler->InitializeStartupProfilingToLogFile(startProfiling) && startProfiling)
     {
@@ -65,6 +63,9 @@ void Profiler::Initialize(bool startProfiling, size_t maxUsedMemory)
         profiler_set_enabled(true);
         SetModesCategoriesState(1, true);
     }
+    // Started last: the dispatcher thread registers itself with the published instance and writes
+    // the category states that start-up profiling has just set.
+    profiler->m_Dispatcher->Start();
 }
 
 Profiler::Profiler(const MemLabelId& label)
