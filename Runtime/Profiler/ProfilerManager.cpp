@@ -141,10 +141,11 @@ Category* ProfilerManager::GetOrCreateCategory(core::string_ref name, CategoryCo
     if (Category* existing = GetCategory(name))
     {
         // A tool asked for this name before the program defined it: the definition adopts it.
-        if (existing->flags & Category::kPlaceholder)
+        const uint16_t current = existing->flags.load(std::memory_order_relaxed);
+        if (current & Category::kPlaceholder)
         {
             existing->color = color;
-            existing->flags = uint16_t((existing->flags | flags) & ~Category::kPlaceholder);
+            existing->flags.store(uint16_t((current | flags) & ~Category::kPlaceholder), std::memory_order_relaxed);
         }
         return existing;
     }

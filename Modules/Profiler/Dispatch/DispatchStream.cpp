@@ -147,7 +147,7 @@ void DispatchStream::WriteCategoryInfos()
         WriteValue(uint16_t(proto::kMessageCategoryInfo));
         WriteValue(category->id);
         WriteValue(uint16_t(category->GetColor()));
-        WriteValue(category->flags);
+        WriteValue(category->flags.load(std::memory_order_relaxed));
         WriteString(category->name);
     }
 }
