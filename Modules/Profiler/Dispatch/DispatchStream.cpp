@@ -187,7 +187,7 @@ void DispatchStream::WriteSamplerInfos()
             continue;
         WriteValue(uint16_t(proto::kMessageMarkerInfo));
         WriteValue(marker->id);
-        WriteValue(marker->flags);
+        WriteValue(marker->flags.load(std::memory_order_relaxed));
         WriteValue(marker->categoryId);
         WriteString(marker->name);
         WriteValue(uint8_t(descriptions));

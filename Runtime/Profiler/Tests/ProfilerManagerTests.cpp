@@ -182,9 +182,9 @@ TEST_F(ProfilerTest, RedefiningAMarkerChangesOnlyItsGpuBit)
 {
     Marker* marker = manager->GetOrCreateMarker(16, "Test.Gpu", Marker::kScript);
     EXPECT_EQ(manager->GetOrCreateMarker(16, "Test.Gpu", Marker::kSampleGpu | 0x40), marker);
-    EXPECT_EQ(marker->flags, Marker::kScript | Marker::kSampleGpu);
+    EXPECT_EQ(marker->flags.load(), Marker::kScript | Marker::kSampleGpu);
     manager->GetOrCreateMarker(16, "Test.Gpu", 0);
-    EXPECT_EQ(marker->flags, Marker::kScript);
+    EXPECT_EQ(marker->flags.load(), Marker::kScript);
 }
 
 TEST_F(ProfilerTest, ExternalMarkerWithATakenNameGetsTheExistingId)
@@ -231,7 +231,7 @@ TEST_F(ProfilerTest, PrecreatedMarkerKeepsItsIdAndIsAnnouncedWhenDefined)
     Marker* defined = manager->GetOrCreateMarker(16, "Test.Precreated", Marker::kScript);
     EXPECT_EQ(defined, precreated);
     EXPECT_EQ(defined->id, id);
-    EXPECT_EQ(defined->flags, Marker::kScript);
+    EXPECT_EQ(defined->flags.load(), Marker::kScript);
     EXPECT_EQ(defined->categoryId, 16);
     EXPECT_EQ(listener.seen, (std::vector<const Marker*>{defined}));
     manager->GetMarkers(markers);
