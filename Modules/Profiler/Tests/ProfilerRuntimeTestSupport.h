@@ -2,6 +2,7 @@
 // Shared by the profiler runtime tests: an output stream that keeps what it is given in memory (and
 // can refuse, like a tool that is not connected), and a dispatcher without its thread, so that a
 // test decides when queued buffers are written.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -22,7 +23,8 @@ public:
     ~MemoryDispatchStream() override { Flush(); }
 
     std::string bytes;
-    bool refuse = false;
+    // Switched by the test while the dispatcher thread writes.
+    std::atomic<bool> refuse{false};
     size_t blocksWritten = 0;
 
 protected:
