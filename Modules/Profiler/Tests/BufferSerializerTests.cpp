@@ -209,7 +209,7 @@ protected:
     {
         profiler.Flush();
         dispatch.dispatcher.Update();
-        return capture::Read(stream.bytes);
+        return capture::Read(stream.Bytes());
     }
 
     UnthreadedDispatch dispatch;
@@ -233,7 +233,7 @@ TEST_F(PerThreadProfilerTest, AFrameBlockHoldsOnlyTheFrameMessage)
     ASSERT_EQ(blocks.size(), 2u) << "the pending data, then the frame alone";
     const capture::Block& frameBlock = blocks[1];
     EXPECT_EQ(frameBlock.length, 14u);
-    const std::string bytes = stream.bytes.substr(frameBlock.offset, 42);
+    const std::string bytes = stream.Bytes().substr(frameBlock.offset, 42);
     unsigned char expected[42] = {0xAD, 0x7E, 0x0C, 0xB1, 1, 0, 0,  0, 0, 0, 0,    0,    0,    0,
                                   0,    0,    14,   0,    0, 0, 34, 0, 3, 0, 0,    0,    8,    7,
                                   6,    5,    4,    3,    2, 1, 2,  0, 0, 0, 0x07, 0xF0, 0x0C, 0xB1};
@@ -271,7 +271,7 @@ TEST_F(PerThreadProfilerTest, ALongTextContinuesInTheNextBlock)
     EXPECT_EQ(samples[0].values[0].bytes, text) << "stored whole, without its terminator";
     // The second block's payload starts with the continuation of the text.
     const capture::Block& second = blocks[1];
-    const std::string continued = stream.bytes.substr(second.offset + 20, 16);
+    const std::string continued = stream.Bytes().substr(second.offset + 20, 16);
     EXPECT_NE(text.find(continued), std::string::npos);
 }
 } // namespace

@@ -4,6 +4,7 @@
 // test decides when queued buffers are written.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,13 @@ public:
     }
     ~MemoryDispatchStream() override { Flush(); }
 
-    std::string bytes;
+    // What was written so far; the dispatcher thread may be writing meanwhile.
+    std::string Bytes() const
+    {
+        std::lock_guard<std::mutex> lock(m_BytesMutex);
+        return m_Bytes;
+    }
+
     // Switched by the test while the dispatcher thread writes.
     std::atomic<bool> refuse{false};
     size_t blocksWritten = 0;
@@ -32,10 +39,15 @@ protected:
     {
         if (refuse)
             return false;
-        bytes.append(reinterpret_cast<const char*>(data), size);
+        std::lock_guard<std::mutex> lock(m_BytesMutex);
+        m_Bytes.append(reinterpret_cast<const char*>(data), size);
         ++blocksWritten;
         return true;
     }
+
+private:
+    mutable std::mutex m_BytesMutex;
+    std::string m_Bytes;
 };
 
 // A pool and a dispatcher that runs on the test's thread (Update writes what is queued).

@@ -360,7 +360,7 @@ TEST_F(ProfilerRuntimeTest, CategoryStatesReachTheOutputWhileTheyChange)
             profiler_set_enabled(false);
             profiler.RemoveDispatchStream(&stream);
 
-            const capture::Capture capture = capture::Read(stream.bytes);
+            const capture::Capture capture = capture::Read(stream.Bytes());
             ASSERT_TRUE(capture.ok()) << capture.error;
             std::vector<capture::Message> states;
             for (const capture::Message& state : capture.Of(BlockHeader::kGlobalThreadId, kMessageCategoryState))
@@ -586,21 +586,21 @@ TEST_F(ProfilerRuntimeTest, AnOutputAnnouncesThreadsAgainOnlyAfterAChange)
                 std::this_thread::yield();
             profiler_set_enabled(true);
             profiler_set_enabled(false);
-            size_t mark = stream.bytes.size();
+            size_t mark = stream.Bytes().size();
             profiler_set_enabled(true);
             profiler_set_enabled(false);
-            EXPECT_TRUE(GlobalThreadInfos(stream.bytes, mark).empty()) << "nothing changed while disabled";
+            EXPECT_TRUE(GlobalThreadInfos(stream.Bytes(), mark).empty()) << "nothing changed while disabled";
 
             const uint32_t counter = profiler.GetThreadInfoChangeCounter();
             step = 2;
             while (step != 3)
                 std::this_thread::yield();
             EXPECT_EQ(profiler.GetThreadInfoChangeCounter(), counter + 1);
-            mark = stream.bytes.size();
+            mark = stream.Bytes().size();
             profiler_set_enabled(true);
             profiler_set_enabled(false);
             bool renamedSeen = false;
-            for (const capture::Message& info : GlobalThreadInfos(stream.bytes, mark))
+            for (const capture::Message& info : GlobalThreadInfos(stream.Bytes(), mark))
                 renamedSeen = renamedSeen || (info.group == "Managed" && info.name == "Renamed");
             EXPECT_TRUE(renamedSeen) << "a rename makes every thread appear again";
             step = 4;
