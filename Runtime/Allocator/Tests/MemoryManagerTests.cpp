@@ -261,6 +261,17 @@ public:
     std::atomic<bool> released{false};
 };
 
+// A thread whose allocation under the label stays inside its holding allocator until released.
+std::thread StartAllocationInFlight(const MemLabelId& label)
+{
+    return std::thread(
+        [label]
+        {
+            void* block = malloc_internal(64, 16, label, kAllocateOptionNone, __FILE__, __LINE__);
+            free_alloc_internal(block, label, __FILE__, __LINE__);
+        });
+}
+
 // The lock's callback: an operation met the closed lock and is about to wait at the gate.
 std::atomic<int> g_OperationsMeetingTheLock{0};
 void CountOperationMeetingTheLock(BaseAllocator*)
@@ -274,12 +285,7 @@ TEST_F(ReadyMemoryManager, MemoryLockWaitsForOperationsInFlight)
     using namespace std::chrono;
     HoldingAllocator holding;
     const MemLabelId label = manager->AddCustomAllocator(&holding);
-    std::thread operation(
-        [&]
-        {
-            void* block = malloc_internal(64, 16, label, kAllocateOptionNone, __FILE__, __LINE__);
-            free_alloc_internal(block, label, __FILE__, __LINE__);
-        });
+    std::thread operation = StartAllocationInFlight(label);
     ASSERT_TRUE(WaitUntilSet(holding.entered));
 
     // The locker must drain the allocation that is inside its allocator.
@@ -313,12 +319,7 @@ TEST_F(ReadyMemoryManager, MemoryLockHandsOverToOperationsQueuedAtTheGate)
     // only because it lets queued operations through now and then.
     HoldingAllocator holding;
     const MemLabelId label = manager->AddCustomAllocator(&holding);
-    std::thread inFlight(
-        [&]
-        {
-            void* block = malloc_internal(64, 16, label, kAllocateOptionNone, __FILE__, __LINE__);
-            free_alloc_internal(block, label, __FILE__, __LINE__);
-        });
+    std::thread inFlight = StartAllocationInFlight(label);
     ASSERT_TRUE(WaitUntilSet(holding.entered));
 
     g_OperationsMeetingTheLock = 0;
