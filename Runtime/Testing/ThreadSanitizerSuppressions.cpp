@@ -8,4 +8,11 @@ extern "C" const char* __tsan_default_suppressions()
     return "race:AtomicQueue::Dequeue\n"
            "race:AtomicStack::Pop\n";
 }
+
+// The longest access history: a suppression matches only if the stack of the earlier access can be restored,
+// and a thread spinning on a queue overwrites a shorter history before the race is seen.
+extern "C" const char* __tsan_default_options()
+{
+    return "history_size=7";
+}
 #endif
