@@ -84,7 +84,7 @@ bool profiler_is_category_enabled(uint16_t categoryId)
         category = manager->GetCategory(categoryId);
     else if (categoryId < profiling::kCategoriesCount)
         category = profiling::Category::GetBuiltinCategory(categoryId);
-    return category == nullptr || (category->flags & profiling::Category::kEnabled) != 0;
+    return category == nullptr || category->IsEnabled();
 }
 
 void profiler_set_memory_record_mode(int32_t mode)

@@ -150,7 +150,7 @@ void DispatchStream::WriteCategoryInfos()
         WriteValue(uint16_t(proto::kMessageCategoryInfo));
         WriteValue(category->id);
         WriteValue(uint16_t(category->GetColor()));
-        WriteValue(category->flags);
+        WriteValue(category->flags.load(std::memory_order_relaxed));
         WriteString(category->name);
     }
 }
@@ -190,7 +190,7 @@ void DispatchStream::WriteSamplerInfos()
             continue;
         WriteValue(uint16_t(proto::kMessageMarkerInfo));
         WriteValue(marker->id);
-        WriteValue(marker->flags);
+        WriteValue(marker->flags.load(std::memory_order_relaxed));
         WriteValue(marker->categoryId);
         WriteString(marker->name);
         WriteValue(uint8_t(descriptions));

@@ -54,13 +54,13 @@ TEST_F(DispatchStreamTest, AnOutputGetsTheHeaderThenGlobalDataThenTheThreadBlock
 {
     dispatch.dispatcher.AddDispatchStream(stream, 0);
     Sample(5);
-    const size_t before = stream->bytes.size();
+    const size_t before = stream->Bytes().size();
     dispatch.dispatcher.Update();
     const unsigned char start[12] = {'Q', 'F', '7', 'K', 1, 0, 8, 0, 0x28, 0x03, 0x22, 0x20};
-    ASSERT_GE(stream->bytes.size(), sizeof(start));
-    EXPECT_EQ(memcmp(stream->bytes.data(), start, sizeof(start)), 0);
+    ASSERT_GE(stream->Bytes().size(), sizeof(start));
+    EXPECT_EQ(memcmp(stream->Bytes().data(), start, sizeof(start)), 0);
 
-    const capture::Capture capture = capture::Read(stream->bytes);
+    const capture::Capture capture = capture::Read(stream->Bytes());
     ASSERT_TRUE(capture.ok()) << capture.error;
     ASSERT_GE(capture.blocks.size(), 2u);
     EXPECT_EQ(capture.blocks.front().threadId, BlockHeader::kGlobalThreadId);
@@ -75,7 +75,7 @@ TEST_F(DispatchStreamTest, AnOutputGetsTheHeaderThenGlobalDataThenTheThreadBlock
     const capture::Block& last = capture.blocks.back();
     EXPECT_EQ(last.threadId, thread->GetThreadId());
     EXPECT_EQ(last.offset, before);
-    EXPECT_EQ(stream->bytes.size() - before, 20 + 2 * sizeof(profiling::proto::Sample) + 8);
+    EXPECT_EQ(stream->Bytes().size() - before, 20 + 2 * sizeof(profiling::proto::Sample) + 8);
 }
 
 TEST_F(DispatchStreamTest, RefusedBlocksWaitAndGoOutInOrder)
@@ -85,7 +85,7 @@ TEST_F(DispatchStreamTest, RefusedBlocksWaitAndGoOutInOrder)
     Sample(1);
     Sample(2);
     dispatch.dispatcher.Update();
-    EXPECT_TRUE(stream->bytes.empty());
+    EXPECT_TRUE(stream->Bytes().empty());
     EXPECT_FALSE(stream->IsHeaderWritten());
     EXPECT_EQ(stream->PendingBufferCount(), 3u) << "the global block and both thread blocks";
 
@@ -93,7 +93,7 @@ TEST_F(DispatchStreamTest, RefusedBlocksWaitAndGoOutInOrder)
     Sample(3);
     dispatch.dispatcher.Update();
     EXPECT_EQ(stream->PendingBufferCount(), 0u);
-    const capture::Capture capture = capture::Read(stream->bytes);
+    const capture::Capture capture = capture::Read(stream->Bytes());
     ASSERT_TRUE(capture.ok()) << capture.error << ": the header came with the first accepted write";
     std::vector<uint32_t> order;
     for (const capture::Message& message : capture.Of(thread->GetThreadId(), kMessageBeginSample))
@@ -106,11 +106,12 @@ TEST_F(DispatchStreamTest, AMarkerCreatedLaterIsAnnouncedBeforeTheNextThreadBloc
     dispatch.dispatcher.AddDispatchStream(stream, 0);
     Sample(1);
     dispatch.dispatcher.Update();
-    const size_t before = stream->bytes.size();
+    const size_t before = stream->Bytes().size();
     profiling::Marker* late = manager->CreateMarker(profiling::kProfilerCategoryOther, "Test.Late", 0);
     Sample(late->id);
     dispatch.dispatcher.Update();
-    const capture::Capture tail = capture::Read(stream->bytes.substr(0, sizeof(Header)) + stream->bytes.substr(before));
+    const capture::Capture tail =
+        capture::Read(stream->Bytes().substr(0, sizeof(Header)) + stream->Bytes().substr(before));
     ASSERT_TRUE(tail.ok()) << tail.error;
     ASSERT_EQ(tail.blocks.size(), 2u);
     EXPECT_EQ(tail.blocks[0].threadId, BlockHeader::kGlobalThreadId);
@@ -126,7 +127,7 @@ TEST_F(DispatchStreamTest, DisablingWritesOrDropsWhatIsQueued)
     dispatch.dispatcher.Update();
     Sample(1);
     dispatch.dispatcher.Disable(0, false);
-    capture::Capture capture = capture::Read(stream->bytes);
+    capture::Capture capture = capture::Read(stream->Bytes());
     ASSERT_TRUE(capture.ok()) << capture.error;
     EXPECT_EQ(capture.Of(thread->GetThreadId(), kMessageBeginSample).size(), 1u) << "written before disabling";
     EXPECT_EQ(capture.Of(BlockHeader::kGlobalThreadId, kMessageProfilerState).back().enabled, 0u);
@@ -134,7 +135,7 @@ TEST_F(DispatchStreamTest, DisablingWritesOrDropsWhatIsQueued)
     dispatch.dispatcher.Enable(1);
     Sample(2);
     dispatch.dispatcher.Disable(1, true);
-    capture = capture::Read(stream->bytes);
+    capture = capture::Read(stream->Bytes());
     ASSERT_TRUE(capture.ok()) << capture.error;
     EXPECT_EQ(capture.Of(thread->GetThreadId(), kMessageBeginSample).size(), 1u) << "the queued block was dropped";
     EXPECT_EQ(dispatch.pool.GetAvailableBytes(), 0) << "a discarding disable empties the pool";
@@ -149,11 +150,11 @@ TEST_F(DispatchStreamTest, ABufferQueuedAfterItsStreamLeftReachesNoStream)
     dispatch.dispatcher.AddDispatchStream(stream, 0);
     dispatch.dispatcher.Update();
     dispatch.dispatcher.RemoveDispatchStream(stream, 0);
-    const std::string written = stream->bytes;
+    const std::string written = stream->Bytes();
     Sample(1);
     const int64_t available = dispatch.pool.GetAvailableBytes();
     dispatch.dispatcher.Update();
-    EXPECT_EQ(stream->bytes, written);
+    EXPECT_EQ(stream->Bytes(), written);
     EXPECT_EQ(dispatch.pool.GetAvailableBytes(), available + int64_t(dispatch.pool.GetBufferSize()))
         << "back in the pool";
 }
