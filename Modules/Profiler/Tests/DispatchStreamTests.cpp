@@ -203,7 +203,7 @@ TEST_F(DispatchStreamObjectsTest, TypesAndObjectsAreAnnouncedOnce)
     dispatch.dispatcher.Update();
     Sample(2);
     dispatch.dispatcher.Update();
-    const capture::Capture capture = capture::Read(stream->bytes);
+    const capture::Capture capture = capture::Read(stream->Bytes());
     ASSERT_TRUE(capture.ok()) << capture.error;
 
     const std::vector<capture::Message> types = capture.Of(BlockHeader::kGlobalThreadId, kMessageTypeInfo);
@@ -235,7 +235,7 @@ TEST_F(DispatchStreamObjectsTest, AStreamMarkedWrittenAnnouncesNoObjects)
     dispatch.dispatcher.AddDispatchStream(stream, 0);
     Sample(1);
     dispatch.dispatcher.Update();
-    ASSERT_FALSE(stream->bytes.empty());
-    EXPECT_EQ(stream->bytes.find("Captured"), std::string::npos);
+    ASSERT_FALSE(stream->Bytes().empty());
+    EXPECT_EQ(stream->Bytes().find("Captured"), std::string::npos);
 }
 } // namespace
