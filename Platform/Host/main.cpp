@@ -13,6 +13,7 @@
 #include "Platform/Host/PlayerFolders.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
@@ -138,10 +139,12 @@ int main(int argc, char** argv)
     ProfilerConnection::Initialize();
     JobSystem::CreateJobSystem();
     // Engine initialisation: the built-in types and every module's classes register, the types are
-    // numbered and the messages checked, then the classes and the modules initialise in that order.
+    // numbered and the messages checked, the manager slots are bound to their classes, then the
+    // classes and the modules initialise in that order.
     RegisterAllClasses();
     TypeManager::Get().InitializeAllTypes();
     MessageHandler::Get().Initialize(TypeOf<Object>());
+    ManagerContextInitializeClasses();
     TypeManager::Get().CallInitializeTypes();
     ModuleManager::Get().initializeModules.Invoke();
     // The classes have registered their message callbacks: the dispatch tables are final.

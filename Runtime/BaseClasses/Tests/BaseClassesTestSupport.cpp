@@ -1,6 +1,10 @@
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectDestruction.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -10,6 +14,9 @@ OXLEN_IMPLEMENT_OBJECT(TestShape, 90002);
 OXLEN_IMPLEMENT_OBJECT(TestCircle, 90003);
 OXLEN_IMPLEMENT_OBJECT(TestBox, 90004);
 OXLEN_IMPLEMENT_OBJECT(TestStandalone, 90005);
+OXLEN_IMPLEMENT_OBJECT(TestNamedAsset, 90012);
+OXLEN_IMPLEMENT_OBJECT_AS(TestPlayerSettings, "PlayerSettings", "", 90020);
+OXLEN_IMPLEMENT_OBJECT_AS(TestInputManager, "InputManager", "", 90021);
 
 void TestShape::InitializeClass()
 {
@@ -71,4 +78,63 @@ Object* BaseClassesTest::Make(const Oxlen::Type* type)
 size_t BaseClassesTest::RegisteredCount()
 {
     return Object::ms_IDToPointer->size();
+}
+
+void CoreClassesTest::SetUp()
+{
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    RegisterAllClasses();
+    RegisterOxlenClass<TestNamedAsset>("Test");
+    RegisterOxlenClass<TestPlayerSettings>("Test");
+    RegisterOxlenClass<TestInputManager>("Test");
+    TypeManager::Get().InitializeAllTypes();
+    MessageHandler::Get().Initialize(TypeOf<Object>());
+    ManagerContextInitializeClasses();
+    TypeManager::Get().CallInitializeTypes();
+    TypeManager::Get().CallPostInitializeTypes();
+    MessageHandler::Get().ResolveCallbacks();
+}
+
+void CoreClassesTest::TearDown()
+{
+    for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+        DestroySingleObject(Object::IDToPointer(*it));
+    SetInstanceIDFromPathAndFileIDCallback(nullptr);
+    TypeManager::Get().CleanupAllTypes();
+    MessageHandler::Get().Cleanup();
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+}
+
+Object* CoreClassesTest::MakeObject(const Oxlen::Type* type)
+{
+    Object* object = Object::Produce(TypeOf<Object>(), type, 0, kMemBaseObject, kCreateRegistered);
+    m_Made.push_back(object->GetInstanceID());
+    return object;
+}
+
+MarkerEventRecorder::MarkerEventRecorder(profiling::Marker& marker) : m_Marker(marker)
+{
+    m_Node.function = &MarkerEventRecorder::OnEvent;
+    m_Node.userData = this;
+    m_Node.next.store(marker.callbacks.load());
+    marker.callbacks.store(&m_Node);
+}
+
+MarkerEventRecorder::~MarkerEventRecorder()
+{
+    m_Marker.callbacks.store(m_Node.next.load());
+}
+
+void MarkerEventRecorder::OnEvent(const profiling::Marker*, uint16_t type, uint16_t count,
+                                  const ProfilerMarkerData* values, void* userData)
+{
+    Event event{type, {}, {}};
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        if (values[i].type == kOxlenProfilerMarkerDataTypeString)
+            event.texts.push_back(static_cast<const char*>(values[i].ptr));
+        else
+            event.numbers.push_back(*static_cast<const int32_t*>(values[i].ptr));
+    }
+    static_cast<MarkerEventRecorder*>(userData)->events.push_back(event);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the object tests: a small class tree registered with the type registry, and a fixture
 // that starts the start-up records (the type and object registries), registers the tree and the
-// built-in value types, numbers them, and cleans everything up afterwards.
+// built-in value types, numbers them, and cleans everything up afterwards. A second fixture starts
+// the engine's classes as the player does, with test components and stand-in managers.
 //
 //   Object
 //   +- TestAbstractBase (abstract)   90001
@@ -11,13 +12,17 @@
 //   +- TestStandalone                90005, class callbacks
 //
 // Siblings are registered out of name order, so numbering has to sort them.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/GlobalGameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
+#include "Runtime/Profiler/Marker.h"
 
 class TestAbstractBase : public Object
 {
@@ -89,4 +94,75 @@ public:
 protected:
     void SetUp() override;
     void TearDown() override;
+};
+
+class TestNamedAsset : public NamedObject
+{
+    OXLEN_DECLARE_OBJECT(TestNamedAsset, NamedObject)
+public:
+    TestNamedAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+};
+
+// Stand-ins registered under the names of the first two manager slots' classes.
+class TestPlayerSettings : public GlobalGameManager
+{
+    OXLEN_DECLARE_OBJECT(TestPlayerSettings, GlobalGameManager)
+public:
+    TestPlayerSettings(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+};
+
+class TestInputManager : public GlobalGameManager
+{
+    OXLEN_DECLARE_OBJECT(TestInputManager, GlobalGameManager)
+public:
+    TestInputManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+};
+
+// The player's class start-up: every engine class, the named asset and the stand-in managers are
+// registered and numbered, the messages checked, the manager slots bound, the class callbacks
+// run and the message tables resolved. Objects made with Make are destroyed afterwards, the newest
+// first, unless a test destroyed them.
+class CoreClassesTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    template <typename T>
+    T* Make()
+    {
+        return static_cast<T*>(MakeObject(TypeOf<T>()));
+    }
+
+private:
+    Object* MakeObject(const Oxlen::Type* type);
+
+    std::vector<int32_t> m_Made;
+};
+
+// Records the events of one marker while it exists: per event its type and the values, each read
+// as a 32-bit integer or, for a string, as its text.
+class MarkerEventRecorder
+{
+public:
+    struct Event
+    {
+        uint16_t type;
+        std::vector<int32_t> numbers;
+        std::vector<std::string> texts;
+    };
+
+    explicit MarkerEventRecorder(profiling::Marker& marker);
+    ~MarkerEventRecorder();
+    MarkerEventRecorder(const MarkerEventRecorder&) = delete;
+    MarkerEventRecorder& operator=(const MarkerEventRecorder&) = delete;
+
+    std::vector<Event> events;
+
+private:
+    static void OnEvent(const profiling::Marker* marker, uint16_t type, uint16_t count,
+                        const ProfilerMarkerData* values, void* userData);
+
+    profiling::Marker& m_Marker;
+    profiling::Marker::Callback m_Node;
 };
