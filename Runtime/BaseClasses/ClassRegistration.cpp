@@ -1,6 +1,8 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/BaseClasses/LevelGameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -40,6 +42,8 @@ void RegisterCoreClasses()
     RegisterOxlenClass<EditorExtension>("Core");
     RegisterOxlenClass<NamedObject>("Core");
     RegisterOxlenClass<TagManager>("Core");
+    RegisterOxlenClass<GameObject>("Core");
+    RegisterOxlenClass<Oxlen::Component>("Core");
 }
 } // namespace
 

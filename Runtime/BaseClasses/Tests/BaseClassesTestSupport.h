@@ -13,11 +13,14 @@
 //
 // Siblings are registered out of name order, so numbering has to sort them.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Object.h"
@@ -96,6 +99,41 @@ protected:
     void TearDown() override;
 };
 
+// A component that records, in g_ComponentEvents, what its game object does to it ("<label> awake
+// 8", "<label> deactivate 0", "<label> will destroy", "<label> messages 5") and the messages it
+// receives ("<label> OnLayersChanged", "<label> OnDidRemoveComponent <removed label>"). Each hook
+// runs after the event is recorded.
+class TestComponent : public Oxlen::Component
+{
+    OXLEN_DECLARE_OBJECT(TestComponent, Oxlen::Component)
+public:
+    TestComponent(MemLabelId label, ObjectCreationMode mode) : Oxlen::Component(label, mode) {}
+
+    // Handles kLayerChanged, kDidRemoveComponent and kTestComponentMessage.
+    static void InitializeClass();
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(DeactivateOperation operation) override;
+    void WillDestroyComponent() override;
+    uint32_t CalculateSupportedMessages() override { return supportedMessages; }
+    void SupportedMessagesDidChange(uint32_t mask) override;
+    // Records the event and runs the hook.
+    void Record(const std::string& event, const std::function<void()>& hook);
+
+    std::string label;
+    uint32_t supportedMessages = 0;
+    std::function<void()> onAwake;
+    std::function<void()> onDeactivate;
+    std::function<void()> onMessage;
+};
+
+class TestOtherComponent : public TestComponent
+{
+    OXLEN_DECLARE_OBJECT(TestOtherComponent, TestComponent)
+public:
+    TestOtherComponent(MemLabelId label, ObjectCreationMode mode) : TestComponent(label, mode) {}
+};
+
 class TestNamedAsset : public NamedObject
 {
     OXLEN_DECLARE_OBJECT(TestNamedAsset, NamedObject)
@@ -118,8 +156,11 @@ public:
     TestInputManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 };
 
-// The player's class start-up: every engine class, the named asset and the stand-in managers are
-// registered and numbered, the messages checked, the manager slots bound, the class callbacks
+extern const MessageIdentifier kTestComponentMessage;
+inline std::vector<std::string> g_ComponentEvents;
+
+// The player's class start-up: every engine class, the test components, the named asset and the
+// stand-in managers are registered and numbered, the messages checked, the manager slots bound, the class callbacks
 // run and the message tables resolved. Objects made with Make are destroyed afterwards, the newest
 // first, unless a test destroyed them.
 class CoreClassesTest : public testing::Test
@@ -132,6 +173,17 @@ protected:
     T* Make()
     {
         return static_cast<T*>(MakeObject(TypeOf<T>()));
+    }
+    // A game object with the name, active or not.
+    GameObject* MakeGameObject(const char* name, bool active);
+    // A test component with the label, added to the game object.
+    template <typename T = TestComponent>
+    T* AddTestComponent(GameObject& gameObject, const char* label)
+    {
+        T* component = Make<T>();
+        component->label = label;
+        gameObject.AddComponentInternal(component);
+        return component;
     }
 
 private:
