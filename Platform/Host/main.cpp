@@ -16,6 +16,7 @@
 #include "Platform/Host/PlayerFolders.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
@@ -163,10 +164,12 @@ int main(int argc, char** argv)
     // The read manager first, so that classes and modules can read.
     InitializeAsyncReadManager();
     // Engine initialisation: the built-in types and every module's classes register, the types are
-    // numbered and the messages checked, then the classes and the modules initialise in that order.
+    // numbered and the messages checked, the manager slots are bound to their classes, then the
+    // classes and the modules initialise in that order.
     RegisterAllClasses();
     TypeManager::Get().InitializeAllTypes();
     MessageHandler::Get().Initialize(TypeOf<Object>());
+    ManagerContextInitializeClasses();
     TypeManager::Get().CallInitializeTypes();
     ModuleManager::Get().initializeModules.Invoke();
     // The classes have registered their message callbacks: the dispatch tables are final.

@@ -1,5 +1,13 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GlobalGameManager.h"
+#include "Runtime/BaseClasses/LevelGameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/RegisterOxlenClass.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeContainer.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -23,8 +31,25 @@ void RegisterBuiltinTypes()
 #undef OXLEN_BUILTIN_TYPE
 }
 
+namespace
+{
+// The core classes in their registration order.
+void RegisterCoreClasses()
+{
+    RegisterOxlenClass<LevelGameManager>("Core");
+    RegisterOxlenClass<GlobalGameManager>("Core");
+    RegisterOxlenClass<GameManager>("Core");
+    RegisterOxlenClass<EditorExtension>("Core");
+    RegisterOxlenClass<NamedObject>("Core");
+    RegisterOxlenClass<TagManager>("Core");
+    RegisterOxlenClass<GameObject>("Core");
+    RegisterOxlenClass<Oxlen::Component>("Core");
+}
+} // namespace
+
 void RegisterAllClasses()
 {
     RegisterBuiltinTypes();
+    RegisterCoreClasses();
     ModuleManager::Get().Load();
 }

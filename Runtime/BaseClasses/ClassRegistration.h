@@ -3,5 +3,6 @@
 
 // The plain value types that messages and serialization name (int, bool, float, Collision, ...).
 void RegisterBuiltinTypes();
-// The built-in value types, then every engine module's classes (ModuleManager::Load).
+// The built-in value types, the core classes, then every engine module's classes
+// (ModuleManager::Load).
 void RegisterAllClasses();

@@ -1,6 +1,6 @@
 #pragma once
-// The small enumerations every engine object's code passes around: how an object is created and
-// why it is being awakened.
+// The small enumerations every engine object's code passes around: how an object is created, why it
+// is being awakened and why its components are deactivated.
 
 // Passed to constructors and produce functions; decides how Object::Produce registers the object.
 enum ObjectCreationMode : int
@@ -21,4 +21,15 @@ enum AwakeFromLoadMode : int
     kDidLoadFromDisk = 3,
     kInstantiateOrCreateFromCodeAwakeFromLoad = 4,
     kActivateAwakeFromLoad = 8,
+};
+
+// Why a game object's components are deactivated; components may skip work that the removal or
+// destruction that follows makes pointless.
+enum DeactivateOperation : int
+{
+    kDeactivateNormal = 0,
+    // The component is about to be removed and destroyed.
+    kDeactivateComponentRemoval = 1,
+    // The game object is about to be destroyed.
+    kDeactivateGameObjectDestruction = 2,
 };

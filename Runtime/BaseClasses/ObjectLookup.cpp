@@ -6,6 +6,7 @@ namespace
 {
 LoadObjectImmediateCallback s_LoadObjectImmediate = nullptr;
 void* s_LoadObjectImmediateContext = nullptr;
+InstanceIDFromPathAndFileIDCallback s_InstanceIDFromPathAndFileID = nullptr;
 } // namespace
 
 void SetLoadObjectImmediateCallback(LoadObjectImmediateCallback callback, void* context)
@@ -37,4 +38,14 @@ Object* PreallocateObjectFromPersistentManager(int32_t instanceID, bool threaded
 Object* InstanceIDToObjectPartiallyLoadedThreadSafe(int32_t instanceID, bool threaded)
 {
     return threaded ? Object::IDToPointer(instanceID) : InstanceIDToObject(instanceID);
+}
+
+void SetInstanceIDFromPathAndFileIDCallback(InstanceIDFromPathAndFileIDCallback callback)
+{
+    s_InstanceIDFromPathAndFileID = callback;
+}
+
+int32_t GetInstanceIDFromPathAndFileID(const char* path, int64_t localFileID)
+{
+    return s_InstanceIDFromPathAndFileID != nullptr ? s_InstanceIDFromPathAndFileID(path, localFileID) : 0;
 }

@@ -16,3 +16,11 @@ Object* ReadObjectFromPersistentManager(int32_t instanceID);
 // `threaded` (a loading thread): only the registry, under the object lock.
 Object* PreallocateObjectFromPersistentManager(int32_t instanceID, bool threaded);
 Object* InstanceIDToObjectPartiallyLoadedThreadSafe(int32_t instanceID, bool threaded);
+
+// The instance id of the object with a local file id in the serialized file at a path, assigning one
+// when needed; 0 when there is none. The persistent manager installs the lookup; without it no
+// file object has an id.
+typedef int32_t (*InstanceIDFromPathAndFileIDCallback)(const char* path, int64_t localFileID);
+// Null removes it.
+void SetInstanceIDFromPathAndFileIDCallback(InstanceIDFromPathAndFileIDCallback callback);
+int32_t GetInstanceIDFromPathAndFileID(const char* path, int64_t localFileID);

@@ -18,11 +18,17 @@
 #include "Runtime/BaseClasses/TypeRegistrationDesc.h"
 
 #define OXLEN_IMPLEMENT_OBJECT(ClassName, persistentTypeID)                                                            \
-    constinit TypeRegistrationDesc ClassName::s_TypeRegistrationDesc = {                                               \
-        {&TypeContainer<ClassName::Super>::rtti, nullptr, #ClassName, "", "undefined", persistentTypeID,               \
-         int32_t(sizeof(ClassName)), RTTI::kUnassignedTypeIndex, 0, ClassName::kIsAbstractType,                        \
-         std::is_final_v<ClassName>, false, false, nullptr, 0},                                                        \
-        &TypeContainer<ClassName>::rtti,                                                                               \
+    OXLEN_IMPLEMENT_OBJECT_AS(ClassName, #ClassName, "", persistentTypeID)
+// For a class declared inside a namespace, which its registration names.
+#define OXLEN_IMPLEMENT_NAMESPACED_OBJECT(Namespace, ClassName, persistentTypeID)                                      \
+    OXLEN_IMPLEMENT_OBJECT_AS(Namespace::ClassName, #ClassName, #Namespace, persistentTypeID)
+// Registers the class under the given class and namespace names.
+#define OXLEN_IMPLEMENT_OBJECT_AS(QualifiedName, className, namespaceName, persistentTypeID)                           \
+    constinit TypeRegistrationDesc QualifiedName::s_TypeRegistrationDesc = {                                           \
+        {&TypeContainer<QualifiedName::Super>::rtti, nullptr, className, namespaceName, "undefined", persistentTypeID, \
+         int32_t(sizeof(QualifiedName)), RTTI::kUnassignedTypeIndex, 0, QualifiedName::kIsAbstractType,                \
+         std::is_final_v<QualifiedName>, false, false, nullptr, 0},                                                    \
+        &TypeContainer<QualifiedName>::rtti,                                                                           \
         nullptr,                                                                                                       \
         nullptr,                                                                                                       \
         nullptr}

@@ -1,5 +1,6 @@
 #include "Runtime/Profiler/ProfilerSampling.h"
 
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Profiler/BuiltinMarkers.h"
 #include "Runtime/Profiler/ProfilerCategory.h"
 #include "Runtime/Profiler/ProfilerManager.h"
@@ -52,6 +53,11 @@ void profiler_flow_event(uint32_t flowId, uint8_t flowEventType)
              profiling::g_FlowEventCallback.load(std::memory_order_acquire);
          node != nullptr; node = node->next.load(std::memory_order_acquire))
         node->function(flowEventType, flowId, node->userData);
+}
+
+void profiler_begin_object(profiling::Marker* marker, const Object* object)
+{
+    profiler_begin_instance_id(marker, object != nullptr ? object->GetInstanceID() : 0);
 }
 
 void profiler_set_object_name(int32_t instanceId, const char* name)

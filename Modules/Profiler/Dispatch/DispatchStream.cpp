@@ -5,6 +5,8 @@
 #include "Modules/Profiler/Dispatch/Dispatcher.h"
 #include "Modules/Profiler/Public/Profiler.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectLock.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
@@ -21,6 +23,15 @@ constexpr size_t kProfilerStateReservation = 28;
 size_t StringSize(const char* text)
 {
     return sizeof(uint32_t) + strlen(text);
+}
+
+// The game object a component is attached to; 0 for other objects and detached components.
+int32_t GameObjectInstanceID(const Object& object)
+{
+    if (!object.IsDerivedFrom<Oxlen::Component>())
+        return 0;
+    const GameObject* gameObject = static_cast<const Oxlen::Component&>(object).GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetInstanceID() : 0;
 }
 } // namespace
 
@@ -238,8 +249,7 @@ void DispatchStream::WriteOxlenObjects()
         const AllocationRootWithSalt root = object->GetMemoryLabel().rootReference;
         WriteValue(uint16_t(proto::kMessageObjectInfo));
         WriteValue(entry.first);
-        // No component class exists yet, so no object has a game object.
-        WriteValue(int32_t(0));
+        WriteValue(GameObjectInstanceID(*object));
         WriteString(name);
         WriteValue(object->GetRuntimeTypeIndex());
         // Objects of serialized files are not loaded yet: every object is at {0, 0}.

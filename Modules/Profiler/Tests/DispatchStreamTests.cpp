@@ -1,4 +1,5 @@
 #include <cstring>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include "Modules/Profiler/Public/PerThreadProfiler.h"
 #include "Modules/Profiler/Tests/CaptureReader.h"
 #include "Modules/Profiler/Tests/ProfilerRuntimeTestSupport.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/BaseClasses/TypeManager.h"
@@ -168,8 +171,17 @@ public:
 
 OXLEN_IMPLEMENT_OBJECT(CapturedObject, 91100);
 
+class CapturedComponent : public Oxlen::Component
+{
+    OXLEN_DECLARE_OBJECT(CapturedComponent, Oxlen::Component)
+public:
+    CapturedComponent(MemLabelId label, ObjectCreationMode mode) : Oxlen::Component(label, mode) {}
+};
+
+OXLEN_IMPLEMENT_OBJECT(CapturedComponent, 91101);
+
 // The type and object registries hold Object, one class and two of its objects, one of them under
-// an id that no object's announcement uses.
+// an id that no object's announcement uses, and a game object with one component.
 class DispatchStreamObjectsTest : public DispatchStreamTest
 {
 protected:
@@ -179,14 +191,26 @@ protected:
         TypeManager::InitializeGlobalInstance();
         Object::StaticInitialize();
         RegisterOxlenClass<CapturedObject>("Test");
+        RegisterOxlenClass<EditorExtension>("Core");
+        RegisterOxlenClass<Oxlen::Component>("Core");
+        RegisterOxlenClass<GameObject>("Core");
+        RegisterOxlenClass<CapturedComponent>("Test");
         TypeManager::Get().InitializeAllTypes();
         object = Object::Produce(TypeOf<Object>(), TypeOf<CapturedObject>(), 0, kMemBaseObject, kCreateRegistered);
         reserved = Object::Produce(TypeOf<Object>(), TypeOf<CapturedObject>(), -2, kMemBaseObject, kCreateRegistered);
+        gameObject = static_cast<GameObject*>(
+            Object::Produce(TypeOf<Object>(), TypeOf<GameObject>(), 0, kMemBaseObject, kCreateRegistered));
+        component = static_cast<CapturedComponent*>(
+            Object::Produce(TypeOf<Object>(), TypeOf<CapturedComponent>(), 0, kMemBaseObject, kCreateRegistered));
+        gameObject->SetName("Holder");
+        GameObject::AddComponentInternal(*gameObject, *component);
     }
     void TearDown() override
     {
         DestroySingleObject(object);
         DestroySingleObject(reserved);
+        DestroySingleObject(component);
+        DestroySingleObject(gameObject);
         Object::StaticDestroy();
         TypeManager::CleanupGlobalInstance();
         DispatchStreamTest::TearDown();
@@ -194,6 +218,8 @@ protected:
 
     Object* object = nullptr;
     Object* reserved = nullptr;
+    GameObject* gameObject = nullptr;
+    CapturedComponent* component = nullptr;
 };
 
 TEST_F(DispatchStreamObjectsTest, TypesAndObjectsAreAnnouncedOnce)
@@ -207,7 +233,7 @@ TEST_F(DispatchStreamObjectsTest, TypesAndObjectsAreAnnouncedOnce)
     ASSERT_TRUE(capture.ok()) << capture.error;
 
     const std::vector<capture::Message> types = capture.Of(BlockHeader::kGlobalThreadId, kMessageTypeInfo);
-    ASSERT_EQ(types.size(), 2u);
+    ASSERT_EQ(types.size(), 6u);
     EXPECT_EQ(types[0].typeIndex, 0u);
     EXPECT_EQ(types[0].baseTypeIndex, -1);
     EXPECT_EQ(types[0].name, "Object");
@@ -215,17 +241,23 @@ TEST_F(DispatchStreamObjectsTest, TypesAndObjectsAreAnnouncedOnce)
     EXPECT_EQ(types[1].baseTypeIndex, 0);
     EXPECT_EQ(types[1].name, "CapturedObject");
 
-    const std::vector<capture::Message> objects = capture.Of(BlockHeader::kGlobalThreadId, kMessageObjectInfo);
-    ASSERT_EQ(objects.size(), 1u) << "the id -2 is left out";
+    std::map<int32_t, capture::Message> objects;
+    for (const capture::Message& message : capture.Of(BlockHeader::kGlobalThreadId, kMessageObjectInfo))
+        objects.emplace(message.instanceId, message);
+    ASSERT_EQ(objects.size(), 3u) << "the id -2 is left out";
+    const capture::Message& captured = objects[object->GetInstanceID()];
     const AllocationRootWithSalt root = object->GetMemoryLabel().rootReference;
-    EXPECT_EQ(objects[0].instanceId, object->GetInstanceID());
-    EXPECT_EQ(objects[0].gameObjectId, 0);
-    EXPECT_EQ(objects[0].name, "Captured");
-    EXPECT_EQ(objects[0].typeIndex, TypeOf<CapturedObject>()->typeIndex);
-    EXPECT_EQ(objects[0].fileIndex, 0);
-    EXPECT_EQ(objects[0].localId, 0);
-    EXPECT_EQ(objects[0].rootSalt, root.m_Salt);
-    EXPECT_EQ(objects[0].rootIndex, root.m_RootReferenceIndex);
+    EXPECT_EQ(captured.gameObjectId, 0);
+    EXPECT_EQ(captured.name, "Captured");
+    EXPECT_EQ(captured.typeIndex, TypeOf<CapturedObject>()->typeIndex);
+    EXPECT_EQ(captured.fileIndex, 0);
+    EXPECT_EQ(captured.localId, 0);
+    EXPECT_EQ(captured.rootSalt, root.m_Salt);
+    EXPECT_EQ(captured.rootIndex, root.m_RootReferenceIndex);
+    EXPECT_EQ(objects[gameObject->GetInstanceID()].gameObjectId, 0);
+    EXPECT_EQ(objects[component->GetInstanceID()].gameObjectId, gameObject->GetInstanceID())
+        << "a component names its game object";
+    EXPECT_EQ(objects[component->GetInstanceID()].name, "Holder");
 }
 
 TEST_F(DispatchStreamObjectsTest, AStreamMarkedWrittenAnnouncesNoObjects)
