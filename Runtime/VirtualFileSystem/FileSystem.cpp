@@ -6,12 +6,14 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ReadWriteLock.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/FileCounters.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemiPhone.h"
+#include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 
 namespace
 {
@@ -41,17 +43,21 @@ void FileSystem::Shutdown()
     OXLEN_FREE(kMemFile, fileSystem);
 }
 
-FileSystem::FileSystem() : m_MountedHandlers(kMemFile)
+FileSystem::FileSystem() : m_MountedHandlers(kMemFile), m_MemoryMountCount(0)
 {
     m_Lock = OXLEN_NEW(ReadWriteLock, kMemFile)();
+    m_MemoryMountMutex = OXLEN_NEW(Mutex, kMemFile)();
     m_LocalHandler = OXLEN_NEW(LocalFileSystemiPhone, kMemFile)();
     m_DefaultHandler = m_LocalHandler;
+    m_MemoryHandler = OXLEN_NEW(MemoryFileSystem, kMemFile)("mem:/");
 }
 
 FileSystem::~FileSystem()
 {
+    OXLEN_DELETE(m_MemoryHandler, kMemFile);
     OXLEN_DELETE(m_LocalHandler, kMemFile);
     OXLEN_DELETE(m_Lock, kMemFile);
+    OXLEN_DELETE(m_MemoryMountMutex, kMemFile);
 }
 
 FileSystem& GetFileSystem()
@@ -92,6 +98,21 @@ bool FileSystem::UnmountHandler(FileSystemHandler* handler)
         return false;
     m_MountedHandlers.erase(found);
     return true;
+}
+
+MemoryFileSystem* FileSystem::MountMemoryFileSystem()
+{
+    Mutex::AutoLock lock(*m_MemoryMountMutex);
+    if (m_MemoryMountCount++ <= 0)
+        MountHandler(m_MemoryHandler);
+    return m_MemoryHandler;
+}
+
+void FileSystem::UnmountMemoryFileSystem()
+{
+    Mutex::AutoLock lock(*m_MemoryMountMutex);
+    if (m_MemoryMountCount-- == 1)
+        UnmountHandler(m_MemoryHandler);
 }
 
 core::string FileSystem::ToAbsolute(core::string_ref path) const

@@ -18,6 +18,8 @@
 
 class FileSystemHandler;
 class LocalFileSystemHandler;
+class MemoryFileSystem;
+class Mutex;
 class ReadWriteLock;
 
 class FileSystem
@@ -36,6 +38,11 @@ public:
     bool MountHandler(FileSystemHandler* handler);
     // False when the handler was not mounted.
     bool UnmountHandler(FileSystemHandler* handler);
+
+    // The files under "mem:/". Mounts are counted: the handler stays mounted until every mount was
+    // paired with an unmount.
+    MemoryFileSystem* MountMemoryFileSystem();
+    void UnmountMemoryFileSystem();
 
     // A mounted handler that calls the path absolute keeps it, one that can convert it converts it;
     // otherwise the local file system does.
@@ -69,10 +76,14 @@ private:
 
     FileSystemHandler* m_DefaultHandler;
     LocalFileSystemHandler* m_LocalHandler;
+    MemoryFileSystem* m_MemoryHandler;
     // In mount order; the handlers belong to whoever mounted them.
     dynamic_array<FileSystemHandler*> m_MountedHandlers;
     // Guards the mounted list and the default handler.
     ReadWriteLock* m_Lock;
+    // Guards the memory handler's mount count.
+    Mutex* m_MemoryMountMutex;
+    int m_MemoryMountCount;
 };
 
 // The file system; a use before Start is fatal.
