@@ -1,6 +1,5 @@
 #include "Runtime/VirtualFileSystem/EnumerationFilter.h"
 
-
 #include "Runtime/Utilities/StringCopy.h"
 
 bool IsBlacklistedEntryName(core::string_ref name)

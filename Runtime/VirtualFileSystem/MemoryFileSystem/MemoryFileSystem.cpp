@@ -181,8 +181,7 @@ bool MemoryFileSystem::Read(FileEntryData& entry, VFS::FileSize position, uint64
     return file != nullptr && file->Read(position, size, buffer, *bytesRead, flags);
 }
 
-bool MemoryFileSystem::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead,
-                            FileReadFlags flags)
+bool MemoryFileSystem::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead, FileReadFlags flags)
 {
     ProfilerMarkerScope sample(s_MemoryFileSystemRead);
     *bytesRead = 0;
@@ -491,8 +490,8 @@ bool MemoryFileSystem::ToLocal(const FileEntryData&, core::string&, VFS::FileSiz
     return false;
 }
 
-bool MemoryFileSystem::Enumerate(const char* path, dynamic_block_array<FileEntryInfo, 32>* out, bool recursive,
-                                 void**, FileEnumerationFlag flags)
+bool MemoryFileSystem::Enumerate(const char* path, dynamic_block_array<FileEntryInfo, 32>* out, bool recursive, void**,
+                                 FileEnumerationFlag flags)
 {
     const core::string key = Key(path);
     const bool absolute = IsAbsoluteFilePath(path);

@@ -73,9 +73,8 @@ uint8_t* RingBufferMemoryFileData::GetWriteBlock()
             }
             if (m_Growable.load() || m_AllocatedBlocks < m_MaxAllocatedBlocks)
             {
-                uint8_t* block = static_cast<uint8_t*>(malloc_internal(m_BlockSize, 16, GetMemoryLabel(),
-                                                                       kAllocateOptionReturnNullIfOutOfMemory,
-                                                                       __FILE__, __LINE__));
+                uint8_t* block = static_cast<uint8_t*>(malloc_internal(
+                    m_BlockSize, 16, GetMemoryLabel(), kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
                 if (block != nullptr)
                     ++m_AllocatedBlocks;
                 return block;

@@ -9,7 +9,8 @@ SingleBlockMemoryFileData::SingleBlockMemoryFileData(const MemLabelId& label, vo
                                                      bool takeOwnership)
     : MemoryFileData(label), m_Data(nullptr), m_Size(0), m_Capacity(0), m_Owned(true)
 {
-    if (data != nullptr && size != 0)
+    // An owned buffer is kept even when empty, to be freed with the store.
+    if (data != nullptr && (size != 0 || takeOwnership))
     {
         m_Data = static_cast<uint8_t*>(data);
         m_Size = size;

@@ -177,11 +177,10 @@ TEST_F(MemoryFileSystemTest, ListingsKeepTheWrittenCaseAndFilterByKindAndName)
     ASSERT_TRUE(WriteFile("mem:/Top/Sub/Deep.bin", "x"));
     ASSERT_TRUE(WriteFile("mem:/Top-sibling", "x"));
 
-    EXPECT_EQ(Listed(memory, "mem:/top", false),
-              (std::vector<std::string>{"mem:/Top/.hidden", "mem:/Top/Readme.TXT", "mem:/Top/Scratch.tmp",
-                                        "mem:/Top/Sub"}));
-    EXPECT_EQ(Listed(memory, "Top", true, FileEnumerationFlag(kEnumerateSkipDirectories | kEnumerateSkipBlacklist |
-                                                                kEnumerateSkipTmp)),
+    EXPECT_EQ(Listed(memory, "mem:/top", false), (std::vector<std::string>{"mem:/Top/.hidden", "mem:/Top/Readme.TXT",
+                                                                           "mem:/Top/Scratch.tmp", "mem:/Top/Sub"}));
+    EXPECT_EQ(Listed(memory, "Top", true,
+                     FileEnumerationFlag(kEnumerateSkipDirectories | kEnumerateSkipBlacklist | kEnumerateSkipTmp)),
               (std::vector<std::string>{"Top/Readme.TXT", "Top/Sub/Deep.bin"}));
     dynamic_block_array<FileEntryInfo, 32> out(kMemTempAlloc);
     EXPECT_FALSE(memory.Enumerate("mem:/absent", &out, true, nullptr, kEnumerateAll));
