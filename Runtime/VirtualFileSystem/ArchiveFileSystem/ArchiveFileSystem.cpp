@@ -66,15 +66,19 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* prefix
         return false;
     }
     reader->SetMountPrefix(prefix != nullptr ? prefix : "");
-    Mutex::AutoLock lock(m_Mutex);
-    if (!m_ReadersByPath.insert(path, reader).second)
-    {
-        reader->Release();
-        return false;
-    }
     reader->SetMountDirectory(DeleteLastPathNameComponent(path));
-    AddStorage(reader);
-    // Closed until a file in it is opened.
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        if (!m_ReadersByPath.insert(path, reader).second)
+        {
+            reader->Release();
+            return false;
+        }
+        AddStorage(reader);
+    }
+    // Closed until a file in it is opened. Outside the mutex, as every call that may use the
+    // reader's file: reopening it may come back into this handler (the data folder's chain asks it
+    // first), which must not wait for the mutex while the reader holds its file.
     reader->MakeStorageUnused();
     return true;
 }
@@ -188,13 +192,19 @@ bool ArchiveFileSystem::Open(FileEntryData& entry, FilePermission permission, Fi
     ProfilerMarkerScope sample(s_ArchiveFileSystemOpen);
     if (permission != kReadPermission)
         return false;
-    Mutex::AutoLock lock(m_Mutex);
-    const ArchiveItem* item = FindItemByPath(entry.m_path);
-    if (item == nullptr)
-        return false;
-    ArchiveReadFile* file = OXLEN_NEW(ArchiveReadFile, kMemFile)(*item->reader, *item->node);
+    ArchiveStorageReader* reader = nullptr;
+    ArchiveReadFile* file = nullptr;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        const ArchiveItem* item = FindItemByPath(entry.m_path);
+        if (item == nullptr)
+            return false;
+        // The file holds a reference: the reader outlives an unmount from here on.
+        reader = item->reader;
+        file = OXLEN_NEW(ArchiveReadFile, kMemFile)(*reader, *item->node);
+    }
     // A file that cannot be used opens anyway; its reads fail after the reader's message.
-    item->reader->MakeStorageUsed(true);
+    reader->MakeStorageUsed(true);
     entry.m_handler = this;
     entry.m_ioHandler = this;
     entry.m_file = file;

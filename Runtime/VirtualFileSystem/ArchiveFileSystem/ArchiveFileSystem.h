@@ -5,7 +5,8 @@
 // serves it, and unmounting it gives the key back to the newest remaining one.
 //
 // One mutex guards the mounted readers and the keys; reads of open files run outside it, on the
-// readers, which guard themselves. Any thread may use the handler.
+// readers, which guard themselves, and so do the calls that open or close a reader's file, which
+// may come back into this handler. Any thread may use the handler.
 #include "Runtime/Core/Containers/FlatMap.h"
 #include "Runtime/Core/Containers/HashMap.h"
 #include "Runtime/Core/Containers/String.h"
