@@ -2,15 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/VirtualFileSystem/IFile.h"
-
-namespace
-{
-// The file of an opened entry; null before a successful open.
-IFile* OpenFile(const FileEntryData& entry)
-{
-    return static_cast<IFile*>(entry.m_file);
-}
-} // namespace
+#include "Runtime/VirtualFileSystem/IFileEntryOperations.h"
 
 FileSystemEntry IFileAdapter::CreateFileSystemEntry(const MemLabelId& label, IFile* file, bool ownsFile)
 {
@@ -30,31 +22,23 @@ bool IFileAdapter::Open(FileEntryData& entry, FilePermission, FileAutoBehavior)
 bool IFileAdapter::Read(FileEntryData& entry, VFS::FileSize position, uint64_t size, void* buffer, uint64_t* bytesRead,
                         FileReadFlags flags)
 {
-    *bytesRead = 0;
-    IFile* file = OpenFile(entry);
-    return file != nullptr && file->Read(position, size, buffer, *bytesRead, flags);
+    return ReadOpenIFile(entry, position, size, buffer, bytesRead, flags);
 }
 
 bool IFileAdapter::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead, FileReadFlags flags)
 {
-    *bytesRead = 0;
-    IFile* file = OpenFile(entry);
-    return file != nullptr && file->Read(size, buffer, *bytesRead, flags);
+    return ReadOpenIFile(entry, size, buffer, bytesRead, flags);
 }
 
 bool IFileAdapter::Write(FileEntryData& entry, VFS::FileSize position, uint64_t size, const void* data,
                          uint64_t* bytesWritten)
 {
-    *bytesWritten = 0;
-    IFile* file = OpenFile(entry);
-    return file != nullptr && file->Write(position, size, data, *bytesWritten);
+    return WriteOpenIFile(entry, position, size, data, bytesWritten);
 }
 
 bool IFileAdapter::Write(FileEntryData& entry, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
-    *bytesWritten = 0;
-    IFile* file = OpenFile(entry);
-    return file != nullptr && file->Write(size, data, *bytesWritten);
+    return WriteOpenIFile(entry, size, data, bytesWritten);
 }
 
 bool IFileAdapter::Close(FileEntryData& entry)
@@ -75,24 +59,20 @@ bool IFileAdapter::Close(FileEntryData& entry)
 
 bool IFileAdapter::Seek(FileEntryData& entry, VFS::FileOffset offset, FileOrigin origin)
 {
-    IFile* file = OpenFile(entry);
-    return file != nullptr && file->Seek(offset, origin);
+    return SeekOpenIFile(entry, offset, origin);
 }
 
 VFS::FileSize IFileAdapter::Position(const FileEntryData& entry)
 {
-    const IFile* file = OpenFile(entry);
-    return file != nullptr ? file->Position() : 0;
+    return OpenIFilePosition(entry);
 }
 
 bool IFileAdapter::SetLength(FileEntryData& entry, VFS::FileSize length)
 {
-    IFile* file = OpenFile(entry);
-    return file != nullptr && file->SetLength(length);
+    return SetOpenIFileLength(entry, length);
 }
 
 VFS::FileSize IFileAdapter::Size(const FileEntryData& entry)
 {
-    const IFile* file = OpenFile(entry);
-    return file != nullptr ? file->Size() : 0;
+    return OpenIFileSize(entry);
 }

@@ -11,6 +11,7 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveReadFile.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/EnumerationFilter.h"
+#include "Runtime/VirtualFileSystem/IFileEntryOperations.h"
 
 using namespace ArchiveStorageHeader;
 
@@ -28,11 +29,6 @@ profiling::Marker s_ArchiveFileSystemRead(profiling::kProfilerCategoryLoading, "
                                           profiling::Marker::kFlagNone);
 profiling::Marker s_ArchiveFileSystemWrite(profiling::kProfilerCategoryLoading, "Loading.ArchiveFileSystemWrite",
                                            profiling::Marker::kFlagNone);
-
-ArchiveReadFile* OpenFile(const FileEntryData& entry)
-{
-    return static_cast<ArchiveReadFile*>(entry.m_file);
-}
 
 core::string ItemKey(const ArchiveStorageReader& reader, const Node& node)
 {
@@ -207,7 +203,7 @@ bool ArchiveFileSystem::Open(FileEntryData& entry, FilePermission permission, Fi
     reader->MakeStorageUsed(true);
     entry.m_handler = this;
     entry.m_ioHandler = this;
-    entry.m_file = file;
+    entry.m_file = static_cast<IFile*>(file);
     return true;
 }
 
@@ -215,41 +211,33 @@ bool ArchiveFileSystem::Read(FileEntryData& entry, VFS::FileSize position, uint6
                              uint64_t* bytesRead, FileReadFlags flags)
 {
     ProfilerMarkerScope sample(s_ArchiveFileSystemRead);
-    *bytesRead = 0;
-    ArchiveReadFile* file = OpenFile(entry);
-    return file != nullptr && file->Read(position, size, buffer, *bytesRead, flags);
+    return ReadOpenIFile(entry, position, size, buffer, bytesRead, flags);
 }
 
 bool ArchiveFileSystem::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead,
                              FileReadFlags flags)
 {
     ProfilerMarkerScope sample(s_ArchiveFileSystemRead);
-    *bytesRead = 0;
-    ArchiveReadFile* file = OpenFile(entry);
-    return file != nullptr && file->Read(size, buffer, *bytesRead, flags);
+    return ReadOpenIFile(entry, size, buffer, bytesRead, flags);
 }
 
 bool ArchiveFileSystem::Write(FileEntryData& entry, VFS::FileSize position, uint64_t size, const void* data,
                               uint64_t* bytesWritten)
 {
     ProfilerMarkerScope sample(s_ArchiveFileSystemWrite);
-    *bytesWritten = 0;
-    ArchiveReadFile* file = OpenFile(entry);
-    return file != nullptr && file->Write(position, size, data, *bytesWritten);
+    return WriteOpenIFile(entry, position, size, data, bytesWritten);
 }
 
 bool ArchiveFileSystem::Write(FileEntryData& entry, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
     ProfilerMarkerScope sample(s_ArchiveFileSystemWrite);
-    *bytesWritten = 0;
-    ArchiveReadFile* file = OpenFile(entry);
-    return file != nullptr && file->Write(size, data, *bytesWritten);
+    return WriteOpenIFile(entry, size, data, bytesWritten);
 }
 
 bool ArchiveFileSystem::Close(FileEntryData& entry)
 {
     ProfilerMarkerScope sample(s_ArchiveFileSystemClose);
-    ArchiveReadFile* file = OpenFile(entry);
+    IFile* file = GetOpenIFile(entry);
     const bool wasOpen = file != nullptr;
     OXLEN_DELETE(file, kMemFile);
     entry.m_file = nullptr;
@@ -259,14 +247,12 @@ bool ArchiveFileSystem::Close(FileEntryData& entry)
 
 bool ArchiveFileSystem::Seek(FileEntryData& entry, VFS::FileOffset offset, FileOrigin origin)
 {
-    ArchiveReadFile* file = OpenFile(entry);
-    return file != nullptr && file->Seek(offset, origin);
+    return SeekOpenIFile(entry, offset, origin);
 }
 
 VFS::FileSize ArchiveFileSystem::Position(const FileEntryData& entry)
 {
-    const ArchiveReadFile* file = OpenFile(entry);
-    return file != nullptr ? file->Position() : 0;
+    return OpenIFilePosition(entry);
 }
 
 bool ArchiveFileSystem::SetLength(FileEntryData&, VFS::FileSize)
@@ -277,8 +263,8 @@ bool ArchiveFileSystem::SetLength(FileEntryData&, VFS::FileSize)
 VFS::FileSize ArchiveFileSystem::Size(const FileEntryData& entry)
 {
     ProfilerMarkerScope sample(s_ArchiveFileSystemSize);
-    if (const ArchiveReadFile* file = OpenFile(entry))
-        return file->Size();
+    if (GetOpenIFile(entry) != nullptr)
+        return OpenIFileSize(entry);
     Mutex::AutoLock lock(m_Mutex);
     const ArchiveItem* item = FindItemByPath(entry.m_path);
     return item != nullptr ? item->node->size : 0;

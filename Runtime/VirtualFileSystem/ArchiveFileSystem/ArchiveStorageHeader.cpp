@@ -106,6 +106,11 @@ ReadResult ReadDirectoryInfo(FileAccessor& file, const Header& header, Directory
         return ReadDirectoryInfo_OxlenWebAndOxlenRaw(file, header, directory);
     if (IsSignature(header, kSignatureArchive))
         return kReadInvalid;
+    return ReadNodes(file, directory);
+}
+
+ReadResult ReadNodes(FileAccessor& file, DirectoryInfo& directory)
+{
     uint32_t count = 0;
     if (!ReadU32(file, count))
         return kReadIncomplete;

@@ -130,6 +130,8 @@ ReadResult ReadHeader(FileAccessor& file, Header& header);
 ReadResult ReadBlocksInfo(FileAccessor& file, const Header& header, BlocksInfo& blocksInfo);
 // The node count and the nodes; the older formats have their own encoding, "OxlenArchive" has none.
 ReadResult ReadDirectoryInfo(FileAccessor& file, const Header& header, DirectoryInfo& directory);
+// The node count and the nodes in the "OxlenFS" encoding, which "OxlenArchive" shares.
+ReadResult ReadNodes(FileAccessor& file, DirectoryInfo& directory);
 ReadResult ReadHeaderAndBlocksInfo_OxlenWebAndOxlenRaw(FileAccessor& file, Header& header, BlocksInfo& blocksInfo);
 ReadResult ReadDirectoryInfo_OxlenWebAndOxlenRaw(FileAccessor& file, const Header& header, DirectoryInfo& directory);
 // "OxlenArchive" and "OxlenRaw" in one go. Their positions are absolute, so the archive must start

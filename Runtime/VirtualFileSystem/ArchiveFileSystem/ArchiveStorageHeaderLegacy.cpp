@@ -63,20 +63,12 @@ ReadResult ReadOxlenArchive(FileAccessor& file, Header& header, BlocksInfo& bloc
         !Skip(file, 16 + 4 + 4) || !ReadU32(file, directoryPosition))
         return kReadIncomplete;
     uint32_t dataOffset = 0;
-    uint32_t nodeCount = 0;
     if (headerPosition + directoryPosition > uint64_t(INT64_MAX) ||
-        !file.Seek(VFS::FileOffset(headerPosition + directoryPosition), kBeginning) || !ReadU32(file, dataOffset) ||
-        !ReadU32(file, nodeCount))
+        !file.Seek(VFS::FileOffset(headerPosition + directoryPosition), kBeginning) || !ReadU32(file, dataOffset))
         return kReadIncomplete;
-    if (!FitsRemaining(file, nodeCount, kNodeRecordMinimumSize))
-        return kReadInvalid;
-    directory.nodes.resize_initialized(nodeCount);
-    for (Node& node : directory.nodes)
-    {
-        if (!ReadU64(file, node.offset) || !ReadU64(file, node.size) || !ReadU32(file, node.flags) ||
-            !ReadString(file, node.path))
-            return kReadIncomplete;
-    }
+    const ReadResult nodes = ReadNodes(file, directory);
+    if (nodes != kReadOk)
+        return nodes;
 
     uint32_t blockCount = 0;
     if (!ReadU32(file, blockCount))

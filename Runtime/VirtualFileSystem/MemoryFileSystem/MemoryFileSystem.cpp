@@ -6,6 +6,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/StringComparison.h"
 #include "Runtime/VirtualFileSystem/EnumerationFilter.h"
+#include "Runtime/VirtualFileSystem/IFileEntryOperations.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MultiBlocksMemoryFileData.h"
 
@@ -24,11 +25,6 @@ profiling::Marker s_MemoryFileSystemWrite(profiling::kProfilerCategoryLoading, "
 
 // The lock states are the advisory lock's operation codes.
 constexpr int kLockShared = 1;
-
-MemoryFile* OpenFile(const FileEntryData& entry)
-{
-    return static_cast<MemoryFile*>(entry.m_file);
-}
 
 void ReleaseStore(MemoryFileData*& data)
 {
@@ -168,7 +164,7 @@ bool MemoryFileSystem::Open(FileEntryData& entry, FilePermission permission, Fil
     }
     entry.m_handler = this;
     entry.m_ioHandler = this;
-    entry.m_file = file;
+    entry.m_file = static_cast<IFile*>(file);
     return true;
 }
 
@@ -176,40 +172,32 @@ bool MemoryFileSystem::Read(FileEntryData& entry, VFS::FileSize position, uint64
                             uint64_t* bytesRead, FileReadFlags flags)
 {
     ProfilerMarkerScope sample(s_MemoryFileSystemRead);
-    *bytesRead = 0;
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->Read(position, size, buffer, *bytesRead, flags);
+    return ReadOpenIFile(entry, position, size, buffer, bytesRead, flags);
 }
 
 bool MemoryFileSystem::Read(FileEntryData& entry, uint64_t size, void* buffer, uint64_t* bytesRead, FileReadFlags flags)
 {
     ProfilerMarkerScope sample(s_MemoryFileSystemRead);
-    *bytesRead = 0;
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->Read(size, buffer, *bytesRead, flags);
+    return ReadOpenIFile(entry, size, buffer, bytesRead, flags);
 }
 
 bool MemoryFileSystem::Write(FileEntryData& entry, VFS::FileSize position, uint64_t size, const void* data,
                              uint64_t* bytesWritten)
 {
     ProfilerMarkerScope sample(s_MemoryFileSystemWrite);
-    *bytesWritten = 0;
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->Write(position, size, data, *bytesWritten);
+    return WriteOpenIFile(entry, position, size, data, bytesWritten);
 }
 
 bool MemoryFileSystem::Write(FileEntryData& entry, uint64_t size, const void* data, uint64_t* bytesWritten)
 {
     ProfilerMarkerScope sample(s_MemoryFileSystemWrite);
-    *bytesWritten = 0;
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->Write(size, data, *bytesWritten);
+    return WriteOpenIFile(entry, size, data, bytesWritten);
 }
 
 bool MemoryFileSystem::Close(FileEntryData& entry)
 {
     ProfilerMarkerScope sample(s_MemoryFileSystemClose);
-    MemoryFile* file = OpenFile(entry);
+    IFile* file = GetOpenIFile(entry);
     OXLEN_DELETE(file, kMemFile);
     entry.m_file = nullptr;
     entry.m_lastError = kFileSystemErrorNone;
@@ -222,27 +210,24 @@ bool MemoryFileSystem::Close(FileEntryData& entry)
 
 bool MemoryFileSystem::Seek(FileEntryData& entry, VFS::FileOffset offset, FileOrigin origin)
 {
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->Seek(offset, origin);
+    return SeekOpenIFile(entry, offset, origin);
 }
 
 VFS::FileSize MemoryFileSystem::Position(const FileEntryData& entry)
 {
-    const MemoryFile* file = OpenFile(entry);
-    return file != nullptr ? file->Position() : 0;
+    return OpenIFilePosition(entry);
 }
 
 bool MemoryFileSystem::SetLength(FileEntryData& entry, VFS::FileSize length)
 {
-    MemoryFile* file = OpenFile(entry);
-    return file != nullptr && file->SetLength(length);
+    return SetOpenIFileLength(entry, length);
 }
 
 VFS::FileSize MemoryFileSystem::Size(const FileEntryData& entry)
 {
     ProfilerMarkerScope sample(s_MemoryFileSystemSize);
-    if (const MemoryFile* file = OpenFile(entry))
-        return file->Size();
+    if (GetOpenIFile(entry) != nullptr)
+        return OpenIFileSize(entry);
     Mutex::AutoLock lock(m_Mutex);
     const Node* node = FindNode(entry.m_path);
     return node != nullptr && node->data != nullptr ? node->data->Size() : 0;

@@ -5,6 +5,27 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 
+namespace
+{
+// Calls visit(block index, offset in the block, offset in the range, count) for each piece of the
+// range in one block, in order, until visit answers false; returns the bytes of the pieces visited.
+template <typename Visit>
+uint64_t ForEachBlockPiece(uint64_t blockSize, uint64_t position, uint64_t size, Visit visit)
+{
+    uint64_t done = 0;
+    while (done < size)
+    {
+        const uint64_t at = position + done;
+        const uint64_t inBlock = at % blockSize;
+        const uint64_t count = std::min(size - done, blockSize - inBlock);
+        if (!visit(size_t(at / blockSize), inBlock, done, count))
+            break;
+        done += count;
+    }
+    return done;
+}
+} // namespace
+
 MultiBlocksMemoryFileData::MultiBlocksMemoryFileData(const MemLabelId& label, uint64_t blockSize)
     : MemoryFileData(label), m_BlockSize(blockSize != 0 ? blockSize : kDefaultBlockSize), m_Blocks(label), m_Size(0)
 {
@@ -67,20 +88,16 @@ uint64_t MultiBlocksMemoryFileData::Read(VFS::FileSize position, uint64_t size, 
         return 0;
     const uint64_t available = std::min(size, m_Size - position);
     uint8_t* destination = static_cast<uint8_t*>(out);
-    uint64_t done = 0;
-    while (done < available)
-    {
-        const uint64_t at = position + done;
-        const size_t index = size_t(at / m_BlockSize);
-        const uint64_t inBlock = at % m_BlockSize;
-        const uint64_t count = std::min(available - done, m_BlockSize - inBlock);
-        const uint8_t* block = index < m_Blocks.size() ? m_Blocks[index] : nullptr;
-        if (block != nullptr)
-            memcpy(destination + done, block + inBlock, count);
-        else
-            memset(destination + done, 0, count);
-        done += count;
-    }
+    ForEachBlockPiece(m_BlockSize, position, available,
+                      [&](size_t index, uint64_t inBlock, uint64_t done, uint64_t count)
+                      {
+                          const uint8_t* block = index < m_Blocks.size() ? m_Blocks[index] : nullptr;
+                          if (block != nullptr)
+                              memcpy(destination + done, block + inBlock, count);
+                          else
+                              memset(destination + done, 0, count);
+                          return true;
+                      });
     return available;
 }
 
@@ -93,18 +110,15 @@ uint64_t MultiBlocksMemoryFileData::Write(VFS::FileSize position, uint64_t size,
     if (slots > m_Blocks.size())
         m_Blocks.resize_initialized(size_t(slots), nullptr);
     const uint8_t* source = static_cast<const uint8_t*>(data);
-    uint64_t done = 0;
-    while (done < size)
-    {
-        const uint64_t at = position + done;
-        const size_t index = size_t(at / m_BlockSize);
-        const uint64_t inBlock = at % m_BlockSize;
-        const uint64_t count = std::min(size - done, m_BlockSize - inBlock);
-        if (m_Blocks[index] == nullptr && (m_Blocks[index] = AllocateBlock()) == nullptr)
-            break;
-        memcpy(m_Blocks[index] + inBlock, source + done, count);
-        done += count;
-    }
+    const uint64_t done =
+        ForEachBlockPiece(m_BlockSize, position, size,
+                          [&](size_t index, uint64_t inBlock, uint64_t at, uint64_t count)
+                          {
+                              if (m_Blocks[index] == nullptr && (m_Blocks[index] = AllocateBlock()) == nullptr)
+                                  return false;
+                              memcpy(m_Blocks[index] + inBlock, source + at, count);
+                              return true;
+                          });
     if (done != 0)
         m_Size = std::max(m_Size, position + done);
     return done;

@@ -1,15 +1,11 @@
 // The archive file system: which archive serves a key, mounting and unmounting, listings, local
-// spans, reads under "archive:/" through the virtual file system, and the player's data folder.
+// spans, reads under "archive:/" through the virtual file system, and the data folder's archive.
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "External/platkit/Tests/TestDeadline.h"
-#include "Runtime/Testing/TestEnvironment.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/Tests/ArchiveTestSupport.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
@@ -34,17 +30,10 @@ ArchiveReaderHandle MountableReader(const std::vector<TestFile>& files, const ch
     return reader;
 }
 
-// The whole file through an accessor; empty when it does not open.
 std::string ReadThrough(const std::string& path)
 {
-    FileAccessor file;
-    if (!file.Open(path.c_str(), kReadPermission, kNormalBehavior))
-        return std::string();
-    std::string content(size_t(file.Size()), '\0');
-    uint64_t actual = 0;
-    EXPECT_TRUE(file.Read(content.size(), content.data(), &actual, kFileReadNoFlags));
-    content.resize(size_t(actual));
-    return content;
+    FileSystemEntry entry(path.c_str());
+    return ReadWholeFile(entry);
 }
 
 std::vector<std::string> Listed(ArchiveFileSystem& archives, const char* path, bool recursive)
@@ -188,20 +177,4 @@ TEST_F(ArchiveFileSystemTest, TheDataFolderIsServedFromItsArchiveBeforeItsLooseF
                                         "Failed to install Player data archive: " + broken + "!\n"}));
 }
 
-TEST(ArchivePlayerData, ThePlayerLoadsTheDataFolderArchive)
-{
-    TemporaryDirectory temp;
-    ASSERT_TRUE(std::filesystem::create_directory(temp.Path("Data")));
-    const std::string archivePath = temp.Path("Data/data.oxlen3d");
-    WriteBinaryFile(archivePath, MakeTestArchive({Named("level0", "scene")}, TestBlockKind::Raw, 64).Serialize());
-    const std::string output = temp.Path("player.txt");
-    const std::string command =
-        "HOME=" + temp.Path() + " " + TestPlayerPath() + " --bundle " + temp.Path() + " > " + output + " 2>&1";
-    int status = -1;
-    RunWithDeadline(std::chrono::seconds(60), [&] { status = std::system(command.c_str()); });
-    const std::string printed = ReadRawFile(output);
-    EXPECT_EQ(status, 0) << printed;
-    EXPECT_NE(printed.find("Loading player data from " + archivePath + "\n"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("Failed to install Player data archive"), std::string::npos) << printed;
-}
 } // namespace

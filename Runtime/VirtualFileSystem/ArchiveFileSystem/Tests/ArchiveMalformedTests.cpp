@@ -34,6 +34,16 @@ void PatchU32(std::vector<uint8_t>& bytes, size_t position, uint32_t value)
         bytes[position + size_t(i)] = uint8_t(value >> (24 - 8 * i));
 }
 
+// The good archive with an LZ4 blocks info, its header's section sizes at bytes 32 and 36 and its
+// flags at 40 (after the signature, the version, the two strings and the size).
+std::vector<uint8_t> CompressedSectionBytes()
+{
+    TestArchive archive = GoodArchive();
+    archive.blocksInfoCompression = kCompressionLz4;
+    archive.engineVersion = "1.2.3";
+    return archive.Serialize();
+}
+
 struct MalformedCase
 {
     const char* name;
@@ -112,11 +122,7 @@ TEST(ArchiveMalformed, IsRefusedWhenOpened)
         {"compressed blocks info larger than the file",
          []
          {
-             TestArchive archive = GoodArchive();
-             archive.blocksInfoCompression = kCompressionLz4;
-             archive.engineVersion = "1.2.3";
-             std::vector<uint8_t> bytes = archive.Serialize();
-             // Both section sizes, after the signature, the version, the two strings and the size.
+             std::vector<uint8_t> bytes = CompressedSectionBytes();
              PatchU32(bytes, 32, 100000000);
              PatchU32(bytes, 36, 100000000);
              return bytes;
@@ -125,10 +131,7 @@ TEST(ArchiveMalformed, IsRefusedWhenOpened)
         {"blocks info compressed with an unknown type",
          []
          {
-             TestArchive archive = GoodArchive();
-             archive.blocksInfoCompression = kCompressionLz4;
-             archive.engineVersion = "1.2.3";
-             std::vector<uint8_t> bytes = archive.Serialize();
+             std::vector<uint8_t> bytes = CompressedSectionBytes();
              PatchU32(bytes, 40, 0x40 | 0x200 | 9);
              return bytes;
          },

@@ -1,11 +1,13 @@
 // A file inside an archive: reads cut at its node's end and seeks that stay inside it.
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveReadFile.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/Tests/ArchiveTestSupport.h"
+#include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
 namespace
 {
@@ -47,24 +49,13 @@ TEST_F(ArchiveReadFileTest, ReadsAreCutAtTheEndOfTheNode)
 TEST_F(ArchiveReadFileTest, SeeksStayInsideTheNode)
 {
     constexpr VFS::FileOffset kMin = std::numeric_limits<VFS::FileOffset>::min();
-    const struct
-    {
-        VFS::FileOffset offset;
-        FileOrigin origin;
-        bool taken;
-        VFS::FileSize position;
-    } cases[] = {
+    const std::vector<SeekCase> cases = {
         {299, kBeginning, true, 299}, {300, kBeginning, false, 50},  {-1, kBeginning, false, 50},
         {-50, kCurrent, true, 0},     {-51, kCurrent, false, 50},    {kMin, kCurrent, false, 50},
         {1, kEnding, true, 299},      {0, kEnding, false, 50},       {-1, kEnding, false, 50},
         {301, kEnding, false, 50},    {0, FileOrigin(7), false, 50},
     };
-    for (const auto& c : cases)
-    {
-        ArchiveReadFile file(*reader, reader->GetDirectory().nodes[1]);
-        ASSERT_TRUE(file.Seek(50, kBeginning));
-        EXPECT_EQ(file.Seek(c.offset, c.origin), c.taken) << c.offset << " from " << c.origin;
-        EXPECT_EQ(file.Position(), c.position) << c.offset << " from " << c.origin;
-    }
+    ExpectSeeks(cases, 50,
+                [this] { return std::make_unique<ArchiveReadFile>(*reader, reader->GetDirectory().nodes[1]); });
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
+#include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
 // Bytes 0, 1, ... 250, 0, 1, ...: a misplaced byte shows.
 inline std::vector<uint8_t> CountingBytes(size_t size, uint8_t first = 0)
@@ -38,14 +39,7 @@ protected:
     std::string ReadFile(const std::string& path)
     {
         FileSystemEntry entry = Entry(path);
-        FileAccessor file;
-        if (!file.Open(entry, kReadPermission, kNormalBehavior))
-            return std::string();
-        std::string content(size_t(file.Size()), '\0');
-        uint64_t read = 0;
-        EXPECT_TRUE(file.Read(content.size(), content.data(), &read, kFileReadNoFlags));
-        content.resize(size_t(read));
-        return content;
+        return ReadWholeFile(entry);
     }
 
     MemoryFileSystem memory{"mem:/"};

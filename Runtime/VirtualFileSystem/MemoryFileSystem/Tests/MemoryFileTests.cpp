@@ -1,12 +1,14 @@
 // A memory file's permissions, reads at and past the end, and where its seeks may go.
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/Tests/MemoryFileSystemTestSupport.h"
+#include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
 namespace
 {
@@ -52,13 +54,7 @@ TEST(MemoryFile, SeeksStayBetweenTheStartAndTheEnd)
 {
     constexpr VFS::FileOffset kMin = std::numeric_limits<VFS::FileOffset>::min();
     constexpr VFS::FileOffset kMax = std::numeric_limits<VFS::FileOffset>::max();
-    const struct
-    {
-        VFS::FileOffset offset;
-        FileOrigin origin;
-        bool taken;
-        VFS::FileSize position;
-    } cases[] = {
+    const std::vector<SeekCase> cases = {
         {7, kBeginning, true, 7},
         {10, kBeginning, true, 10},
         {11, kBeginning, false, 4},
@@ -77,15 +73,14 @@ TEST(MemoryFile, SeeksStayBetweenTheStartAndTheEnd)
         {kMin, kEnding, false, 4},
         {0, FileOrigin(0), false, 4},
     };
-    for (const auto& c : cases)
-    {
-        MemoryFile file(kMemFile, nullptr, kReadWritePermission);
-        uint64_t actual = 0;
-        file.Write(0, 10, "0123456789", actual);
-        ASSERT_TRUE(file.Seek(4, kBeginning));
-        EXPECT_EQ(file.Seek(c.offset, c.origin), c.taken) << c.offset << " from " << c.origin;
-        EXPECT_EQ(file.Position(), c.position) << c.offset << " from " << c.origin;
-    }
+    ExpectSeeks(cases, 4,
+                []
+                {
+                    auto file = std::make_unique<MemoryFile>(kMemFile, nullptr, kReadWritePermission);
+                    uint64_t actual = 0;
+                    file->Write(0, 10, "0123456789", actual);
+                    return file;
+                });
 }
 
 TEST(MemoryFile, ABufferBecomesAFileThatAnAccessorReads)
