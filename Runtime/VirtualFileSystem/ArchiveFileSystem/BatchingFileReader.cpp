@@ -26,9 +26,10 @@ bool BatchingFileReader::Read(void* buffer, uint64_t offset, uint64_t size, uint
         return m_Reader.ReadStorage(offset, size, buffer, actual);
     if (m_Buffer == nullptr)
     {
-        m_Buffer =
-            static_cast<uint8_t*>(malloc_internal(m_BatchSize, kDefaultMemoryAlignment, kMemTempBackgroundJobAlloc,
-                                                  kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+        // No refill reaches past the range, which is often much smaller than a batch.
+        const uint64_t capacity = std::min(m_BatchSize, m_RangeEnd - m_BufferStart);
+        m_Buffer = static_cast<uint8_t*>(malloc_internal(capacity, kDefaultMemoryAlignment, kMemTempBackgroundJobAlloc,
+                                                         kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
         // Without the read-ahead buffer every request goes to the storage.
         if (m_Buffer == nullptr)
             return m_Reader.ReadStorage(offset, size, buffer, actual);

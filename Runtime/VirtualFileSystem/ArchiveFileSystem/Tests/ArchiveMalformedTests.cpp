@@ -1,6 +1,8 @@
 // Archives whose tables lie are refused when they are opened: nothing is sized by a count the file
 // cannot hold, no read leaves the data, and no node name is ambiguous or climbs out of its folder.
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,53 @@ TEST(ArchiveMalformed, IsRefusedWhenOpened)
         if (c.expected != kReadInvalid)
         {
             EXPECT_EQ(log.Count(LogType_Error), 0u) << c.name;
+        }
+    }
+}
+
+// Damaged copies of good archives of every kind, bytes flipped or cut off, with a fixed seed: each
+// either is refused or reads, in whole and in pieces, without leaving its buffers (the sanitizers
+// of the check and asan builds watch).
+TEST(ArchiveMalformed, DamagedArchivesAreRefusedOrReadSafely)
+{
+    std::vector<std::vector<uint8_t>> originals;
+    for (TestBlockKind kind :
+         {TestBlockKind::Raw, TestBlockKind::Lz4Chunks, TestBlockKind::Lz4HCChunks, TestBlockKind::LzmaStreams})
+    {
+        TestArchive archive = MakeTestArchive(MakeTestFiles({1500, 700}, 31), kind, 512);
+        originals.push_back(archive.Serialize());
+        archive.blocksInfoLast = true;
+        archive.blocksInfoCompression = kCompressionLz4;
+        originals.push_back(archive.Serialize());
+    }
+    // Decoders may report the block types that damage makes up.
+    LogCapture log;
+    log.Expect(LogType_Error, "");
+    int result = 0;
+    ArchiveReaderHandle garbage = OpenArchiveBuffer({'O', 'x'}, result);
+    std::mt19937 random(77);
+    std::vector<uint8_t> buffer;
+    for (int round = 0; round < 600; ++round)
+    {
+        std::vector<uint8_t> bytes = originals[size_t(round) % originals.size()];
+        if (round % 5 == 0)
+            bytes.resize(random() % bytes.size());
+        else
+            for (uint32_t flips = 1 + random() % 4; flips-- > 0;)
+                bytes[random() % bytes.size()] ^= uint8_t(1u << (random() % 8));
+        ArchiveReaderHandle reader = OpenArchiveBuffer(bytes, result, 2, false);
+        if (result != 0)
+            continue;
+        const uint64_t size = reader->GetUncompressedSize();
+        buffer.resize(size_t(std::min<uint64_t>(size, 1 << 20)) + 1);
+        uint64_t actual = 0;
+        if (size <= buffer.size())
+            reader->Read(0, size, buffer.data(), &actual, kFileReadNoFlags);
+        EXPECT_LE(actual, size);
+        for (uint64_t at = 0; at < std::min<uint64_t>(size, 1 << 20); at += 333)
+        {
+            reader->Read(at, std::min<uint64_t>(500, size - at), buffer.data(), &actual, FileReadFlags(round % 2));
+            EXPECT_LE(actual, 500u);
         }
     }
 }

@@ -182,14 +182,15 @@ TestArchive MakeTestArchive(const std::vector<TestFile>& files, TestBlockKind ki
     return archive;
 }
 
-ArchiveReaderHandle OpenArchiveBuffer(const std::vector<uint8_t>& bytes, int& result, uint32_t maxCachedBlocks)
+ArchiveReaderHandle OpenArchiveBuffer(const std::vector<uint8_t>& bytes, int& result, uint32_t maxCachedBlocks,
+                                      bool logErrors)
 {
     void* copy = OXLEN_MALLOC(kMemFile, std::max<size_t>(bytes.size(), 1));
     if (!bytes.empty())
         memcpy(copy, bytes.data(), bytes.size());
     FileSystemEntry entry = MemoryFile::CreateFileSystemEntry(kMemFile, kReadPermission, copy, bytes.size(), true);
     ArchiveReaderHandle reader(OXLEN_NEW(ArchiveStorageReader, kMemFile)(kMemFile, maxCachedBlocks));
-    result = reader->Initialize(entry, 0, false, true);
+    result = reader->Initialize(entry, 0, false, logErrors);
     return reader;
 }
 

@@ -98,7 +98,8 @@ struct ReleaseArchiveReader
 typedef std::unique_ptr<ArchiveStorageReader, ReleaseArchiveReader> ArchiveReaderHandle;
 
 // A reader over a copy of the bytes, its file kept open; `result` receives Initialize's answer.
-ArchiveReaderHandle OpenArchiveBuffer(const std::vector<uint8_t>& bytes, int& result, uint32_t maxCachedBlocks = 16);
+ArchiveReaderHandle OpenArchiveBuffer(const std::vector<uint8_t>& bytes, int& result, uint32_t maxCachedBlocks = 16,
+                                      bool logErrors = true);
 // The uncompressed data read whole, or empty when the read fails.
 std::vector<uint8_t> ReadAllData(ArchiveStorageReader& reader, FileReadFlags flags = kFileReadNoFlags);
 void WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);
