@@ -177,4 +177,27 @@ TEST_F(ArchiveFileSystemTest, TheDataFolderIsServedFromItsArchiveBeforeItsLooseF
                                         "Failed to install Player data archive: " + broken + "!\n"}));
 }
 
+TEST_F(ArchiveFileSystemTest, ADataArchiveThatShadowsItsOwnFileCannotReadItself)
+{
+    const std::string data = temp.Path("Data");
+    ASSERT_TRUE(FileSystemEntry(data.c_str()).CreateAsDir());
+    const std::string archivePath = data + "/data.oxlen3d";
+    WriteBinaryFile(archivePath,
+                    MakeTestArchive({Named("data.oxlen3d", "a node named like its archive"), Named("level0", "scene")},
+                                    TestBlockKind::Lz4Chunks, 64)
+                        .Serialize());
+    LogCapture log;
+    ASSERT_TRUE(GetFileSystem().MountDataFolderFileSystem(core::string_ref(data.c_str()),
+                                                          core::string_ref(archivePath.c_str())));
+    // Reopened through the data folder, the archive's file is its own node: its reads fail instead
+    // of reading through themselves without end.
+    log.Expect(LogType_Error, "Archive file was modified while it was opened, and can no longer be accessed: ");
+    FileAccessor file;
+    ASSERT_TRUE(file.Open((data + "/level0").c_str(), kReadPermission, kNormalBehavior));
+    char read[5] = {};
+    uint64_t actual = 0;
+    EXPECT_FALSE(file.Read(5, read, &actual, kFileReadNoFlags));
+    EXPECT_EQ(actual, 0u);
+}
+
 } // namespace
