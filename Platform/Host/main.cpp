@@ -30,6 +30,9 @@
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystemHandler.h"
 
 namespace
 {
@@ -175,6 +178,10 @@ int main(int argc, char** argv)
     // The classes have registered their message callbacks: the dispatch tables are final.
     TypeManager::Get().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
+    // The player's data: the data folder's player-data archive, when there is one, serves that
+    // folder's paths before its loose files do.
+    const core::string dataFolder = GetFileSystem().LocalFileSystem()->GetApplicationContentsPath();
+    GetFileSystem().MountDataFolderFileSystem(dataFolder, AppendPathName(dataFolder, kPlayerDataBundleFilename));
     // No player loop runs yet: start-up is frame 0 of a capture (-profiler-log-file), then each run
     // frame, then the shutdown frame. Each frame ends with the counter flush, as the player loop's
     // profiler steps do.

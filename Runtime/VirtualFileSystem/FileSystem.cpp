@@ -5,13 +5,18 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Logging/ConsoleOutput.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ReadWriteLock.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/FileCounters.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
+#include "Runtime/VirtualFileSystem/HandlerChain.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemiPhone.h"
+#include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 
 namespace
 {
@@ -41,17 +46,25 @@ void FileSystem::Shutdown()
     OXLEN_FREE(kMemFile, fileSystem);
 }
 
-FileSystem::FileSystem() : m_MountedHandlers(kMemFile)
+FileSystem::FileSystem()
+    : m_PlayerDataArchive(nullptr), m_DataFolderChain(nullptr), m_MountedHandlers(kMemFile), m_MemoryMountCount(0)
 {
     m_Lock = OXLEN_NEW(ReadWriteLock, kMemFile)();
+    m_MemoryMountMutex = OXLEN_NEW(Mutex, kMemFile)();
     m_LocalHandler = OXLEN_NEW(LocalFileSystemiPhone, kMemFile)();
     m_DefaultHandler = m_LocalHandler;
+    m_MemoryHandler = OXLEN_NEW(MemoryFileSystem, kMemFile)("mem:/");
 }
 
 FileSystem::~FileSystem()
 {
+    OXLEN_DELETE(m_MemoryHandler, kMemFile);
+    // The archive's readers hold entries bound to the chain.
+    OXLEN_DELETE(m_PlayerDataArchive, kMemFile);
+    OXLEN_DELETE(m_DataFolderChain, kMemFile);
     OXLEN_DELETE(m_LocalHandler, kMemFile);
     OXLEN_DELETE(m_Lock, kMemFile);
+    OXLEN_DELETE(m_MemoryMountMutex, kMemFile);
 }
 
 FileSystem& GetFileSystem()
@@ -92,6 +105,49 @@ bool FileSystem::UnmountHandler(FileSystemHandler* handler)
         return false;
     m_MountedHandlers.erase(found);
     return true;
+}
+
+MemoryFileSystem* FileSystem::MountMemoryFileSystem()
+{
+    Mutex::AutoLock lock(*m_MemoryMountMutex);
+    if (m_MemoryMountCount++ <= 0)
+        MountHandler(m_MemoryHandler);
+    return m_MemoryHandler;
+}
+
+void FileSystem::UnmountMemoryFileSystem()
+{
+    Mutex::AutoLock lock(*m_MemoryMountMutex);
+    if (m_MemoryMountCount-- == 1)
+        UnmountHandler(m_MemoryHandler);
+}
+
+bool FileSystem::MountDataFolderFileSystem(core::string_ref dataFolder, core::string_ref archivePath)
+{
+    const FileSystemEntry archive(archivePath);
+    if (archive.m_handler == nullptr || !archive.Exists())
+        return false;
+    const core::string path(archivePath, kMemTempAlloc);
+    printf_console("Loading player data from %s\n", path.c_str());
+    ArchiveFileSystem* handler;
+    {
+        AutoWriteLockT<ReadWriteLock> lock(*m_Lock);
+        if (m_PlayerDataArchive == nullptr)
+        {
+            const core::string folder(dataFolder, kMemTempAlloc);
+            m_PlayerDataArchive = OXLEN_NEW(ArchiveFileSystem, kMemFile)(kMemFile, folder.c_str());
+            m_DataFolderChain = OXLEN_NEW(HandlerChain, kMemFile)();
+            // Members are asked from the last added: the archive before the local files.
+            m_DataFolderChain->First(m_LocalHandler).Then(m_PlayerDataArchive);
+            m_DefaultHandler = m_DataFolderChain;
+        }
+        handler = m_PlayerDataArchive;
+    }
+    // Outside the lock: opening the archive looks its path up.
+    if (handler->MountArchive(path.c_str(), nullptr))
+        return true;
+    printf_console("Failed to install Player data archive: %s!\n", path.c_str());
+    return false;
 }
 
 core::string FileSystem::ToAbsolute(core::string_ref path) const

@@ -16,9 +16,16 @@
 #include "Runtime/Utilities/DynamicBlockArray.h"
 #include "Runtime/VirtualFileSystem/FileEntryInfo.h"
 
+class ArchiveFileSystem;
 class FileSystemHandler;
+class HandlerChain;
 class LocalFileSystemHandler;
+class MemoryFileSystem;
+class Mutex;
 class ReadWriteLock;
+
+// The player-data archive of a data folder.
+inline constexpr char kPlayerDataBundleFilename[] = "data.oxlen3d";
 
 class FileSystem
 {
@@ -36,6 +43,15 @@ public:
     bool MountHandler(FileSystemHandler* handler);
     // False when the handler was not mounted.
     bool UnmountHandler(FileSystemHandler* handler);
+
+    // The files under "mem:/". Mounts are counted: the handler stays mounted until every mount was
+    // paired with an unmount.
+    MemoryFileSystem* MountMemoryFileSystem();
+    void UnmountMemoryFileSystem();
+
+    // Serves the data folder's paths from its player-data archive before the local files, once the
+    // archive exists: false when it does not, or (with a console message) when it cannot be read.
+    bool MountDataFolderFileSystem(core::string_ref dataFolder, core::string_ref archivePath);
 
     // A mounted handler that calls the path absolute keeps it, one that can convert it converts it;
     // otherwise the local file system does.
@@ -67,12 +83,20 @@ private:
     FileSystem(const FileSystem&) = delete;
     FileSystem& operator=(const FileSystem&) = delete;
 
+    // The local handler, or the data folder's chain of the local handler and the player-data
+    // archive.
     FileSystemHandler* m_DefaultHandler;
     LocalFileSystemHandler* m_LocalHandler;
+    ArchiveFileSystem* m_PlayerDataArchive;
+    HandlerChain* m_DataFolderChain;
+    MemoryFileSystem* m_MemoryHandler;
     // In mount order; the handlers belong to whoever mounted them.
     dynamic_array<FileSystemHandler*> m_MountedHandlers;
     // Guards the mounted list and the default handler.
     ReadWriteLock* m_Lock;
+    // Guards the memory handler's mount count.
+    Mutex* m_MemoryMountMutex;
+    int m_MemoryMountCount;
 };
 
 // The file system; a use before Start is fatal.

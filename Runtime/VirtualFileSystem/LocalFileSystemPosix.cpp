@@ -20,7 +20,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/FileCounters.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Utilities/StringComparison.h"
+#include "Runtime/VirtualFileSystem/EnumerationFilter.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
@@ -87,9 +87,9 @@ bool IsSkipped(const char* name, bool isDir, FileEnumerationFlag flags)
         return true;
     if (isDir && (flags & (hidden ? kEnumerateSkipHiddenDirectories : kEnumerateSkipDirectories)))
         return true;
-    if ((flags & kEnumerateSkipBlacklist) && (hidden || StrIEquals(name, "cvs") || EndsWith(name, '~')))
+    if ((flags & kEnumerateSkipBlacklist) && IsBlacklistedEntryName(name))
         return true;
-    return (flags & kEnumerateSkipTmp) && !isDir && EndsWithCaseInsensitive(name, strlen(name), ".tmp", 4);
+    return (flags & kEnumerateSkipTmp) && !isDir && IsTemporaryFileName(name);
 }
 
 // Calls visit(fullPath, name) for every entry of the folder but "." and "..", until visit answers

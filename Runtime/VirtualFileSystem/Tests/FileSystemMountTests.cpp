@@ -1,13 +1,15 @@
-// Mounted handlers: which handler a path reaches, path conversions through them, and mounting while
-// other threads look paths up.
+// Mounted handlers: which handler a path reaches, path conversions through them, the counted mount of
+// the memory files, and mounting while other threads look paths up.
 #include <atomic>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemHandler.h"
+#include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFileSystem.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
 namespace
@@ -170,6 +172,24 @@ void* LookUpWhileMounting(void* data)
         race.lookups.fetch_add(1);
     }
     return nullptr;
+}
+
+TEST_F(FileSystemMountTest, TheMemoryFilesAreMountedUntilTheLastMountIsUndone)
+{
+    FileSystem& fileSystem = GetFileSystem();
+    EXPECT_EQ(fileSystem.GetHandlerForPath("mem:/file"), Local());
+    MemoryFileSystem* memory = fileSystem.MountMemoryFileSystem();
+    EXPECT_EQ(fileSystem.MountMemoryFileSystem(), memory);
+    fileSystem.UnmountMemoryFileSystem();
+    EXPECT_EQ(fileSystem.GetHandlerForPath("mem:/file"), memory);
+    FileAccessor writer;
+    ASSERT_TRUE(writer.Open("mem:/file", kWritePermission, kNormalBehavior));
+    uint64_t written = 0;
+    EXPECT_TRUE(writer.Write(4, "data", &written));
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(FileSystemEntry("mem:/file").Size(), 4u);
+    fileSystem.UnmountMemoryFileSystem();
+    EXPECT_EQ(fileSystem.GetHandlerForPath("mem:/file"), Local());
 }
 
 TEST_F(FileSystemMountTest, LookupsDuringMountingSeeEitherState)

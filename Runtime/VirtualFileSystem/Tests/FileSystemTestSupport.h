@@ -1,8 +1,9 @@
 #pragma once
 // Shared by the tests of the file layers: a fresh folder under the system's temporary directory,
 // removed with everything in it when the test ends, a fixture that runs the virtual file system for
-// a suite, plain helpers that set up and inspect files without going through the engine, the file
-// counters with their profiler, and a handler that implements only what every handler must.
+// a suite, plain helpers that set up and inspect files without going through the engine, whole-file
+// reads through an accessor, a table of seeks for single-file streams, the file counters with their
+// profiler, and a handler that implements only what every handler must.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,10 @@
 #include "Runtime/Profiler/Counter.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Utilities/FileCounters.h"
+#include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileEntryData.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
 // A path that the engine's functions take as they are.
@@ -72,6 +75,42 @@ inline std::string ReadRawFile(const std::string& path)
     std::ostringstream content;
     content << file.rdbuf();
     return content.str();
+}
+
+// The whole file through an accessor; empty when it does not open for reading.
+inline std::string ReadWholeFile(FileSystemEntry& entry)
+{
+    FileAccessor file;
+    if (!file.Open(entry, kReadPermission, kNormalBehavior))
+        return std::string();
+    std::string content(size_t(file.Size()), '\0');
+    uint64_t read = 0;
+    EXPECT_TRUE(file.Read(content.size(), content.data(), &read, kFileReadNoFlags));
+    content.resize(size_t(read));
+    return content;
+}
+
+// One seek of a single-file stream from a known position: whether it is taken and where the file
+// is afterwards.
+struct SeekCase
+{
+    VFS::FileOffset offset;
+    FileOrigin origin;
+    bool taken;
+    VFS::FileSize position;
+};
+
+// Each case on a fresh file from makeFile (an owning pointer), positioned at `start` first.
+template <typename MakeFile>
+void ExpectSeeks(const std::vector<SeekCase>& cases, VFS::FileSize start, MakeFile makeFile)
+{
+    for (const SeekCase& c : cases)
+    {
+        auto file = makeFile();
+        ASSERT_TRUE(file->Seek(VFS::FileOffset(start), kBeginning));
+        EXPECT_EQ(file->Seek(c.offset, c.origin), c.taken) << c.offset << " from " << c.origin;
+        EXPECT_EQ(file->Position(), c.position) << c.offset << " from " << c.origin;
+    }
 }
 
 inline bool RawExists(const std::string& path)

@@ -1,4 +1,4 @@
-// The folders the player lays out for the engine before it starts.
+// The folders the player lays out for the engine before it starts, and its data folder's archive.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +8,7 @@
 
 #include "External/platkit/Tests/TestDeadline.h"
 #include "Runtime/Testing/TestEnvironment.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/Tests/ArchiveTestSupport.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
 namespace
@@ -41,5 +42,17 @@ TEST(PlayerFolders, AreCreatedWhereTheOptionsSay)
     for (const char* folder : {"lib", "cache", "docs"})
         EXPECT_TRUE(std::filesystem::is_directory(temp.Path(folder))) << folder;
     EXPECT_FALSE(RawExists(temp.Path(".local")));
+}
+
+TEST(PlayerFolders, TheDataFolderArchiveIsMountedAtStart)
+{
+    TemporaryDirectory temp;
+    ASSERT_TRUE(std::filesystem::create_directory(temp.Path("Data")));
+    const std::string archivePath = temp.Path("Data/data.oxlen3d");
+    WriteBinaryFile(archivePath, MakeTestArchive({{"level0", {1, 2, 3}}}, TestBlockKind::Raw, 64).Serialize());
+    RunPlayerWithHome(temp, "");
+    const std::string printed = ReadRawFile(temp.Path("player.txt"));
+    EXPECT_NE(printed.find("Loading player data from " + archivePath + "\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Failed to install Player data archive"), std::string::npos) << printed;
 }
 } // namespace
