@@ -1,5 +1,6 @@
 // The engine's read manager with its metrics: the boot option, synchronous and queued reads, the
-// order of clean-up, and records kept by several threads at once.
+// order of clean-up, and records kept while several threads read and query at once.
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -149,58 +150,44 @@ TEST_F(AsyncReadMetricsEngineTest, CommandsPerformedWhileStoppingAreStillRecorde
     EXPECT_EQ(GetAsyncReadManagerMetrics(), nullptr);
 }
 
-// Threads read at once, queued and synchronously, while the main thread queries: each read is
+// Threads read at once, queued and synchronously, while another thread queries: each read is
 // recorded once, completed, with every byte it received.
 TEST_F(AsyncReadMetricsEngineTest, ConcurrentReadsAreEachRecordedOnce)
 {
     constexpr size_t kFileSize = 4096;
     constexpr int kThreads = 4;
-    constexpr int kCommands = 32;
-    constexpr uint64_t kReadSize = 48;
     StartCollectingEngine();
     AsyncReadManagerMetrics* metrics = GetAsyncReadManagerMetrics();
     WriteRawFile(temp.Path("shared"), PatternBytes(kFileSize));
-    const core::string path = EnginePath(temp.Path("shared"));
-    std::atomic<int> running{kThreads};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        threads.emplace_back(
-            [&, t]
+    std::atomic<bool> reading{true};
+    std::thread queries(
+        [&]
+        {
+            while (reading)
             {
-                Command commands[kCommands];
-                char buffers[kCommands][kReadSize];
-                for (int i = 0; i < kCommands; ++i)
-                {
-                    Command& command = commands[i];
-                    command.path = path;
-                    command.buffer = buffers[i];
-                    command.offset = uint64_t(t * kCommands + i) * 17 % (kFileSize - kReadSize);
-                    command.size = kReadSize;
-                    if (i % 4 == 3)
-                        SyncReadRequest(&command);
-                    else
-                        AsyncReadRequest(&command);
-                }
-                for (const Command& command : commands)
-                    WaitForCompletion(command);
-                --running;
-            });
-    }
-    while (running > 0)
-    {
-        metrics->GetCurrentSummaryMetrics(false);
-        metrics->GetMetrics(false);
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+                metrics->GetCurrentSummaryMetrics(false);
+                metrics->GetMetrics(false);
+            }
+        });
+    ReadSharedFileConcurrently(
+        EnginePath(temp.Path("shared")), kFileSize, kThreads,
+        [](Command& command, int i)
+        {
+            if (i % 4 == 3)
+                SyncReadRequest(&command);
+            else
+                AsyncReadRequest(&command);
+        },
+        [](const Command&, const char*) {});
+    reading = false;
+    queries.join();
 
     const AsyncReadManagerMetrics::Records records = metrics->GetMetrics(true);
-    EXPECT_EQ(records.size(), size_t(kThreads * kCommands));
+    EXPECT_EQ(records.size(), size_t(kThreads * kSharedFileReadsPerThread));
     for (const AsyncReadManagerRequestMetric& record : records)
     {
         EXPECT_EQ(record.state, kProcessingStateCompleted);
-        EXPECT_EQ(record.currentBytesRead, kReadSize);
+        EXPECT_EQ(record.currentBytesRead, std::min<uint64_t>(kSharedFileReadSize, kFileSize - record.offsetBytes));
     }
     EXPECT_TRUE(metrics->GetMetrics(false).empty());
     EXPECT_EQ(metrics->GetTotalSizeNonASRMReadsBytes(false), 0u);
