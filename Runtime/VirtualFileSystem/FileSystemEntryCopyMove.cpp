@@ -135,6 +135,17 @@ bool FileSystemEntry::Move(FileSystemEntry& destination, FileSystemCopyMoveFlags
             destination.m_lastError = kFileSystemErrorCrossDevice;
             return false;
         }
+        // Moving over it would replace it, and a successful move deletes the backup: whatever is
+        // there (an earlier move's backup that could not be rolled back, say) would be lost.
+        if (backup.Exists())
+        {
+            destination.m_lastError = kFileSystemErrorAlreadyExists;
+            DebugStringToFileFormatted(kLogModeError, kVirtualFileSystemLogSource, __LINE__,
+                                       "Unable to keep a backup for file move operation from '%s' to '%s': '%s' "
+                                       "already exists.",
+                                       Path(), destination.Path(), backup.Path());
+            return false;
+        }
         if (!destination.AtomicMoveTo(backup))
             return false;
         backup.SetFlags(kAllFileFlags, kFileFlagDontIndex | kFileFlagTemporary);

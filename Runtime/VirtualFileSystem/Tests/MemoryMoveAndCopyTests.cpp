@@ -152,6 +152,32 @@ TEST_F(MemoryMoveAndCopyTest, AReplacingMoveIntoMemoryFilesLeavesNoBackupBehind)
     EXPECT_FALSE(RawExists(temp.Path("new")));
 }
 
+TEST_F(MemoryMoveAndCopyTest, AReplacingMoveRefusesToOverwriteAnExistingBackup)
+{
+    const Crossing crossings[] = {{Side::Local, Side::Memory}, {Side::Memory, Side::Local}};
+    for (const Crossing& c : crossings)
+    {
+        SCOPED_TRACE(std::string(SideName(c.from)) + " to " + SideName(c.to));
+        const std::string from = Root(c.from, "new");
+        const std::string to = Root(c.to, "old");
+        Write(from, "new");
+        Write(to, "old");
+        Write(to + ".bak", "precious");
+        FileSystemEntry source = At(from);
+        FileSystemEntry destination = At(to);
+        LogCapture log;
+        log.Expect(LogType_Error, "Unable to keep a backup");
+        EXPECT_FALSE(source.Move(destination, kFileSystemCopyMoveBackupDestination));
+        EXPECT_EQ(log.Texts(LogType_Error),
+                  std::vector<std::string>{"Unable to keep a backup for file move operation from '" + from + "' to '" +
+                                           to + "': '" + to + ".bak' already exists.\n"});
+        EXPECT_EQ(destination.m_lastError, kFileSystemErrorAlreadyExists);
+        EXPECT_EQ(Read(from), "new");
+        EXPECT_EQ(Read(to), "old");
+        EXPECT_EQ(Read(to + ".bak"), "precious");
+    }
+}
+
 TEST_F(MemoryMoveAndCopyTest, AFailedReplacingMoveBetweenLocalAndMemoryFilesRestoresTheDestination)
 {
     {
