@@ -1,6 +1,6 @@
 // Copying and moving files and directory trees between any two entries. A failed copy removes what
-// it copied and a failed replacing move restores the destination from its backup; only when such a
-// repair fails is anything logged.
+// it copied and a failed replacing move restores the destination from its backup; only a repair
+// that fails, or a backup that cannot be kept, is logged.
 #include <algorithm>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -29,10 +29,11 @@ void LogCleanupFailure(const FileSystemEntry& source, const FileSystemEntry& des
                                source.Path(), destination.Path());
 }
 
-// Fatal: the data now exists only at the backup location.
+// The data now exists only at the backup location, which the message names. The caller gets a
+// failed move; stopping the process would not bring the data back.
 void LogRollbackFailure(const FileSystemEntry& source, const FileSystemEntry& destination, const char* backup)
 {
-    DebugStringToFileFormatted(kLogModeFatalError, kVirtualFileSystemLogSource, __LINE__,
+    DebugStringToFileFormatted(kLogModeError, kVirtualFileSystemLogSource, __LINE__,
                                "Error while rolling data back after failed file move operation from '%s' to '%s'. "
                                "Backup is located at '%s'",
                                source.Path(), destination.Path(), backup);
