@@ -185,18 +185,22 @@ bool FileSystemEntry::MoveByCopying(FileSystemEntry& destination, FileSystemCopy
     }
 
     // A directory is first moved out of the way, so that a failed deletion leaves the source path free
-    // for the rollback; where that cannot be done in one step it is deleted in place.
+    // for the rollback; where that cannot be done in one step it is deleted in place. So is one whose
+    // temporary name is taken: what is there would be replaced, then deleted with the directory.
     FileSystemEntry moved(WithSuffix(m_path, ".tmp"));
     FileSystemEntry* doomed = this;
-    if (moved.m_handler != m_handler || moved.m_ioHandler != m_ioHandler)
+    if (!moved.SharesHandlersWith(*this))
         m_lastError = kFileSystemErrorCrossDevice;
-    else if (m_handler->AtomicMove(*this, moved))
-        doomed = &moved;
-    else if (m_lastError != kFileSystemErrorCrossDevice && m_lastError != kFileSystemErrorNotSupported)
+    else if (!moved.Exists())
     {
-        if (!destination.Delete(true))
-            LogCleanupFailure(*this, destination);
-        return false;
+        if (m_handler->AtomicMove(*this, moved))
+            doomed = &moved;
+        else if (m_lastError != kFileSystemErrorCrossDevice && m_lastError != kFileSystemErrorNotSupported)
+        {
+            if (!destination.Delete(true))
+                LogCleanupFailure(*this, destination);
+            return false;
+        }
     }
 
     if (doomed->Delete(true))

@@ -152,6 +152,25 @@ TEST_F(MemoryMoveAndCopyTest, AReplacingMoveIntoMemoryFilesLeavesNoBackupBehind)
     EXPECT_FALSE(RawExists(temp.Path("new")));
 }
 
+TEST_F(MemoryMoveAndCopyTest, MovingAFolderLeavesWhatItsTemporaryNameAlreadyHolds)
+{
+    const Crossing crossings[] = {{Side::Local, Side::Memory}, {Side::Memory, Side::Local}};
+    for (const Crossing& c : crossings)
+    {
+        SCOPED_TRACE(std::string(SideName(c.from)) + " to " + SideName(c.to));
+        const std::string tree = Root(c.from, "tree");
+        MakeFolder(tree);
+        Write(tree + "/a.txt", "a");
+        Write(tree + ".tmp", "precious");
+        FileSystemEntry source = At(tree);
+        FileSystemEntry destination = At(Root(c.to, "moved"));
+        ASSERT_TRUE(source.Move(destination, kFileSystemCopyMoveNone));
+        EXPECT_FALSE(source.Exists());
+        EXPECT_EQ(Read(Root(c.to, "moved") + "/a.txt"), "a");
+        EXPECT_EQ(Read(tree + ".tmp"), "precious");
+    }
+}
+
 TEST_F(MemoryMoveAndCopyTest, AReplacingMoveRefusesToOverwriteAnExistingBackup)
 {
     const Crossing crossings[] = {{Side::Local, Side::Memory}, {Side::Memory, Side::Local}};
