@@ -29,9 +29,13 @@ struct Crossing
     Side to;
 };
 
-const char* SideName(Side side)
+// Both ways between the local file system and the memory files.
+const Crossing kBetweenLocalAndMemory[] = {{Side::Local, Side::Memory}, {Side::Memory, Side::Local}};
+
+std::string CrossingName(const Crossing& crossing)
 {
-    return side == Side::Local ? "local" : "memory";
+    const auto name = [](Side side) { return side == Side::Local ? "local" : "memory"; };
+    return std::string(name(crossing.from)) + " to " + name(crossing.to);
 }
 
 // A socket file: listed like a file, but it cannot be opened for reading.
@@ -115,7 +119,7 @@ TEST_F(MemoryMoveAndCopyTest, CopiesAndMovesTreesAndFilesBetweenLocalAndMemoryFi
     int index = 0;
     for (const Crossing& c : crossings)
     {
-        SCOPED_TRACE(std::string(SideName(c.from)) + " to " + SideName(c.to));
+        SCOPED_TRACE(CrossingName(c));
         const std::string n = std::to_string(index++);
         const std::string tree = Root(c.from, "tree" + n);
         MakeTree(tree);
@@ -154,10 +158,9 @@ TEST_F(MemoryMoveAndCopyTest, AReplacingMoveIntoMemoryFilesLeavesNoBackupBehind)
 
 TEST_F(MemoryMoveAndCopyTest, MovingAFolderLeavesWhatItsTemporaryNameAlreadyHolds)
 {
-    const Crossing crossings[] = {{Side::Local, Side::Memory}, {Side::Memory, Side::Local}};
-    for (const Crossing& c : crossings)
+    for (const Crossing& c : kBetweenLocalAndMemory)
     {
-        SCOPED_TRACE(std::string(SideName(c.from)) + " to " + SideName(c.to));
+        SCOPED_TRACE(CrossingName(c));
         const std::string tree = Root(c.from, "tree");
         MakeFolder(tree);
         Write(tree + "/a.txt", "a");
@@ -173,10 +176,9 @@ TEST_F(MemoryMoveAndCopyTest, MovingAFolderLeavesWhatItsTemporaryNameAlreadyHold
 
 TEST_F(MemoryMoveAndCopyTest, AReplacingMoveRefusesToOverwriteAnExistingBackup)
 {
-    const Crossing crossings[] = {{Side::Local, Side::Memory}, {Side::Memory, Side::Local}};
-    for (const Crossing& c : crossings)
+    for (const Crossing& c : kBetweenLocalAndMemory)
     {
-        SCOPED_TRACE(std::string(SideName(c.from)) + " to " + SideName(c.to));
+        SCOPED_TRACE(CrossingName(c));
         const std::string from = Root(c.from, "new");
         const std::string to = Root(c.to, "old");
         Write(from, "new");
