@@ -112,7 +112,8 @@ void CalculateLocalToWorldMatrix(TransformAccessReadOnly access, Matrix4x4f& out
     {
         const TransformTRS& parent = hierarchy.localTransforms[p];
         level.SetTRS(parent.position, parent.rotation, parent.scale);
-        MultiplyMatrices3x4(level, out, out);
+        // Both bottom rows are (0, 0, 0, 1): the vectorised 4x4 product gives the affine one.
+        MultiplyMatrices4x4(level, out, out);
     }
 }
 
@@ -124,7 +125,7 @@ void CalculateWorldToLocalMatrix(TransformAccessReadOnly access, Matrix4x4f& out
     for (int32_t p = hierarchy.parentIndices[access.index]; p != -1; p = hierarchy.parentIndices[p])
     {
         SetLevelInverse(hierarchy.localTransforms[p], level);
-        MultiplyMatrices3x4(out, level, out);
+        MultiplyMatrices4x4(out, level, out);
     }
 }
 
