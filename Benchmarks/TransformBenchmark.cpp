@@ -125,8 +125,8 @@ glm::mat4 ToGlm(const TransformTRS& trs)
 void SetPerTransform(benchmark::State& state)
 {
     state.SetItemsProcessed(int64_t(state.iterations()) * kTransforms);
-    state.counters["per_transform"] = benchmark::Counter(
-        kTransforms, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_transform"] =
+        benchmark::Counter(kTransforms, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_WorldMatrices_Engine(benchmark::State& state)
@@ -159,7 +159,8 @@ void BM_WorldMatrices_GlmReference(benchmark::State& state)
     {
         state.PauseTiming();
         for (uint32_t h = 0; h < kHierarchies; ++h)
-            local[h * kPerHierarchy] = glm::translate(glm::mat4(1.0f), glm::vec3(0.001f, 0, 0)) * local[h * kPerHierarchy];
+            local[h * kPerHierarchy] =
+                glm::translate(glm::mat4(1.0f), glm::vec3(0.001f, 0, 0)) * local[h * kPerHierarchy];
         state.ResumeTiming();
         for (uint32_t i = 0; i < kTransforms; ++i)
             world[i] = scene.parents[i] < 0 ? local[i] : world[scene.parents[i]] * local[i];
@@ -173,7 +174,8 @@ void BM_ChangeQuery_Engine(benchmark::State& state)
     StartEngine();
     Scene scene;
     TransformChangeDispatch& dispatch = *TransformChangeDispatch::gTransformChangeDispatch;
-    TransformChangeSystemHandle system = dispatch.RegisterSystem("benchmark", TransformChangeDispatch::kInterestGlobalT);
+    TransformChangeSystemHandle system =
+        dispatch.RegisterSystem("benchmark", TransformChangeDispatch::kInterestGlobalT);
     const uint64_t bit = uint64_t(1) << system;
     for (TransformHierarchy* hierarchy : scene.hierarchies)
     {

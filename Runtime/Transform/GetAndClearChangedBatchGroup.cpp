@@ -1,9 +1,6 @@
 #include "Runtime/Transform/GetAndClearChangedBatchGroup.h"
 
-GetAndClearChangedBatchGroup::GetAndClearChangedBatchGroup()
-    : m_Batches(kMemTempAlloc), m_CombinedSystems(0)
-{
-}
+GetAndClearChangedBatchGroup::GetAndClearChangedBatchGroup() : m_Batches(kMemTempAlloc), m_CombinedSystems(0) {}
 
 void GetAndClearChangedBatchGroup::PushBackBatch_Internal(uint64_t systems,
                                                           TransformChangeDispatch::ChangesCallback* callback,

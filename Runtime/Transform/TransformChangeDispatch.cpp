@@ -200,9 +200,9 @@ TransformChangeDispatch::TransformHierarchyInfo& TransformChangeDispatch::QueueH
     if (hierarchy.changeDispatchIndex == -1)
     {
         hierarchy.changeDispatchIndex = static_cast<int32_t>(m_TransformHierarchies.size());
-        return m_TransformHierarchies.emplace_back(TransformHierarchyInfo{
-            &hierarchy, changedSystems, hierarchy.capacity, hierarchy.capacity == 0 ? 0 : hierarchy.deepChildCount[0],
-            JobFence()});
+        return m_TransformHierarchies.emplace_back(
+            TransformHierarchyInfo{&hierarchy, changedSystems, hierarchy.capacity,
+                                   hierarchy.capacity == 0 ? 0 : hierarchy.deepChildCount[0], JobFence()});
     }
     TransformHierarchyInfo& entry = m_TransformHierarchies[hierarchy.changeDispatchIndex];
     entry.changedSystems |= changedSystems;

@@ -27,7 +27,7 @@ struct Marker;
 }
 class GetAndClearChangedBatchGroup;
 class TransformPermanentInterests;
-struct TransformChangeScanBlock;
+struct TransformChangeScanPlan;
 
 // A change system's index, 0 to 63; -1 when not registered.
 typedef int32_t TransformChangeSystemHandle;
@@ -120,7 +120,10 @@ public:
 
     // Queues the hierarchy with its combined changes, unless they are only the has-changed flag's.
     void QueueTransformChangeIfHasChanged(TransformHierarchy& hierarchy);
-    void QueueTransformChangeIfHasChanged(TransformAccess access) { QueueTransformChangeIfHasChanged(*access.hierarchy); }
+    void QueueTransformChangeIfHasChanged(TransformAccess access)
+    {
+        QueueTransformChangeIfHasChanged(*access.hierarchy);
+    }
     // A job that may write any transform of the hierarchy was scheduled: its fence becomes the
     // hierarchy's, and every system interested in the hierarchy may now have changes there.
     void DidScheduleTransformJob(const JobFence& fence, TransformHierarchy& hierarchy);
@@ -140,7 +143,8 @@ public:
 
     // The transforms changed for the system, cleared for it; waits for the scan. An invalid
     // handle gives none.
-    uint32_t GetAndClearChangedTransforms(TransformChangeSystemHandle handle, dynamic_array<TransformAccessReadOnly>& out,
+    uint32_t GetAndClearChangedTransforms(TransformChangeSystemHandle handle,
+                                          dynamic_array<TransformAccessReadOnly>& out,
                                           profiling::Marker* marker = &gTransformChangeSystem);
     // The same for several systems, each record with the requested systems it changed for.
     uint32_t GetAndClearChangedTransformsForMultipleSystems(uint64_t systems, dynamic_array<TransformChange>& out,
@@ -183,9 +187,7 @@ private:
 
     // Gathers the scan blocks of the queued hierarchies whose changes meet the systems and the
     // fences the scan must wait for.
-    void PrepareScheduling(JobFence& dependency, dynamic_array<TransformChangeScanBlock>& blocks,
-                           dynamic_array<TransformHierarchy*>& largeHierarchies, uint32_t& reserveCount,
-                           uint64_t systems);
+    void PrepareScheduling(TransformChangeScanPlan& plan, uint64_t systems);
     // After a query was scheduled: the touched hierarchies carry its fence and lose the systems.
     void SetHierarchyFencesAndClearConservativeCombinedSystemChanged(const JobFence& fence, uint64_t systems);
     template <typename Record>

@@ -32,14 +32,11 @@ struct QueryTraits<TransformChange>
 };
 } // namespace
 
-void TransformChangeDispatch::PrepareScheduling(JobFence& dependency, dynamic_array<TransformChangeScanBlock>& blocks,
-                                                dynamic_array<TransformHierarchy*>& largeHierarchies,
-                                                uint32_t& reserveCount, uint64_t systems)
+void TransformChangeDispatch::PrepareScheduling(TransformChangeScanPlan& plan, uint64_t systems)
 {
-    ClearFenceWithoutSync(dependency);
-    reserveCount = 0;
     if (!MightChangesExist(systems))
         return;
+    dynamic_array<TransformChangeScanBlock>& blocks = plan.blocks;
 
     core::hash_set<ujob_handle_t> seen(kMemTempAlloc);
     dynamic_array<JobFence> fences(kMemTempJobAlloc);
@@ -49,19 +46,19 @@ void TransformChangeDispatch::PrepareScheduling(JobFence& dependency, dynamic_ar
     {
         if ((entry.changedSystems & systems) == 0)
             continue;
-        reserveCount += entry.transformCount;
+        plan.reserveCount += entry.transformCount;
         const uint32_t blockCount = (entry.capacity + kBlockSize - 1) / kBlockSize;
         if (blocks.size() + blockCount > blocks.capacity())
             blocks.reserve(2 * (blocks.size() + blockCount));
         for (uint32_t b = 0; b < blockCount; ++b)
             blocks.push_back(TransformChangeScanBlock{entry.hierarchy, b * kBlockSize});
         if (entry.capacity > kBlockSize)
-            largeHierarchies.push_back(entry.hierarchy);
+            plan.largeHierarchies.push_back(entry.hierarchy);
         if (!IsFenceDone(entry.fence) && seen.insert(entry.fence.handle).second)
             fences.push_back(entry.fence);
     }
     if (!fences.empty())
-        ScheduleMultiDependencyJob(dependency, fences.data(), static_cast<int>(fences.size()), kMemTempJobAlloc);
+        ScheduleMultiDependencyJob(plan.dependency, fences.data(), static_cast<int>(fences.size()), kMemTempJobAlloc);
 }
 
 void TransformChangeDispatch::SetHierarchyFencesAndClearConservativeCombinedSystemChanged(const JobFence& fence,
@@ -92,25 +89,21 @@ uint32_t TransformChangeDispatch::GetAndClearChanged(uint64_t systems, dynamic_a
                                                      profiling::Marker* marker)
 {
     BeginSample(marker, "GetAndClearChangedTransforms", nullptr);
-    JobFence dependency;
-    dynamic_array<TransformChangeScanBlock> blocks(kMemTempJobAlloc);
-    dynamic_array<TransformHierarchy*> largeHierarchies(kMemTempJobAlloc);
-    uint32_t reserveCount;
-    PrepareScheduling(dependency, blocks, largeHierarchies, reserveCount, systems);
-    if (reserveCount == 0)
+    TransformChangeScanPlan plan;
+    PrepareScheduling(plan, systems);
+    if (plan.reserveCount == 0)
     {
         out.clear();
         EndSample(marker);
         return 0;
     }
 
-    out.resize_uninitialized(reserveCount);
-    TransformChangeJobData* data =
-        AllocateJobData(blocks, largeHierarchies, systems, m_HasChangedSystem, marker, nullptr);
+    out.resize_uninitialized(plan.reserveCount);
+    TransformChangeJobData* data = AllocateJobData(plan, systems, m_HasChangedSystem, marker, nullptr);
     QueryTraits<Record>::SetOutput(*data, out.data());
     JobFence fence;
     ScheduleJobForEachDependsInternal(fence, QueryTraits<Record>::kJob, data, static_cast<unsigned>(data->jobCount),
-                                      dependency, nullptr);
+                                      plan.dependency, nullptr);
     SetHierarchyFencesAndClearConservativeCombinedSystemChanged(JobFence(), systems);
     CompleteFenceInternal(fence);
     const uint32_t count = static_cast<uint32_t>(QueryTraits<Record>::Count(*data));
@@ -142,18 +135,14 @@ uint32_t TransformChangeDispatch::GetAndClearChangedTransformsForMultipleSystems
 void TransformChangeDispatch::ClearChangedForMultipleSystems(uint64_t systems, profiling::Marker* marker)
 {
     BeginSample(marker, "ClearChangedForMultipleSystems", nullptr);
-    JobFence dependency;
-    dynamic_array<TransformChangeScanBlock> blocks(kMemTempJobAlloc);
-    dynamic_array<TransformHierarchy*> largeHierarchies(kMemTempJobAlloc);
-    uint32_t reserveCount;
-    PrepareScheduling(dependency, blocks, largeHierarchies, reserveCount, systems);
-    if (!blocks.empty())
+    TransformChangeScanPlan plan;
+    PrepareScheduling(plan, systems);
+    if (!plan.blocks.empty())
     {
-        TransformChangeJobData* data =
-            AllocateJobData(blocks, largeHierarchies, systems, m_HasChangedSystem, marker, nullptr);
+        TransformChangeJobData* data = AllocateJobData(plan, systems, m_HasChangedSystem, marker, nullptr);
         JobFence fence;
-        ScheduleJobForEachDependsInternal(fence, &ClearJob, data, static_cast<unsigned>(data->jobCount), dependency,
-                                          &FinalizeJob);
+        ScheduleJobForEachDependsInternal(fence, &ClearJob, data, static_cast<unsigned>(data->jobCount),
+                                          plan.dependency, &FinalizeJob);
         SetHierarchyFencesAndClearConservativeCombinedSystemChanged(fence, systems);
     }
     EndSample(marker);
@@ -165,12 +154,9 @@ void TransformChangeDispatch::ScheduleBatchedJobs(JobFence& out, uint64_t system
                                                   const char* sampleName)
 {
     BeginSample(marker, sampleName, "Schedule");
-    JobFence dependency;
-    dynamic_array<TransformChangeScanBlock> blocks(kMemTempJobAlloc);
-    dynamic_array<TransformHierarchy*> largeHierarchies(kMemTempJobAlloc);
-    uint32_t reserveCount;
-    PrepareScheduling(dependency, blocks, largeHierarchies, reserveCount, systems);
-    if (blocks.empty())
+    TransformChangeScanPlan plan;
+    PrepareScheduling(plan, systems);
+    if (plan.blocks.empty())
     {
         ClearFenceWithoutSync(out);
         if (finalize != nullptr)
@@ -179,8 +165,7 @@ void TransformChangeDispatch::ScheduleBatchedJobs(JobFence& out, uint64_t system
         return;
     }
 
-    TransformChangeJobData* data =
-        AllocateJobData(blocks, largeHierarchies, systems, m_HasChangedSystem, marker, sampleName);
+    TransformChangeJobData* data = AllocateJobData(plan, systems, m_HasChangedSystem, marker, sampleName);
     data->callback = callback;
     data->indexedCallback = indexedCallback;
     data->finalize = finalize;
@@ -189,7 +174,7 @@ void TransformChangeDispatch::ScheduleBatchedJobs(JobFence& out, uint64_t system
     if (indexedCallback != nullptr && static_cast<uint32_t>(data->jobCount) > jobLimit)
         data->jobCount = static_cast<int32_t>(jobLimit > 0 ? jobLimit : 1);
     ScheduleJobForEachDependsInternal(out, &ScanAndClearAndHandleChangesJob, data,
-                                      static_cast<unsigned>(data->jobCount), dependency, &FinalizeJob);
+                                      static_cast<unsigned>(data->jobCount), plan.dependency, &FinalizeJob);
     SetHierarchyFencesAndClearConservativeCombinedSystemChanged(out, systems);
     EndSample(marker);
 }
@@ -233,12 +218,9 @@ void TransformChangeDispatch::GetAndClearChangedAsIndexedBatchedJobs_Internal(ui
 void TransformChangeDispatch::ScheduleGetAndClearChangedBatchGroup(GetAndClearChangedBatchGroup& group)
 {
     BeginSample(&gTransformChangeSystem, "ScheduleGetAndClearChangedBatchGroup", nullptr);
-    JobFence dependency;
-    dynamic_array<TransformChangeScanBlock> blocks(kMemTempJobAlloc);
-    dynamic_array<TransformHierarchy*> largeHierarchies(kMemTempJobAlloc);
-    uint32_t reserveCount;
-    PrepareScheduling(dependency, blocks, largeHierarchies, reserveCount, group.m_CombinedSystems);
-    if (blocks.empty())
+    TransformChangeScanPlan plan;
+    PrepareScheduling(plan, group.m_CombinedSystems);
+    if (plan.blocks.empty())
     {
         for (GetAndClearChangedBatchGroup::BatchDesc& batch : group.m_Batches)
         {
@@ -253,7 +235,7 @@ void TransformChangeDispatch::ScheduleGetAndClearChangedBatchGroup(GetAndClearCh
 
     // The clearing job owns the blocks the batches share; it runs after all of them.
     TransformChangeJobData* clear =
-        AllocateJobData(blocks, largeHierarchies, group.m_CombinedSystems, m_HasChangedSystem, nullptr, nullptr);
+        AllocateJobData(plan, group.m_CombinedSystems, m_HasChangedSystem, nullptr, nullptr);
     dynamic_array<JobFence> batchFences(kMemTempJobAlloc);
     batchFences.reserve(group.m_Batches.size());
     for (GetAndClearChangedBatchGroup::BatchDesc& batch : group.m_Batches)
@@ -271,7 +253,7 @@ void TransformChangeDispatch::ScheduleGetAndClearChangedBatchGroup(GetAndClearCh
         data->finalize = batch.finalize;
         data->userData = batch.userData;
         ScheduleJobForEachDependsInternal(batch.fence, &ScanAndHandleChangesJob, data,
-                                          static_cast<unsigned>(data->jobCount), dependency, &FinalizeJob);
+                                          static_cast<unsigned>(data->jobCount), plan.dependency, &FinalizeJob);
         batchFences.push_back(batch.fence);
     }
     ScheduleMultiDependencyJob(group.m_GroupFence, batchFences.data(), static_cast<int>(batchFences.size()),

@@ -132,15 +132,16 @@ TransformChangeJobData::TransformChangeJobData()
 {
 }
 
+TransformChangeScanPlan::TransformChangeScanPlan() : blocks(kMemTempJobAlloc), largeHierarchies(kMemTempJobAlloc) {}
+
 namespace TransformChangeScan
 {
-TransformChangeJobData* AllocateJobData(dynamic_array<TransformChangeScanBlock>& blocks,
-                                        dynamic_array<TransformHierarchy*>& largeHierarchies, uint64_t systems,
-                                        uint64_t hasChangedSystem, profiling::Marker* marker, const char* sampleName)
+TransformChangeJobData* AllocateJobData(TransformChangeScanPlan& plan, uint64_t systems, uint64_t hasChangedSystem,
+                                        profiling::Marker* marker, const char* sampleName)
 {
     TransformChangeJobData* data = NewJobData(systems, hasChangedSystem, marker, sampleName);
-    data->ownedBlocks.swap(blocks);
-    data->ownedLargeHierarchies.swap(largeHierarchies);
+    data->ownedBlocks.swap(plan.blocks);
+    data->ownedLargeHierarchies.swap(plan.largeHierarchies);
     data->blocks = data->ownedBlocks.data();
     data->blockCount = static_cast<int32_t>(data->ownedBlocks.size());
     data->largeHierarchies = data->ownedLargeHierarchies.data();
@@ -177,8 +178,9 @@ void GetAndClearTransformsJob(void* data, unsigned jobIndex)
         const int32_t at = job.accessCount.fetch_add(static_cast<int32_t>(count), std::memory_order_relaxed);
         memcpy(job.accesses + at, records, count * sizeof(*records));
     };
-    auto makeRecord = [](TransformHierarchy& hierarchy, uint32_t index, uint64_t)
-    { return TransformAccessReadOnly{&hierarchy, index}; };
+    auto makeRecord = [](TransformHierarchy& hierarchy, uint32_t index, uint64_t) {
+        return TransformAccessReadOnly{&hierarchy, index};
+    };
     RunScanJob<true, TransformAccessReadOnly>(data, jobIndex, "GetAndClearTransforms", flush, makeRecord);
 }
 

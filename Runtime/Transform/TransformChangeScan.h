@@ -15,6 +15,18 @@ struct TransformChangeScanBlock
     uint32_t first; // the block covers [first, min(first + 8192, capacity))
 };
 
+// What a query scans: the blocks of the queued hierarchies whose changes meet its systems, those
+// hierarchies that span several blocks, the transforms they hold and the fence to wait for.
+struct TransformChangeScanPlan
+{
+    JobFence dependency;
+    dynamic_array<TransformChangeScanBlock> blocks;
+    dynamic_array<TransformHierarchy*> largeHierarchies;
+    uint32_t reserveCount = 0;
+
+    TransformChangeScanPlan();
+};
+
 struct TransformChangeJobData
 {
     profiling::Marker* marker;
@@ -47,10 +59,9 @@ namespace TransformChangeScan
 constexpr uint32_t kBlockSize = 8192;
 constexpr uint32_t kRecordBatchSize = 1024;
 
-// Takes over the arrays; the job count follows from the blocks and the job workers.
-TransformChangeJobData* AllocateJobData(dynamic_array<TransformChangeScanBlock>& blocks,
-                                        dynamic_array<TransformHierarchy*>& largeHierarchies, uint64_t systems,
-                                        uint64_t hasChangedSystem, profiling::Marker* marker, const char* sampleName);
+// Takes over the plan's arrays; the job count follows from the blocks and the job workers.
+TransformChangeJobData* AllocateJobData(TransformChangeScanPlan& plan, uint64_t systems, uint64_t hasChangedSystem,
+                                        profiling::Marker* marker, const char* sampleName);
 // Scans the owner's blocks without owning them or finalizing its large hierarchies.
 TransformChangeJobData* AllocateSharedJobData(const TransformChangeJobData& owner, uint64_t systems,
                                               uint64_t hasChangedSystem, profiling::Marker* marker,

@@ -33,16 +33,16 @@ static_assert(offsetof(TransformTRS, rotation) == 16 && offsetof(TransformTRS, s
 
 struct TransformHierarchy
 {
-    JobFence fence;          // the last job scheduled on the arrays; cleared when none
-    uint32_t capacity;       // slots of every array
-    int32_t firstFreeIndex;  // -1 when every slot is in use
+    JobFence fence;         // the last job scheduled on the arrays; cleared when none
+    uint32_t capacity;      // slots of every array
+    int32_t firstFreeIndex; // -1 when every slot is in use
     TransformTRS* localTransforms;
-    int32_t* parentIndices;  // -1 for the root slot
-    uint32_t* deepChildCount; // slots of the subtree, the slot itself included
-    Transform** transforms;  // null once the component was detached or destroyed
-    int32_t changeDispatchIndex; // position in the change dispatch's queue, -1 when not queued
-    uint64_t combinedSystemChanged;  // a superset of the OR of all systemChanged entries
-    uint64_t* systemChanged;         // 0 in every free slot
+    int32_t* parentIndices;         // -1 for the root slot
+    uint32_t* deepChildCount;       // slots of the subtree, the slot itself included
+    Transform** transforms;         // null once the component was detached or destroyed
+    int32_t changeDispatchIndex;    // position in the change dispatch's queue, -1 when not queued
+    uint64_t combinedSystemChanged; // a superset of the OR of all systemChanged entries
+    uint64_t* systemChanged;        // 0 in every free slot
     uint64_t* systemInterested;
     uint64_t combinedSystemInterest; // a superset of the OR of all systemInterested entries; only grows
     uint32_t* hierarchySystemInterested;

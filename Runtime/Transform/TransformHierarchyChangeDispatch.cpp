@@ -2,16 +2,17 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Transform/ScratchArray.h"
 #include "Runtime/Transform/TransformPermanentInterests.h"
-#include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 TransformHierarchyChangeDispatch* gTransformHierarchyChangeDispatch = nullptr;
 
 namespace
 {
-RegisterRuntimeInitializeAndCleanup s_TransformHierarchyChangeDispatchLifetime(
-    &TransformHierarchyChangeDispatch::InitializeClass, &TransformHierarchyChangeDispatch::CleanupClass, -2);
+RegisterRuntimeInitializeAndCleanup
+    s_TransformHierarchyChangeDispatchLifetime(&TransformHierarchyChangeDispatch::InitializeClass,
+                                               &TransformHierarchyChangeDispatch::CleanupClass, -2);
 
 // Lists up to this long stay on the stack.
 constexpr uint32_t kStackRecordCount = 124;
@@ -48,9 +49,8 @@ TransformHierarchyChangeDispatch::~TransformHierarchyChangeDispatch()
     OXLEN_DELETE(m_PermanentInterestsByType, kMemDefault);
 }
 
-TransformHierarchyChangeSystemHandle TransformHierarchyChangeDispatch::RegisterSystem(const char* name,
-                                                                                      InterestType interest,
-                                                                                      Callback* callback)
+TransformHierarchyChangeSystemHandle
+TransformHierarchyChangeDispatch::RegisterSystem(const char* name, InterestType interest, Callback* callback)
 {
     // Free slots are told by the registered bits: a system registered without any interest still
     // owns its slot.
@@ -69,8 +69,9 @@ TransformHierarchyChangeSystemHandle TransformHierarchyChangeDispatch::RegisterS
     return handle;
 }
 
-TransformHierarchyChangeSystemHandle TransformHierarchyChangeDispatch::RegisterPermanentInterestSystem(
-    const char* name, const Oxlen::Type* type, InterestType interest, Callback* callback)
+TransformHierarchyChangeSystemHandle
+TransformHierarchyChangeDispatch::RegisterPermanentInterestSystem(const char* name, const Oxlen::Type* type,
+                                                                  InterestType interest, Callback* callback)
 {
     const TransformHierarchyChangeSystemHandle handle = RegisterSystem(name, interest, callback);
     if (handle == -1)
@@ -134,14 +135,7 @@ void TransformHierarchyChangeDispatch::AddPermanentInterests(TransformAccess acc
 void TransformHierarchyChangeDispatch::Dispatch(const TransformAccess* candidates, uint32_t count,
                                                 InterestType interest)
 {
-    TransformAccess onStack[kStackRecordCount];
-    dynamic_array<TransformAccess> onHeap(kMemTempAlloc);
-    TransformAccess* matching = onStack;
-    if (count > kStackRecordCount)
-    {
-        onHeap.resize_uninitialized(count);
-        matching = onHeap.data();
-    }
+    ScratchArray<TransformAccess, kStackRecordCount> matching(count);
     for (int i = 0; i < kMaxSystems; ++i)
     {
         const System& system = m_Systems[i];
@@ -155,23 +149,16 @@ void TransformHierarchyChangeDispatch::Dispatch(const TransformAccess* candidate
                 matching[matched++] = candidate;
         }
         if (matched != 0)
-            system.callback(matching, matched);
+            system.callback(matching.data(), matched);
     }
 }
 
 template <typename Fill>
 void TransformHierarchyChangeDispatch::DispatchList(uint32_t count, InterestType interest, Fill fill)
 {
-    TransformAccess onStack[kStackRecordCount];
-    dynamic_array<TransformAccess> onHeap(kMemTempAlloc);
-    TransformAccess* candidates = onStack;
-    if (count > kStackRecordCount)
-    {
-        onHeap.resize_uninitialized(count);
-        candidates = onHeap.data();
-    }
-    fill(candidates);
-    Dispatch(candidates, count, interest);
+    ScratchArray<TransformAccess, kStackRecordCount> candidates(count);
+    fill(candidates.data());
+    Dispatch(candidates.data(), count, interest);
 }
 
 void TransformHierarchyChangeDispatch::DispatchSelfOnly(TransformAccess access, InterestType interest)

@@ -24,12 +24,12 @@ class TransformHierarchyChangeDispatch
 public:
     enum InterestType : uint32_t
     {
-        kHierarchyInterestTransformAccess = 1 << 0,  // new handles: the transform and its children
-        kHierarchyInterestChildHierarchy = 1 << 1,   // children changed: the transform and its parents
-        kHierarchyInterestParentHierarchy = 1 << 2,  // the parent chain changed: the transform and its children
-        kHierarchyInterestDestruction = 1 << 3,      // the transform and its children
-        kHierarchyInterestReplacement = 1 << 4,      // the transform only
-        kHierarchyInterestHierarchyClear = 1 << 5,   // the transform and its children
+        kHierarchyInterestTransformAccess = 1 << 0, // new handles: the transform and its children
+        kHierarchyInterestChildHierarchy = 1 << 1,  // children changed: the transform and its parents
+        kHierarchyInterestParentHierarchy = 1 << 2, // the parent chain changed: the transform and its children
+        kHierarchyInterestDestruction = 1 << 3,     // the transform and its children
+        kHierarchyInterestReplacement = 1 << 4,     // the transform only
+        kHierarchyInterestHierarchyClear = 1 << 5,  // the transform and its children
     };
     static constexpr int kMaxSystems = 31;
 

@@ -4,7 +4,7 @@
 
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Transform/ScratchArray.h"
 
 namespace
 {
@@ -62,14 +62,7 @@ void ForEachLevelFromRoot(const TransformHierarchy& hierarchy, uint32_t index, V
     uint32_t depth = 0;
     for (int32_t i = static_cast<int32_t>(index); i != -1; i = hierarchy.parentIndices[i])
         ++depth;
-    int32_t onStack[kStackPathLength];
-    dynamic_array<int32_t> onHeap(kMemTempAlloc);
-    int32_t* path = onStack;
-    if (depth > kStackPathLength)
-    {
-        onHeap.resize_uninitialized(depth);
-        path = onHeap.data();
-    }
+    ScratchArray<int32_t, kStackPathLength> path(depth);
     uint32_t level = depth;
     for (int32_t i = static_cast<int32_t>(index); i != -1; i = hierarchy.parentIndices[i])
         path[--level] = i;
@@ -141,7 +134,8 @@ void InverseTransformPosition(TransformAccessReadOnly access, Vector3f& position
 
 void InverseTransformRotation(TransformAccessReadOnly access, Quaternionf& rotation)
 {
-    ForEachLevelFromRoot(*access.hierarchy, access.index, [&](const TransformTRS& level)
+    ForEachLevelFromRoot(*access.hierarchy, access.index,
+                         [&](const TransformTRS& level)
                          { rotation = FlipByScaleSign(Conjugate(level.rotation) * rotation, level.scale); });
 }
 

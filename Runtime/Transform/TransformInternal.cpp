@@ -102,8 +102,8 @@ void CopyTransformSubhierarchy(TransformHierarchy& src, uint32_t srcIndex, Trans
     }
 }
 
-void AddTransformSubhierarchy(TransformHierarchy& src, uint32_t srcIndex, TransformHierarchy& dst,
-                              uint32_t& outFirst, uint32_t& outLast, uint64_t interestMask, uint64_t changedMask,
+void AddTransformSubhierarchy(TransformHierarchy& src, uint32_t srcIndex, TransformHierarchy& dst, uint32_t& outFirst,
+                              uint32_t& outLast, uint64_t interestMask, uint64_t changedMask,
                               uint32_t hierarchyInterestMask, bool applyMasks)
 {
     const uint32_t count = src.deepChildCount[srcIndex];

@@ -28,8 +28,8 @@ void CopyTransformSubhierarchy(TransformHierarchy& src, uint32_t srcIndex, Trans
 // The same into free slots of dst, taken in free-chain order; dst must have as many free slots as
 // the subtree has. The run first..last is chained in depth-first order and cut off the free chain,
 // but not yet linked into the chain in use.
-void AddTransformSubhierarchy(TransformHierarchy& src, uint32_t srcIndex, TransformHierarchy& dst,
-                              uint32_t& outFirst, uint32_t& outLast, uint64_t interestMask, uint64_t changedMask,
+void AddTransformSubhierarchy(TransformHierarchy& src, uint32_t srcIndex, TransformHierarchy& dst, uint32_t& outFirst,
+                              uint32_t& outLast, uint64_t interestMask, uint64_t changedMask,
                               uint32_t hierarchyInterestMask, bool applyMasks);
 
 // Links the run first..last into the chain in use right after slot `after`.

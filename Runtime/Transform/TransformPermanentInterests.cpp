@@ -3,9 +3,7 @@
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
-TransformPermanentInterests::TransformPermanentInterests() : m_SystemsByType(kMemHashMap)
-{
-}
+TransformPermanentInterests::TransformPermanentInterests() : m_SystemsByType(kMemHashMap) {}
 
 void TransformPermanentInterests::Add(const Oxlen::Type* type, uint64_t systems)
 {
