@@ -57,7 +57,8 @@ TEST_F(TransformChangeDispatchTest, UnregisteringFreesTheLowestHandleAndKeepsThe
 
 TEST_F(TransformChangeDispatchTest, MaskForInterestHoldsTheSystemsOfAnyOfItsBits)
 {
-    const TransformChangeSystemHandle renderers = ChangeDispatch().RegisterSystem("renderers", Dispatch::InterestType(15));
+    const TransformChangeSystemHandle renderers =
+        ChangeDispatch().RegisterSystem("renderers", Dispatch::InterestType(15));
     const TransformChangeSystemHandle lights = ChangeDispatch().RegisterSystem("lights", Dispatch::InterestType(1031));
     const TransformChangeSystemHandle local = ChangeDispatch().RegisterSystem("local", Dispatch::kInterestLocalR);
     const TransformChangeSystemHandle none = ChangeDispatch().RegisterSystem("none", Dispatch::InterestType(0));
@@ -75,7 +76,8 @@ TEST_F(TransformChangeDispatchTest, MaskForInterestHoldsTheSystemsOfAnyOfItsBits
         {2047, Bit(renderers) | Bit(lights) | Bit(local)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChangeDispatch().GetChangeMaskForInterest(Dispatch::InterestType(c.interest)), c.systems) << c.interest;
+        EXPECT_EQ(ChangeDispatch().GetChangeMaskForInterest(Dispatch::InterestType(c.interest)), c.systems)
+            << c.interest;
     EXPECT_EQ(ChangeDispatch().GetChangeMaskForInterest(Dispatch::InterestType(2047)) & Bit(none), 0u)
         << "a system without interest bits is in no list";
 }
@@ -83,8 +85,8 @@ TEST_F(TransformChangeDispatchTest, MaskForInterestHoldsTheSystemsOfAnyOfItsBits
 TEST_F(TransformChangeDispatchTest, SettersMaskCacheFollowsRegistration)
 {
     TransformChangeSystemHandle world = ChangeDispatch().RegisterSystem("world", Dispatch::kInterestGlobalTRS);
-    const TransformChangeSystemHandle local =
-        ChangeDispatch().RegisterSystem("local", Dispatch::InterestType(Dispatch::kInterestLocalT | Dispatch::kInterestLocalS));
+    const TransformChangeSystemHandle local = ChangeDispatch().RegisterSystem(
+        "local", Dispatch::InterestType(Dispatch::kInterestLocalT | Dispatch::kInterestLocalS));
     const uint64_t expected[6] = {Bit(local), 0, Bit(local), Bit(world), Bit(world), Bit(world)};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(TransformInternal::g_ChangeMaskCache[i].load(), expected[i]) << i;
@@ -193,7 +195,8 @@ TEST_F(TransformChangeDispatchTest, ChangesMayExistOnlyWhereASystemIsInterested)
 
 TEST_F(TransformChangeDispatchTest, HasChangedFlagAloneQueuesNothing)
 {
-    const TransformChangeSystemHandle hasChanged = ChangeDispatch().RegisterSystem("has changed", Dispatch::kInterestGlobalTRS);
+    const TransformChangeSystemHandle hasChanged =
+        ChangeDispatch().RegisterSystem("has changed", Dispatch::kInterestGlobalTRS);
     ChangeDispatch().SetHasChangedSystemMask(Bit(hasChanged));
     TestHierarchy unchanged = MakeFlat(1);
     TestHierarchy flagged = MakeFlat(1);
@@ -218,7 +221,8 @@ TEST_F(TransformChangeDispatchTest, ScheduledTransformJobMakesEveryInterestAPoss
     ChangeDispatch().SetSystemInterested(tree.Access(3), b, true);
 
     JobFence job;
-    ScheduleJobInternal(job, [](void*) {}, nullptr);
+    ScheduleJobInternal(
+        job, [](void*) {}, nullptr);
     TransformHierarchy* hierarchies[] = {tree.hierarchy};
     ChangeDispatch().DidScheduleTransformJob(job, hierarchies, 1);
 

@@ -239,8 +239,8 @@ TEST_F(TransformChangeQueryTest, RandomQueriesMatchThePlainReference)
                 EXPECT_EQ(Sorted(collector.records), expected);
                 break;
             case 2:
-                ChangeDispatch().GetAndClearChangedAsIndexedBatchedJobs_Internal(
-                    asked, &Collector::IndexedChanges, 2, &collector, nullptr, nullptr);
+                ChangeDispatch().GetAndClearChangedAsIndexedBatchedJobs_Internal(asked, &Collector::IndexedChanges, 2,
+                                                                                 &collector, nullptr, nullptr);
                 EXPECT_EQ(Sorted(collector.records), expected);
                 break;
             case 3:
@@ -273,9 +273,9 @@ TEST_F(TransformChangeQueryTest, RecordsOfSeveralSystemsCarryTheRequestedOnes)
     ChangeDispatch().GetAndClearChangedTransformsForMultipleSystems(SystemBit(a) | SystemBit(b), changes);
 
     const uint64_t ab = SystemBit(a) | SystemBit(b);
-    EXPECT_EQ(ToRecords(changes), Sorted({Record{tree.hierarchy, tree.slots[0], ab},
-                                          Record{tree.hierarchy, tree.slots[1], SystemBit(b)},
-                                          Record{tree.hierarchy, tree.slots[2], ab}}));
+    EXPECT_EQ(ToRecords(changes),
+              Sorted({Record{tree.hierarchy, tree.slots[0], ab}, Record{tree.hierarchy, tree.slots[1], SystemBit(b)},
+                      Record{tree.hierarchy, tree.slots[2], ab}}));
     EXPECT_EQ(tree.hierarchy->systemChanged[tree.slots[0]], SystemBit(c));
     EXPECT_TRUE(ChangeDispatch().MightChangesExist(SystemBit(c)));
 }
@@ -303,11 +303,11 @@ TEST_F(TransformChangeQueryTest, BatchedQueryWithoutChangesOnlyFinalizes)
         ChangeDispatch().SetSystemInterested(tree.Access(i), system, true);
     Collector collector;
     JobFence fence;
-    ScheduleJobInternal(fence, [](void*) {}, nullptr);
+    ScheduleJobInternal(
+        fence, [](void*) {}, nullptr);
 
-    ChangeDispatch().ScheduleGetAndClearChangedAsBatchedJobs_Internal(fence, SystemBit(system), &Collector::Changes,
-                                                                      &Collector::Finalize, &collector, nullptr,
-                                                                      "Idle");
+    ChangeDispatch().ScheduleGetAndClearChangedAsBatchedJobs_Internal(
+        fence, SystemBit(system), &Collector::Changes, &Collector::Finalize, &collector, nullptr, "Idle");
 
     EXPECT_EQ(fence.handle, 0u);
     EXPECT_EQ(collector.finalized.load(), 1);
@@ -322,9 +322,8 @@ TEST_F(TransformChangeQueryTest, BatchedQueryHandsOverAtMost1024AtATimeThenFinal
     Collector collector;
     JobFence fence;
 
-    ChangeDispatch().ScheduleGetAndClearChangedAsBatchedJobs_Internal(fence, SystemBit(system), &Collector::Changes,
-                                                                      &Collector::Finalize, &collector, nullptr,
-                                                                      "Batches");
+    ChangeDispatch().ScheduleGetAndClearChangedAsBatchedJobs_Internal(
+        fence, SystemBit(system), &Collector::Changes, &Collector::Finalize, &collector, nullptr, "Batches");
     EXPECT_EQ(tree.hierarchy->fence.handle, fence.handle) << "the query's fence guards the hierarchy";
     CompleteFenceInternal(fence);
 
@@ -423,14 +422,14 @@ TEST_F(TransformChangeQueryFenceTest, QueriesWaitForTheTransformJobsTheyDependOn
     WorkerBlocker blocker(1);
     // A job that writes every transform of the hierarchy, as transform access arrays do.
     JobFence writer;
-    ScheduleJobInternal(writer, [](void* tree) { MarkSubtreeChanged(static_cast<TestHierarchy*>(tree)->Access(0), ~uint64_t(0)); },
-                        &tree);
+    ScheduleJobInternal(
+        writer, [](void* tree) { MarkSubtreeChanged(static_cast<TestHierarchy*>(tree)->Access(0), ~uint64_t(0)); },
+        &tree);
     ChangeDispatch().DidScheduleTransformJob(writer, *tree.hierarchy);
     Collector collector;
     JobFence query;
-    ChangeDispatch().ScheduleGetAndClearChangedAsBatchedJobs_Internal(query, SystemBit(system), &Collector::Changes,
-                                                                      &Collector::Finalize, &collector, nullptr,
-                                                                      "AfterWriter");
+    ChangeDispatch().ScheduleGetAndClearChangedAsBatchedJobs_Internal(
+        query, SystemBit(system), &Collector::Changes, &Collector::Finalize, &collector, nullptr, "AfterWriter");
     EXPECT_EQ(collector.finalized.load(), 0) << "nothing ran yet: the worker is blocked";
 
     CompleteFenceInternal(query);
@@ -459,13 +458,11 @@ TEST_F(TransformChangeQueryFenceTest, RegistrationWaitsForTheQueuedHierarchiesJo
 {
     TestHierarchy tree = MakeFlat(2);
     WorkerBlocker blocker(1);
-    std::atomic<bool> ran{false};
-    JobFence job;
-    ScheduleJobInternal(job, [](void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }, &ran);
-    ChangeDispatch().DidScheduleTransformJob(job, *tree.hierarchy);
+    RecordedTransformJob job;
+    job.Schedule(*tree.hierarchy);
 
     ChangeDispatch().RegisterSystem("late", Dispatch::kInterestGlobalT);
 
-    EXPECT_TRUE(ran.load()) << "the setters' mask cache changes only when no job writes transforms";
+    EXPECT_TRUE(job.ran.load()) << "the setters' mask cache changes only when no job writes transforms";
     EXPECT_EQ(tree.hierarchy->fence.handle, 0u);
 }

@@ -27,9 +27,7 @@ void ReceiveNotice(const TransformAccess* transforms, uint32_t count)
     s_Notices[System].push_back(notice);
 }
 
-void IgnoreNotice(const TransformAccess*, uint32_t)
-{
-}
+void IgnoreNotice(const TransformAccess*, uint32_t) {}
 
 class HierarchyNoticeTest : public TransformHierarchyChangeDispatchTest
 {
@@ -49,11 +47,23 @@ protected:
         return notice;
     }
 
-    void Interest(const TestHierarchy& tree, TransformHierarchyChangeSystemHandle system,
-                  std::initializer_list<size_t> transforms)
+    // A system whose notices land in s_Notices[receiver], interested in the given transforms of the
+    // tree (all of them when none are given).
+    TransformHierarchyChangeSystemHandle Listen(int receiver, HierarchyDispatchType::InterestType interest,
+                                                const TestHierarchy& tree, std::vector<size_t> transforms = {})
     {
+        static HierarchyDispatchType::Callback* const kReceivers[] = {&ReceiveNotice<0>, &ReceiveNotice<1>,
+                                                                      &ReceiveNotice<2>};
+        const TransformHierarchyChangeSystemHandle system =
+            HierarchyDispatch().RegisterSystem("listener", interest, kReceivers[receiver]);
+        if (transforms.empty())
+        {
+            for (size_t t = 0; t < tree.slots.size(); ++t)
+                transforms.push_back(t);
+        }
         for (size_t t : transforms)
             HierarchyDispatch().SetSystemInterested(tree.Access(t), system, true);
+        return system;
     }
 };
 
@@ -72,9 +82,9 @@ TEST_F(TransformHierarchyChangeDispatchTest, RegistersUpTo31SystemsAndRefusesThe
     EXPECT_EQ(HierarchyDispatch().RegisterSystem("one too many", HierarchyDispatchType::kHierarchyInterestDestruction,
                                                  &IgnoreNotice),
               -1);
-    EXPECT_EQ(HierarchyDispatch().RegisterPermanentInterestSystem(
-                  "permanent", TypeOf<TransformTestLight>(), HierarchyDispatchType::kHierarchyInterestDestruction,
-                  &IgnoreNotice),
+    EXPECT_EQ(HierarchyDispatch().RegisterPermanentInterestSystem("permanent", TypeOf<TransformTestLight>(),
+                                                                  HierarchyDispatchType::kHierarchyInterestDestruction,
+                                                                  &IgnoreNotice),
               -1);
     EXPECT_EQ(HierarchyDispatch().GetPermanentInterestSystems(), 0u);
     EXPECT_EQ(m_Log.Count(LogType_Error), 2u);
@@ -108,8 +118,8 @@ TEST_F(TransformHierarchyChangeDispatchTest, SystemWithoutInterestKeepsItsOwnHan
 {
     TransformHierarchyChangeSystemHandle silent =
         HierarchyDispatch().RegisterSystem("silent", HierarchyDispatchType::InterestType(0), &IgnoreNotice);
-    const TransformHierarchyChangeSystemHandle next = HierarchyDispatch().RegisterSystem(
-        "next", HierarchyDispatchType::kHierarchyInterestDestruction, &IgnoreNotice);
+    const TransformHierarchyChangeSystemHandle next =
+        HierarchyDispatch().RegisterSystem("next", HierarchyDispatchType::kHierarchyInterestDestruction, &IgnoreNotice);
 
     EXPECT_NE(silent, next);
     EXPECT_TRUE(HierarchyDispatch().IsRegisteredSystem(silent));
@@ -139,15 +149,10 @@ TEST_F(TransformHierarchyChangeDispatchTest, InterestsToggle)
 TEST_F(HierarchyNoticeTest, EachFormReportsItsCandidatesThatAreInterested)
 {
     TestHierarchy tree = Make(kTree);
-    const TransformHierarchyChangeSystemHandle children = HierarchyDispatch().RegisterSystem(
-        "children", HierarchyDispatchType::kHierarchyInterestChildHierarchy, &ReceiveNotice<0>);
-    const TransformHierarchyChangeSystemHandle parents = HierarchyDispatch().RegisterSystem(
-        "parents", HierarchyDispatchType::kHierarchyInterestParentHierarchy, &ReceiveNotice<1>);
-    const TransformHierarchyChangeSystemHandle uninterested = HierarchyDispatch().RegisterSystem(
-        "uninterested", HierarchyDispatchType::kHierarchyInterestChildHierarchy, &ReceiveNotice<2>);
-    Interest(tree, children, {0, 2, 3, 4, 5});
-    Interest(tree, parents, {0, 1, 3, 4, 5});
-    (void)uninterested;
+    Listen(0, HierarchyDispatchType::kHierarchyInterestChildHierarchy, tree, {0, 2, 3, 4, 5});
+    Listen(1, HierarchyDispatchType::kHierarchyInterestParentHierarchy, tree, {0, 1, 3, 4, 5});
+    // Interested in a transform no dispatch below reaches with this interest.
+    Listen(2, HierarchyDispatchType::kHierarchyInterestChildHierarchy, tree, {5});
 
     HierarchyDispatch().DispatchSelfAndParents(tree.Access(3), HierarchyDispatchType::kHierarchyInterestChildHierarchy);
     HierarchyDispatch().DispatchSelfAndAllChildren(tree.Access(1),
@@ -169,16 +174,14 @@ TEST_F(HierarchyNoticeTest, LongListsReachTheirSystems)
         chain.push_back(i - 1);
     TestHierarchy deep = Make(chain);
     TestHierarchy wide = MakeFlat(299);
-    const TransformHierarchyChangeSystemHandle system = HierarchyDispatch().RegisterSystem(
-        "everything", HierarchyDispatchType::InterestType(63), &ReceiveNotice<0>);
-    for (const TestHierarchy* tree : {&deep, &wide})
-    {
-        for (size_t i = 0; i < tree->slots.size(); ++i)
-            HierarchyDispatch().SetSystemInterested(tree->Access(i), system, true);
-    }
+    const TransformHierarchyChangeSystemHandle system = Listen(0, HierarchyDispatchType::InterestType(63), deep);
+    for (size_t i = 0; i < wide.slots.size(); ++i)
+        HierarchyDispatch().SetSystemInterested(wide.Access(i), system, true);
 
-    HierarchyDispatch().DispatchSelfAndParents(deep.Access(299), HierarchyDispatchType::kHierarchyInterestChildHierarchy);
-    HierarchyDispatch().DispatchSelfAndAllChildren(wide.Access(0), HierarchyDispatchType::kHierarchyInterestDestruction);
+    HierarchyDispatch().DispatchSelfAndParents(deep.Access(299),
+                                               HierarchyDispatchType::kHierarchyInterestChildHierarchy);
+    HierarchyDispatch().DispatchSelfAndAllChildren(wide.Access(0),
+                                                   HierarchyDispatchType::kHierarchyInterestDestruction);
 
     ASSERT_EQ(s_Notices[0].size(), 2u);
     EXPECT_EQ(s_Notices[0][0].size(), 300u);
@@ -190,9 +193,7 @@ TEST_F(HierarchyNoticeTest, LongListsReachTheirSystems)
 TEST_F(HierarchyNoticeTest, HandlesWithoutASlotReportNothing)
 {
     TestHierarchy tree = MakeFlat(1);
-    const TransformHierarchyChangeSystemHandle system = HierarchyDispatch().RegisterSystem(
-        "everything", HierarchyDispatchType::InterestType(63), &ReceiveNotice<0>);
-    HierarchyDispatch().SetSystemInterested(tree.Access(0), system, true);
+    Listen(0, HierarchyDispatchType::InterestType(63), tree);
     const TransformAccess invalid[] = {{nullptr, 0}, {tree.hierarchy, 2}, {tree.hierarchy, 0xFFFFFFFFu}};
     for (const TransformAccess& access : invalid)
     {
@@ -206,12 +207,8 @@ TEST_F(HierarchyNoticeTest, HandlesWithoutASlotReportNothing)
 TEST_F(HierarchyNoticeTest, ReparentingWithinAHierarchyReachesTheSubtreeAndBothParentChains)
 {
     TestHierarchy tree = Make(kTree);
-    const TransformHierarchyChangeSystemHandle children = HierarchyDispatch().RegisterSystem(
-        "children", HierarchyDispatchType::kHierarchyInterestChildHierarchy, &ReceiveNotice<0>);
-    const TransformHierarchyChangeSystemHandle parents = HierarchyDispatch().RegisterSystem(
-        "parents", HierarchyDispatchType::kHierarchyInterestParentHierarchy, &ReceiveNotice<1>);
-    Interest(tree, children, {0, 1, 2, 3, 4, 5});
-    Interest(tree, parents, {0, 1, 2, 3, 4, 5});
+    Listen(0, HierarchyDispatchType::kHierarchyInterestChildHierarchy, tree);
+    Listen(1, HierarchyDispatchType::kHierarchyInterestParentHierarchy, tree);
 
     // b (with c) moves from a to e, as parenting within one hierarchy does.
     MoveSubtree(*tree.hierarchy, tree.slots[2], tree.slots[5]);
@@ -228,9 +225,7 @@ TEST_F(HierarchyNoticeTest, MovingToAnotherHierarchyReportsTheNewHandles)
 {
     TestHierarchy from = Make(kTree);
     TestHierarchy to = MakeFlat(1, 8);
-    const TransformHierarchyChangeSystemHandle access = HierarchyDispatch().RegisterSystem(
-        "access arrays", HierarchyDispatchType::kHierarchyInterestTransformAccess, &ReceiveNotice<0>);
-    Interest(from, access, {2, 3});
+    Listen(0, HierarchyDispatchType::kHierarchyInterestTransformAccess, from, {2, 3});
 
     // b (with c) joins the other hierarchy's child: copied into its free slots, freed in the old one.
     uint32_t first, last;
@@ -242,9 +237,9 @@ TEST_F(HierarchyNoticeTest, MovingToAnotherHierarchyReportsTheNewHandles)
     to.hierarchy->parentIndices[first] = static_cast<int32_t>(to.slots[1]);
     to.hierarchy->parentIndices[last] = static_cast<int32_t>(first);
     HierarchyDispatch().DispatchSelfAndAllChildren(
-        TransformAccess{to.hierarchy, first}, HierarchyDispatchType::InterestType(
-                                                  HierarchyDispatchType::kHierarchyInterestTransformAccess |
-                                                  HierarchyDispatchType::kHierarchyInterestParentHierarchy));
+        TransformAccess{to.hierarchy, first},
+        HierarchyDispatchType::InterestType(HierarchyDispatchType::kHierarchyInterestTransformAccess |
+                                            HierarchyDispatchType::kHierarchyInterestParentHierarchy));
 
     EXPECT_EQ(s_Notices[0], (std::vector<Notice>{{{to.hierarchy, first}, {to.hierarchy, last}}}));
     EXPECT_EQ(from.hierarchy->deepChildCount[0], 4u);
@@ -254,15 +249,12 @@ TEST_F(HierarchyNoticeTest, MovingToAnotherHierarchyReportsTheNewHandles)
 TEST_F(HierarchyNoticeTest, DestructionReachesTheSubtreeAndReplacementOnlyTheTransform)
 {
     TestHierarchy tree = Make(kTree);
-    const TransformHierarchyChangeSystemHandle destruction = HierarchyDispatch().RegisterSystem(
-        "destruction", HierarchyDispatchType::kHierarchyInterestDestruction, &ReceiveNotice<0>);
-    const TransformHierarchyChangeSystemHandle replacement = HierarchyDispatch().RegisterSystem(
-        "replacement", HierarchyDispatchType::kHierarchyInterestReplacement, &ReceiveNotice<1>);
-    Interest(tree, destruction, {0, 1, 2, 3, 4, 5});
-    Interest(tree, replacement, {0, 1, 2, 3, 4, 5});
+    Listen(0, HierarchyDispatchType::kHierarchyInterestDestruction, tree);
+    Listen(1, HierarchyDispatchType::kHierarchyInterestReplacement, tree);
 
     HierarchyDispatch().DispatchSelfOnly(tree.Access(1), HierarchyDispatchType::kHierarchyInterestReplacement);
-    HierarchyDispatch().DispatchSelfAndAllChildren(tree.Access(1), HierarchyDispatchType::kHierarchyInterestDestruction);
+    HierarchyDispatch().DispatchSelfAndAllChildren(tree.Access(1),
+                                                   HierarchyDispatchType::kHierarchyInterestDestruction);
     TransformInternal::FreeTransformSubhierarchy(*tree.hierarchy, tree.slots[1], tree.slots[4]);
 
     EXPECT_EQ(s_Notices[1], (std::vector<Notice>{Slots(tree, {1})}));

@@ -158,9 +158,9 @@ TEST_F(TransformHierarchyTest, CopiesApplyTheMaskRule)
     };
     // The source slot is interested in 0b1110 with changes 0b0110 and hierarchy interest 0b101.
     const Case cases[] = {
-        {false, 0, 0, 0, 0b1110, 0b0110, 0b101},             // copied unchanged
-        {false, 0, 0b1000, 0, 0b1110, 0b1110, 0b101},        // changedMask marks under the interest
-        {true, 0b0011, 0, 0b001, 0b0010, 0b0010, 0b001},     // interests limited, changes follow
+        {false, 0, 0, 0, 0b1110, 0b0110, 0b101},              // copied unchanged
+        {false, 0, 0b1000, 0, 0b1110, 0b1110, 0b101},         // changedMask marks under the interest
+        {true, 0b0011, 0, 0b001, 0b0010, 0b0010, 0b001},      // interests limited, changes follow
         {true, 0b1100, 0b0001, 0b100, 0b1100, 0b0100, 0b100}, // bit 0 is no longer an interest
     };
     for (const Case& c : cases)
@@ -272,7 +272,8 @@ TEST_F(TransformHierarchyTest, RandomEditsKeepTheChainsInDepthFirstOrder)
 TEST_F(TransformHierarchyTest, CountUpdatesReachTheQueueEntry)
 {
     TestHierarchy tree = MakeFlat(3, 10);
-    const TransformChangeSystemHandle system = ChangeDispatch().RegisterSystem("counted", TransformChangeDispatch::kInterestGlobalT);
+    const TransformChangeSystemHandle system =
+        ChangeDispatch().RegisterSystem("counted", TransformChangeDispatch::kInterestGlobalT);
     ChangeDispatch().SetSystemInterested(tree.Access(1), system, true);
     MarkChanged(tree.Access(1), uint64_t(1) << system);
     ChangeDispatch().QueueTransformChangeIfHasChanged(*tree.hierarchy);
@@ -286,16 +287,18 @@ TEST_F(TransformHierarchyTest, CountUpdatesReachTheQueueEntry)
 
 TEST_F(TransformHierarchyTest, ClonesKeepOnlyPermanentInterestsAndStartChanged)
 {
-    const TransformChangeSystemHandle plain = ChangeDispatch().RegisterSystem("plain", TransformChangeDispatch::kInterestGlobalT);
+    const TransformChangeSystemHandle plain =
+        ChangeDispatch().RegisterSystem("plain", TransformChangeDispatch::kInterestGlobalT);
     const TransformChangeSystemHandle permanent = ChangeDispatch().RegisterPermanentInterestSystem(
         "permanent", TypeOf<TransformTestLight>(), TransformChangeDispatch::kInterestGlobalT);
     const TransformChangeSystemHandle hasChanged = ChangeDispatch().RegisterPermanentInterestSystem(
         "has changed", TypeOf<TransformTestLight>(), TransformChangeDispatch::kInterestGlobalTRS);
     ChangeDispatch().SetHasChangedSystemMask(uint64_t(1) << hasChanged);
     const TransformHierarchyChangeSystemHandle hierarchyPermanent = HierarchyDispatch().RegisterPermanentInterestSystem(
-        "hierarchy permanent", TypeOf<TransformTestLight>(), TransformHierarchyChangeDispatch::kHierarchyInterestDestruction,
-        [](const TransformAccess*, uint32_t) {});
-    HierarchyDispatch().RegisterSystem("hierarchy plain", TransformHierarchyChangeDispatch::kHierarchyInterestDestruction,
+        "hierarchy permanent", TypeOf<TransformTestLight>(),
+        TransformHierarchyChangeDispatch::kHierarchyInterestDestruction, [](const TransformAccess*, uint32_t) {});
+    HierarchyDispatch().RegisterSystem("hierarchy plain",
+                                       TransformHierarchyChangeDispatch::kHierarchyInterestDestruction,
                                        [](const TransformAccess*, uint32_t) {});
 
     EXPECT_EQ(TransformInternal::GetCloneChangeSystemInterestsMask(),
@@ -304,7 +307,8 @@ TEST_F(TransformHierarchyTest, ClonesKeepOnlyPermanentInterestsAndStartChanged)
     EXPECT_EQ(TransformInternal::GetCloneChangeSystemChangesMask(), uint64_t(1) << hasChanged);
 
     TestHierarchy source = Make({-1});
-    source.hierarchy->systemInterested[0] = (uint64_t(1) << plain) | (uint64_t(1) << permanent) | (uint64_t(1) << hasChanged);
+    source.hierarchy->systemInterested[0] =
+        (uint64_t(1) << plain) | (uint64_t(1) << permanent) | (uint64_t(1) << hasChanged);
     TransformHierarchy* clone = Adopt(TransformInternal::CreateTransformHierarchy(1, kMemTransform));
     TransformInternal::CopyTransformSubhierarchy(*source.hierarchy, 0, *clone,
                                                  TransformInternal::GetCloneChangeSystemInterestsMask(),
@@ -318,7 +322,8 @@ TEST_F(TransformHierarchyFenceTest, DestroyWaitsForTheLastJobAndLeavesTheQueue)
 {
     TestHierarchy doomed = MakeFlat(2);
     TestHierarchy kept = MakeFlat(2);
-    const TransformChangeSystemHandle system = ChangeDispatch().RegisterSystem("moves", TransformChangeDispatch::kInterestGlobalT);
+    const TransformChangeSystemHandle system =
+        ChangeDispatch().RegisterSystem("moves", TransformChangeDispatch::kInterestGlobalT);
     for (const TestHierarchy* tree : {&doomed, &kept})
     {
         ChangeDispatch().SetSystemInterested(tree->Access(1), system, true);
@@ -330,16 +335,14 @@ TEST_F(TransformHierarchyFenceTest, DestroyWaitsForTheLastJobAndLeavesTheQueue)
 
     // With the only worker blocked the job runs only when the main thread waits for it.
     WorkerBlocker blocker(1);
-    std::atomic<bool> ran{false};
-    JobFence job;
-    ScheduleJobInternal(job, [](void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }, &ran);
-    ChangeDispatch().DidScheduleTransformJob(job, *doomed.hierarchy);
-    EXPECT_FALSE(ran.load());
+    RecordedTransformJob job;
+    job.Schedule(*doomed.hierarchy);
+    EXPECT_FALSE(job.ran.load());
 
     Destroy(doomed.hierarchy);
 
-    EXPECT_TRUE(ran.load());
-    EXPECT_TRUE(IsFenceDone(job));
+    EXPECT_TRUE(job.ran.load());
+    EXPECT_TRUE(IsFenceDone(job.fence));
     EXPECT_EQ(kept.hierarchy->changeDispatchIndex, 0);
     EXPECT_EQ(ChangeDispatch().CalcReserveCount(uint64_t(1) << system), 3u);
 }

@@ -113,6 +113,13 @@ void MarkSubtreeChanged(TransformAccess access, uint64_t systems)
     }
 }
 
+void RecordedTransformJob::Schedule(TransformHierarchy& hierarchy)
+{
+    ScheduleJobInternal(
+        fence, [](void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }, &ran);
+    ChangeDispatch().DidScheduleTransformJob(fence, hierarchy);
+}
+
 WorkerBlocker::WorkerBlocker(int workers)
 {
     ScheduleJobForEachInternal(m_Fence, &Block, this, static_cast<unsigned>(workers), nullptr);
@@ -181,9 +188,8 @@ TestHierarchy TransformTest::Make(const std::vector<int32_t>& parents, uint32_t 
 
 TestHierarchy TransformTest::MakeFlat(uint32_t children, uint32_t capacity)
 {
-    TestHierarchy made{Adopt(TransformInternal::CreateTransformHierarchy(capacity != 0 ? capacity : children + 1,
-                                                                         kMemTransform)),
-                       {}};
+    TestHierarchy made{
+        Adopt(TransformInternal::CreateTransformHierarchy(capacity != 0 ? capacity : children + 1, kMemTransform)), {}};
     made.slots.push_back(AppendAfter(*made.hierarchy, -1, 0));
     for (uint32_t i = 0; i < children; ++i)
         made.slots.push_back(AppendAfter(*made.hierarchy, 0, made.slots.back()));

@@ -88,6 +88,15 @@ void MarkChanged(TransformAccess access, uint64_t systems);
 // The same for the slot and its whole subtree.
 void MarkSubtreeChanged(TransformAccess access, uint64_t systems);
 
+// A job that only records that it ran, reported to the change dispatch as writing the hierarchy.
+struct RecordedTransformJob
+{
+    std::atomic<bool> ran{false};
+    JobFence fence;
+
+    void Schedule(TransformHierarchy& hierarchy);
+};
+
 // Occupies every job worker until Release (or destruction), so that jobs only run when the main
 // thread waits for them.
 class WorkerBlocker
