@@ -1,5 +1,6 @@
 #include "Runtime/Transform/TransformInternal.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "Runtime/Allocator/BatchAllocator.h"
@@ -86,8 +87,12 @@ void CopyTransformSubhierarchy(TransformHierarchy& src, uint32_t srcIndex, Trans
                                uint64_t interestMask, uint64_t changedMask, uint32_t hierarchyInterestMask,
                                bool applyMasks)
 {
-    const uint32_t count = src.deepChildCount[srcIndex];
-    AssertMsg(count <= dst.capacity && dst.firstFreeIndex == 0, "the copy needs a fresh hierarchy with room for it");
+    // Only slots that exist are written: a subtree larger than dst is cut at its capacity.
+    const uint32_t count = std::min(src.deepChildCount[srcIndex], dst.capacity);
+    AssertMsg(count == src.deepChildCount[srcIndex], "the hierarchy has fewer slots than the subtree needs");
+    AssertMsg(dst.firstFreeIndex == 0, "the subtree can only be copied into a fresh hierarchy");
+    if (count == 0 || dst.firstFreeIndex != 0)
+        return;
     const uint32_t last = count - 1;
     dst.firstFreeIndex = dst.nextIndices[last];
     if (dst.firstFreeIndex != -1)
@@ -112,6 +117,7 @@ void AddTransformSubhierarchy(TransformHierarchy& src, uint32_t srcIndex, Transf
     int32_t last = -1;
     for (uint32_t i = 0; i < count; ++i)
     {
+        // Only free slots are written: without enough of them the run ends with the last one.
         AssertMsg(slot != -1, "the hierarchy has fewer free slots than the subtree needs");
         if (slot == -1)
             break;

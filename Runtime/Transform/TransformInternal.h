@@ -19,15 +19,15 @@ TransformHierarchy* CreateTransformHierarchy(uint32_t capacity, MemLabelId label
 void DestroyTransformHierarchy(TransformHierarchy* hierarchy);
 
 // Copies the subtree of srcIndex into slots 0 to n - 1 of a freshly created dst, which must have
-// room for it. With applyMasks the interests are limited to interestMask and
-// hierarchyInterestMask; every copied slot is then changed for the bits of its own changed mask or
+// room for it (a larger subtree is cut at dst's capacity, with an assertion). With applyMasks the interests are limited
+// to interestMask and hierarchyInterestMask; every copied slot is then changed for the bits of its own changed mask or
 // of changedMask that it is interested in.
 void CopyTransformSubhierarchy(TransformHierarchy& src, uint32_t srcIndex, TransformHierarchy& dst,
                                uint64_t interestMask, uint64_t changedMask, uint32_t hierarchyInterestMask,
                                bool applyMasks);
 // The same into free slots of dst, taken in free-chain order; dst must have as many free slots as
-// the subtree has. The run first..last is chained in depth-first order and cut off the free chain,
-// but not yet linked into the chain in use.
+// the subtree has (without them the run ends at the last free slot, with an assertion). The run first..last is chained
+// in depth-first order and cut off the free chain, but not yet linked into the chain in use.
 void AddTransformSubhierarchy(TransformHierarchy& src, uint32_t srcIndex, TransformHierarchy& dst, uint32_t& outFirst,
                               uint32_t& outLast, uint64_t interestMask, uint64_t changedMask,
                               uint32_t hierarchyInterestMask, bool applyMasks);

@@ -146,6 +146,26 @@ TEST_F(TransformHierarchyTest, AddTakesFreeSlotsInFreeChainOrder)
     EXPECT_EQ(destination->deepChildCount[7], 2u);
 }
 
+TEST_F(TransformHierarchyTest, CopiesWriteOnlyTheSlotsTheyHave)
+{
+    TestHierarchy source = Make({-1, 0, 1});
+    TransformHierarchy* small = Adopt(TransformInternal::CreateTransformHierarchy(2, kMemTransform));
+    TestHierarchy crowded = MakeFlat(1, 4);
+    m_Log.Expect(LogType_Assert, "the hierarchy has fewer slots than the subtree needs");
+    m_Log.Expect(LogType_Assert, "the hierarchy has fewer free slots than the subtree needs");
+
+    TransformInternal::CopyTransformSubhierarchy(*source.hierarchy, 0, *small, 0, 0, 0, false);
+    uint32_t first, last;
+    TransformInternal::AddTransformSubhierarchy(*source.hierarchy, 0, *crowded.hierarchy, first, last, 0, 0, 0, false);
+
+    EXPECT_EQ(ChainInUse(*small), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(small->firstFreeIndex, -1);
+    EXPECT_EQ(first, 2u);
+    EXPECT_EQ(last, 3u);
+    EXPECT_EQ(crowded.hierarchy->firstFreeIndex, -1);
+    EXPECT_EQ(crowded.hierarchy->nextIndices[3], -1);
+}
+
 TEST_F(TransformHierarchyTest, CopiesApplyTheMaskRule)
 {
     struct Case
