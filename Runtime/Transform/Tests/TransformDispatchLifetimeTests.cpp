@@ -7,7 +7,14 @@ using namespace transformtest;
 
 namespace
 {
-using TransformDispatchLifetimeTest = TransformTest;
+// Only the start-up records: the dispatchers need no job system or classes, and the records can
+// be cleaned up and run again without threads that use them.
+class TransformDispatchLifetimeTest : public testing::Test
+{
+protected:
+    void SetUp() override { RegisterRuntimeInitializeAndCleanup::ExecuteInitializations(); }
+    void TearDown() override { RegisterRuntimeInitializeAndCleanup::ExecuteCleanup(); }
+};
 
 // Whether the dispatchers existed when records ordered around theirs (-2) initialised.
 struct Seen
