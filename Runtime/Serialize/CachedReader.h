@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 class CacheReaderBase;
 
@@ -43,8 +44,10 @@ public:
         }
         ReadSlow(data, size);
     }
-    // One value at an absolute position; the cursor ends behind it.
+    // One value at an absolute position; the cursor ends behind it. (A pointer variable passed as the
+    // destination of the plain Read must not land here.)
     template <typename T>
+        requires(!std::is_pointer_v<T>)
     void Read(T& value, size_t position)
     {
         const size_t blockStart = size_t(m_LockedBlock) * m_BlockSize;
