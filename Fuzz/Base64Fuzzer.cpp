@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "Fuzz/FuzzSupport.h"
+#include "Fuzz/QuietInitialize.h"
 #include "Runtime/Utilities/Base64.h"
 
 namespace
@@ -56,12 +57,6 @@ void EncodeBytes(const uint8_t* data, size_t size, size_t lineLength)
     CheckDecodes(text.get(), length, data, size);
 }
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzing::SilenceEngineLog();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Fuzz/FuzzSupport.h"
+#include "Fuzz/QuietInitialize.h"
 #include "Runtime/Utilities/DateTime.h"
 
 namespace
@@ -56,12 +57,6 @@ void ConvertTicks(const uint8_t* data, size_t size)
     CheckComponents(DateTime(time_t(time.ticks)));
 }
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzing::SilenceEngineLog();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Fuzz/DecompressorFuzzing.h"
-#include "Fuzz/FuzzSupport.h"
+#include "Fuzz/QuietInitialize.h"
 
 namespace
 {
@@ -25,12 +25,6 @@ bool HasSmallDictionary(const uint8_t* data, size_t size)
     return dictionary <= kMaxStreamDictionary;
 }
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzing::SilenceEngineLog();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,13 +5,8 @@
 #include <string>
 
 #include "Fuzz/FuzzSupport.h"
+#include "Fuzz/QuietInitialize.h"
 #include "Runtime/Utilities/OxlenVersion.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzing::SilenceEngineLog();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

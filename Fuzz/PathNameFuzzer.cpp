@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Fuzz/FuzzSupport.h"
+#include "Fuzz/QuietInitialize.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
@@ -107,12 +108,6 @@ void ConvertSeparators(view path)
     ConvertSeparatorsToOxlen(text.data());
 }
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzing::SilenceEngineLog();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

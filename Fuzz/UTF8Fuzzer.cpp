@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Fuzz/FuzzSupport.h"
+#include "Fuzz/QuietInitialize.h"
 #include "Runtime/Utilities/UTF16String.h"
 #include "Runtime/Utilities/UTF8.h"
 
@@ -114,12 +115,6 @@ void ConvertUTF16(const uint8_t* data, size_t size)
     Check(FastTestAndConvertUtf16ToAscii(narrow.get(), units.get(), int(count)) == ascii);
 }
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzzing::SilenceEngineLog();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
