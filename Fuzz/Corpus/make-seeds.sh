@@ -115,6 +115,8 @@ mkdir -p ProfilerConnection
 { hex ff; frame $enable_capture '\x01\x00\x00\x00'; frame $memory_record '\x01\x00\x00\x00'
   frame $marker_filter 'Main Thread'; frame $enable_capture '\x00\x00\x00\x00'; } > ProfilerConnection/capture-on-off
 { hex 05; frame $categories 'Render\x00Scripts\x00\x00Unnamed tool category\x00partial'; } > ProfilerConnection/categories
+# Names the program never defined become categories, up to the last category id.
+{ hex ff; frame $categories "$(for i in $(seq 0 199); do printf 'Tool.%d\\x00' "$i"; done)"; } > ProfilerConnection/many-categories
 { hex ff; frame $deep_profiler '\x01\x00'; frame $audio_flags '\x03\x00\x00\x00'; frame $memory_record '';
   frame $object_memory '\x01\x00'; } > ProfilerConnection/short-payloads
 { hex 40; frame $object_memory; frame $instrumentable; frame $callees; } > ProfilerConnection/object-memory-and-queries
