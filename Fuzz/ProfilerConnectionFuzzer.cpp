@@ -4,8 +4,10 @@
 // connects (and so becomes the profiler's tool), sends its bytes and goes; between polls the
 // player's frame runs (pending screenshot, profiler frame), as the host does it.
 //
-// The first input byte sets how many bytes each poll reveals (1 to 256). The engine starts as the
-// host starts it, with no listening socket: the tool's stream is registered directly.
+// The first input byte sets how many bytes each poll reveals, in steps of 16 (16 to 4096): how the
+// reader copes with split messages is the PlayerConnectionMessage target's concern, and every poll
+// runs a frame. The engine starts as the host starts it, with no listening socket: the tool's stream
+// is registered directly.
 #include <cstddef>
 #include <cstdint>
 
@@ -65,10 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const size_t chunk = size_t(data[0]) + 1;
+    const size_t chunk = (size_t(data[0]) + 1) * 16;
     PlayerConnection& player = PlayerConnection::Get();
     const uint32_t tool = GeneralConnection::NextConnectionId();
-    player.RegisterConnection(tool, OXLEN_NEW(fuzzing::RevealingStream, player.GetMemLabel())(data + 1, size - 1, chunk));
+    player.RegisterConnection(tool,
+                              OXLEN_NEW(fuzzing::RevealingStream, player.GetMemLabel())(data + 1, size - 1, chunk));
     // Enough polls to reveal everything, and a few more to see the end and the removal.
     const size_t polls = (size - 1) / chunk + 4;
     for (size_t i = 0; i < polls && player.HasConnections(); ++i)

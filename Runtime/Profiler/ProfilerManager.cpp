@@ -196,8 +196,8 @@ bool ProfilerManager::HasFreeCategoryId() const
 void ProfilerManager::ReportNoFreeCategoryId(core::string_ref name)
 {
     const int shown = name.size() < 64 ? int(name.size()) : 64;
-    ErrorStringMsg("Profiler: the category '%.*s' was not created: all %d category ids are in use.", shown,
-                   name.data(), int(kProfilerCategoryAny));
+    ErrorStringMsg("Profiler: the category '%.*s' was not created: all %d category ids are in use.", shown, name.data(),
+                   int(kProfilerCategoryAny));
 }
 
 void ProfilerManager::GetAllCategories(dynamic_array<Category*>& out)
