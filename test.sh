@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the check configuration and runs every test with CTest.
-# --asan: the AddressSanitizer configuration instead; --tsan: the ThreadSanitizer configuration,
-# which builds and runs only the threaded test executables.
+# Installs what is missing, builds the check configuration and the header check, and runs every
+# test with CTest. --asan: the AddressSanitizer configuration instead; --tsan: the ThreadSanitizer
+# configuration, which builds and runs only the threaded test executables.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 cd "$root"
 
 config=Check
 dir=build/check
-targets=()
+targets=(all check-headers)
 ctest_args=()
 for arg in "$@"; do
     case "$arg" in
@@ -19,8 +19,9 @@ for arg in "$@"; do
 done
 
 # The executables whose code runs on several threads at once.
-tsan_labels=(Threads Jobs Allocator Profiler ProfilerRuntime)
+tsan_labels=(Threads Jobs Allocator Profiler ProfilerRuntime File MemoryFileSystem ArchiveFileSystem Transform)
 if [ "$config" = Tsan ]; then
+    targets=()
     for label in "${tsan_labels[@]}"; do
         targets+=("Tests.$label")
     done
@@ -29,5 +30,5 @@ fi
 
 Tools/install-deps.sh
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$config" >/dev/null
-cmake --build "$dir" ${targets[@]+--target "${targets[@]}"}
+cmake --build "$dir" --target "${targets[@]}"
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "${ctest_args[@]}"

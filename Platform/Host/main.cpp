@@ -1,16 +1,26 @@
 // oxlen-player: the host application. It parses its own options, hands the rest of the command
-// line to the engine, starts the runtime, the job system and the engine modules, and stops them again.
+// line to the engine, starts the runtime, the job system, the read manager and the engine modules,
+// and stops them again.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 #include "Modules/Profiler/Connection/ProfilerConnection.h"
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotManager.h"
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotPaths.h"
+#include "Platform/Host/PlayerFolders.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -20,6 +30,9 @@
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystemHandler.h"
 
 namespace
 {
@@ -32,6 +45,24 @@ void PrintUsage()
            "  -profiler-log-file <path>  records a profiler capture of the run to <path>.raw\n"
            "  -player-connection-mode listen|connect  accept a development tool (off by default)\n"
            "  -profiler-enable   profiles from start-up into the capture file, or to a tool connected at start-up\n");
+    PrintPlayerFolderUsage();
+}
+
+// A bundle that is not a folder would run the engine on default settings as if all were well.
+bool IsBundleFolder(const char* bundle)
+{
+    struct stat status;
+    if (stat(bundle, &status) != 0)
+    {
+        fprintf(stderr, "oxlen-player: the bundle folder '%s' cannot be opened: %s\n", bundle, strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode))
+    {
+        fprintf(stderr, "oxlen-player: the bundle '%s' is not a folder\n", bundle);
+        return false;
+    }
+    return true;
 }
 
 // The memory that each label holds at exit, for the labels in use.
@@ -55,6 +86,7 @@ int main(int argc, char** argv)
 {
     const char* bundle = ".";
     int frameCount = 1;
+    PlayerFolderOptions folders;
     std::vector<const char*> engineArguments;
     for (int i = 1; i < argc; ++i)
     {
@@ -88,8 +120,21 @@ int main(int argc, char** argv)
             bundle = argv[++i];
             continue;
         }
+        const int folderArguments = ParsePlayerFolderOption(argc, argv, i, folders);
+        if (folderArguments < 0)
+        {
+            PrintUsage();
+            return 2;
+        }
+        if (folderArguments > 0)
+        {
+            i += folderArguments - 1;
+            continue;
+        }
         engineArguments.push_back(argv[i]);
     }
+    if (!IsBundleFolder(bundle))
+        return 2;
 
     const int count = static_cast<int>(engineArguments.size());
     if (!BootConfig::InitFromFileFormatted(engineArguments.data(), count, "%s/%s/%s", bundle, "Data",
@@ -102,6 +147,8 @@ int main(int argc, char** argv)
     // The whole vector, program path first, for option queries; the diagnostic switches and the
     // stack-trace options must be read before the start-up records run.
     SetupArgv(argc, const_cast<const char**>(argv));
+    // The device's folders exist before its application starts.
+    InstallPlayerFolders(bundle, folders);
     RuntimeInitialize();
     // Memory snapshots are written only inside the application's own data folder.
     memoryprofiling::SetSnapshotFolders(GetUserAppDataFolder(), core::string_ref());
@@ -117,9 +164,24 @@ int main(int argc, char** argv)
     // -player-connection-wait-timeout) receives the start-up capture when -profiler-enable is given.
     ProfilerConnection::Initialize();
     JobSystem::CreateJobSystem();
-    // Engine initialisation: every module registers, then the modules initialise in that order.
-    ModuleManager::Get().Load();
+    // The read manager first, so that classes and modules can read.
+    InitializeAsyncReadManager();
+    // Engine initialisation: the built-in types and every module's classes register, the types are
+    // numbered and the messages checked, the manager slots are bound to their classes, then the
+    // classes and the modules initialise in that order.
+    RegisterAllClasses();
+    TypeManager::Get().InitializeAllTypes();
+    MessageHandler::Get().Initialize(TypeOf<Object>());
+    ManagerContextInitializeClasses();
+    TypeManager::Get().CallInitializeTypes();
     ModuleManager::Get().initializeModules.Invoke();
+    // The classes have registered their message callbacks: the dispatch tables are final.
+    TypeManager::Get().CallPostInitializeTypes();
+    MessageHandler::Get().ResolveCallbacks();
+    // The player's data: the data folder's player-data archive, when there is one, serves that
+    // folder's paths before its loose files do.
+    const core::string dataFolder = GetFileSystem().LocalFileSystem()->GetApplicationContentsPath();
+    GetFileSystem().MountDataFolderFileSystem(dataFolder, AppendPathName(dataFolder, kPlayerDataBundleFilename));
     // No player loop runs yet: start-up is frame 0 of a capture (-profiler-log-file), then each run
     // frame, then the shutdown frame. Each frame ends with the counter flush, as the player loop's
     // profiler steps do.
@@ -148,14 +210,19 @@ int main(int argc, char** argv)
     }
     // The workers stop before the labels are counted, so that the job system's memory is back.
     JobSystem::ShutdownJobThreads();
-    // Engine clean-up: the modules clean up in registration order, not reversed.
+    // Engine clean-up: the modules clean up in registration order, not reversed; then the classes.
     ModuleManager::Get().cleanupModules.Invoke();
+    TypeManager::Get().CleanupAllTypes();
+    MessageHandler::Get().Cleanup();
+    AsyncReadForceCloseAllFiles();
     // Log lines stop going to the tool before the connection tells it that the player quits.
     if (PlayerConnection::IsValid())
         InstallPlayerConnectionLogging(false);
     ProfilerConnection::Cleanup();
     DevConnectionsShutdown();
     JobSystem::DestroyJobSystem();
+    // Player clean-up stops the read manager once the engine is down, before the labels are counted.
+    CleanupAsyncReadManager();
     PrintLabelStatistics();
     RuntimeCleanup();
     return 0;

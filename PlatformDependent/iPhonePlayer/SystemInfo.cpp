@@ -5,6 +5,8 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include "PlatformDependent/iPhonePlayer/HostFolders.h"
+
 namespace systeminfo
 {
 namespace
@@ -102,5 +104,14 @@ uint64_t GetAppCommittedMemorySize()
     uint64_t size = 0;
     uint64_t resident = 0;
     return ReadProcessPages(size, resident) ? size * PageSize() : 0;
+}
+core::string GetPersistentDataPath()
+{
+    return core::string(OxlenDocumentsDir(), kMemString);
+}
+
+core::string GetTemporaryCachePath()
+{
+    return core::string(OxlenCachesDir(), kMemString);
 }
 } // namespace systeminfo

@@ -24,4 +24,9 @@ int GetExecutableSizeMB();
 // 0 when the system does not say.
 uint64_t GetAppResidentMemorySize();
 uint64_t GetAppCommittedMemorySize();
+
+// The host's documents folder, where the application keeps its data.
+core::string GetPersistentDataPath();
+// The host's caches folder.
+core::string GetTemporaryCachePath();
 } // namespace systeminfo

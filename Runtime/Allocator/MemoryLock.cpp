@@ -69,9 +69,12 @@ void MemoryManager::MemoryLock::LockAllOperations(Callback callback)
         if (elapsedMs <= limitMs)
             continue;
         // Let the queued operations through once: one of them may be what the active ones wait for.
+        // The gate opens before the hand-over mutex is taken, so that the two are only ever held
+        // together in one order (hand-over, then gate); an operation that passes both meanwhile
+        // merely enters a little early.
         ++m_HandOverCount;
-        m_HandOverMutex.Lock();
         m_GateMutex.Unlock();
+        m_HandOverMutex.Lock();
         while (m_WaitingOperations.load() != 0)
             CurrentThread::Yield();
         m_GateMutex.Lock();

@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/DiagnosticSwitches.h"
 #include "Runtime/Utilities/StringComparison.h"
+#include "Runtime/Utilities/StringParsing.h"
 
 namespace
 {
@@ -107,11 +108,16 @@ void MemoryManager::InitializeDebugAllocator()
     DebugAllocator* debug = NewInStaticArea<DebugAllocator>("ALLOC_DEBUG");
     DebugAllocator::ProtectionMode mode = gDiagDebugAllocatorProtectionMode.GetValue();
     const core::string value = GetFirstValueForARGV("debugallocator");
-    if (!value.empty() && value[0] >= '0' && value[0] <= '2')
-        mode = static_cast<DebugAllocator::ProtectionMode>(value[0] - '0');
+    unsigned int number = 0;
+    const bool refused = !value.empty() && !(TryParseInteger(value, number) && number <= 2);
+    if (!value.empty() && !refused)
+        mode = static_cast<DebugAllocator::ProtectionMode>(number);
     debug->SetProtectionMode(mode);
     AppendAllocator(debug);
     PointAllLabelsAt(debug);
+    // Only now: logging allocates, and every label has its allocator.
+    if (refused)
+        ReportRefusedCommandLineValue("debugallocator", value.c_str(), "0, 1 or 2");
 }
 
 BaseAllocator* MemoryManager::AppendDualThreadHeap(const char* name, const char* mainName, const char* threadName,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Runtime/Allocator/AllocationRootScope.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/String.h"
@@ -72,23 +73,6 @@ bool EndsWithNewline(const char* text)
     const size_t length = strlen(text);
     return length != 0 && text[length - 1] == '\n';
 }
-
-// Allocations made while logging belong to no allocation root.
-class NoAllocationRootScope
-{
-public:
-    NoAllocationRootScope() : m_Pushed(push_allocation_root(kMemLog, true)) {}
-    ~NoAllocationRootScope()
-    {
-        if (m_Pushed)
-            pop_allocation_root();
-    }
-    NoAllocationRootScope(const NoAllocationRootScope&) = delete;
-    NoAllocationRootScope& operator=(const NoAllocationRootScope&) = delete;
-
-private:
-    bool m_Pushed;
-};
 
 class LogNestingScope
 {
@@ -177,7 +161,8 @@ void RegisterLogPreprocessor(LogPreprocessor preprocessor)
 void DebugStringToFile(const DebugStringToFileData& data)
 {
     ProfilerMarkerScope sample(s_LogStringToConsoleMarker);
-    NoAllocationRootScope noRoot;
+    // Allocations made while logging belong to no allocation root.
+    AllocationRootScope noRoot(kMemLog);
 
     const LogType type = LogTypeFromMode(data.mode);
     const StackTraceLogType setting =

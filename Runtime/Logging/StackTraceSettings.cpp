@@ -83,11 +83,17 @@ void SetupStacktraceTypes()
     {
         static const char* const kSettingNames[] = {"None", "ScriptOnly", "Full"};
         const core::string value = GetFirstValueForARGV("stackTraceLogType");
+        bool known = value.empty();
         for (int setting = 0; setting < static_cast<int>(std::size(kSettingNames)); ++setting)
         {
             if (strcmp(value.c_str(), kSettingNames[setting]) == 0)
+            {
                 SetStackTraceLogTypeOverride(static_cast<StackTraceLogType>(setting));
+                known = true;
+            }
         }
+        if (!known)
+            ReportRefusedCommandLineValue("stackTraceLogType", value.c_str(), "None, ScriptOnly or Full");
     }
 
     if (HasARGV("forceFullStacktrace"))
@@ -95,11 +101,18 @@ void SetupStacktraceTypes()
         const dynamic_array<core::string> values = GetValuesForARGV("forceFullStacktrace");
         for (const core::string& value : values)
         {
+            bool known = false;
             for (int type = 0; type < LogType_NumLevels; ++type)
             {
                 if (strcmp(value.c_str(), LogTypeToString(static_cast<LogType>(type))) == 0)
+                {
                     SetStackTraceLogTypeOverride(static_cast<LogType>(type), kStackTraceLogFull);
+                    known = true;
+                }
             }
+            if (!known)
+                ReportRefusedCommandLineValue("forceFullStacktrace", value.c_str(),
+                                              "Error, Assert, Warning, Log, Exception or Debug");
         }
     }
 }

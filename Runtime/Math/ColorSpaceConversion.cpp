@@ -39,10 +39,9 @@ math::int4 LinearToGamma8Bit(const math::float4& value)
     const math::int4 bits = math::as_int4(clamped);
     alignas(16) int32_t index[4];
     math::store((bits - math::int4(kTableMinimumBits)) >> 20, index);
-    // static_cast, not int32_t(...): clang reads "int32_t(table[i])" here as a parameter declaration.
-    const math::int4 entry(
-        static_cast<int32_t>(kFP32_to_sRGB8_table[index[0]]), static_cast<int32_t>(kFP32_to_sRGB8_table[index[1]]),
-        static_cast<int32_t>(kFP32_to_sRGB8_table[index[2]]), static_cast<int32_t>(kFP32_to_sRGB8_table[index[3]]));
+    // Braces: with parentheses clang reads this as a function declaration.
+    const math::int4 entry{int32_t(kFP32_to_sRGB8_table[index[0]]), int32_t(kFP32_to_sRGB8_table[index[1]]),
+                           int32_t(kFP32_to_sRGB8_table[index[2]]), int32_t(kFP32_to_sRGB8_table[index[3]])};
     const math::int4 bias = (entry >> 16) << 9;
     const math::int4 scale = entry & math::int4(0xFFFF);
     const math::int4 t = (bits >> 12) & math::int4(0xFF);

@@ -1,8 +1,9 @@
 #include "Runtime/Misc/BootConfigData.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfig.h"
-#include "Runtime/Misc/BootConfigStrings.h"
+#include "Runtime/Misc/BootConfigKeyIndex.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,14 +65,8 @@ void FreeValues(Data::ValueEntry* value)
     }
 }
 
-// Case-insensitive over the key's length, then the stored name must end there too.
-bool NameMatches(const char* name, const char* key, size_t keyLength)
-{
-    return StrNICmp(name, key, keyLength) == 0 && name[keyLength] == '\0';
-}
-
-// A key ends at its first NUL even inside the given length: stored names are C strings, and
-// lookups rely on a stored name being at least as long as a key it matches.
+// A key ends at its first NUL even inside the given length: stored names are C strings, and the
+// index compares names by their length.
 size_t KeyLength(const char* key, size_t keyLength)
 {
     const void* terminator = std::memchr(key, '\0', keyLength);
@@ -146,6 +141,8 @@ void Data::RemoveAll()
         std::free(m_FirstKey);
         m_FirstKey = next;
     }
+    m_LastKey = nullptr;
+    OXLEN_DELETE(m_Index, kMemBootstrap);
 }
 
 void Data::Init(const char* const* argv, int argc)
@@ -224,39 +221,37 @@ bool Data::InitFromFile(const char* const* argv, int argc, const char* path)
     return true;
 }
 
-Data::KeyEntry* Data::FindKey(const char* key, size_t keyLength) const
+KeySlot* Data::FindKey(const char* key) const
 {
-    for (KeyEntry* entry = m_FirstKey; entry != nullptr; entry = entry->next)
-    {
-        if (NameMatches(entry->name, key, keyLength))
-            return entry;
-    }
-    return nullptr;
+    return key != nullptr && m_Index != nullptr ? m_Index->Find(key, std::strlen(key)) : nullptr;
 }
 
-Data::KeyEntry* Data::FindOrAddKey(const char* key, size_t keyLength)
+KeySlot& Data::FindOrAddKey(const char* key, size_t keyLength)
 {
-    KeyEntry** link = &m_FirstKey;
-    for (; *link != nullptr; link = &(*link)->next)
-    {
-        if (NameMatches((*link)->name, key, keyLength))
-            return *link;
-    }
-    *link = NewKey(key, keyLength);
-    return *link;
+    if (m_Index == nullptr)
+        m_Index = OXLEN_NEW(KeyIndex, kMemBootstrap)();
+    else if (KeySlot* slot = m_Index->Find(key, keyLength))
+        return *slot;
+    KeyEntry* entry = NewKey(key, keyLength);
+    if (m_LastKey != nullptr)
+        m_LastKey->next = entry;
+    else
+        m_FirstKey = entry;
+    m_LastKey = entry;
+    return m_Index->Add(entry, keyLength);
 }
 
 bool Data::HasKey(const char* key) const
 {
-    return key != nullptr && FindKey(key, std::strlen(key)) != nullptr;
+    return FindKey(key) != nullptr;
 }
 
 const char* Data::GetValue(const char* key, int index) const
 {
-    const KeyEntry* entry = key != nullptr ? FindKey(key, std::strlen(key)) : nullptr;
-    if (entry == nullptr || index < 0)
+    const KeySlot* slot = FindKey(key);
+    if (slot == nullptr || index < 0)
         return nullptr;
-    const ValueEntry* value = entry->values;
+    const ValueEntry* value = slot->key->values;
     for (; value != nullptr && index > 0; --index)
         value = value->next;
     return value != nullptr ? value->text : nullptr;
@@ -264,29 +259,22 @@ const char* Data::GetValue(const char* key, int index) const
 
 int Data::GetValueCount(const char* key) const
 {
-    const KeyEntry* entry = key != nullptr ? FindKey(key, std::strlen(key)) : nullptr;
+    const KeySlot* slot = FindKey(key);
     int count = 0;
-    for (const ValueEntry* value = entry != nullptr ? entry->values : nullptr; value != nullptr; value = value->next)
+    for (const ValueEntry* value = slot != nullptr ? slot->key->values : nullptr; value != nullptr; value = value->next)
         ++count;
     return count;
 }
 
 const char* Data::GetKey(int index) const
 {
-    if (index < 0)
-        return nullptr;
-    const KeyEntry* entry = m_FirstKey;
-    for (; entry != nullptr && index > 0; --index)
-        entry = entry->next;
+    const KeyEntry* entry = m_Index != nullptr ? m_Index->At(index) : nullptr;
     return entry != nullptr ? entry->name : nullptr;
 }
 
 int Data::GetKeyCount() const
 {
-    int count = 0;
-    for (const KeyEntry* entry = m_FirstKey; entry != nullptr; entry = entry->next)
-        ++count;
-    return count;
+    return m_Index != nullptr ? m_Index->GetCount() : 0;
 }
 
 void Data::Append(const char* key, const char* value)
@@ -300,13 +288,15 @@ void Data::Append(const char* key, size_t keyLength, const char* value, size_t v
 {
     if (key == nullptr)
         return;
-    KeyEntry* entry = FindOrAddKey(key, KeyLength(key, keyLength));
+    KeySlot& slot = FindOrAddKey(key, KeyLength(key, keyLength));
     if (value == nullptr)
         return;
-    ValueEntry** link = &entry->values;
-    while (*link != nullptr)
-        link = &(*link)->next;
-    *link = NewValue(value, valueLength);
+    ValueEntry* entry = NewValue(value, valueLength);
+    if (slot.lastValue != nullptr)
+        slot.lastValue->next = entry;
+    else
+        slot.key->values = entry;
+    slot.lastValue = entry;
 }
 
 void Data::Set(const char* key, const char* value)
@@ -320,11 +310,12 @@ void Data::Set(const char* key, size_t keyLength, const char* value, size_t valu
 {
     if (key == nullptr)
         return;
-    KeyEntry* entry = FindOrAddKey(key, KeyLength(key, keyLength));
+    KeySlot& slot = FindOrAddKey(key, KeyLength(key, keyLength));
     // Copy before freeing: the new value may be one of the values being replaced.
     ValueEntry* replacement = value != nullptr ? NewValue(value, valueLength) : nullptr;
-    FreeValues(entry->values);
-    entry->values = replacement;
+    FreeValues(slot.key->values);
+    slot.key->values = replacement;
+    slot.lastValue = replacement;
 }
 
 bool Data::SaveToFile(const char* path) const

@@ -1,10 +1,15 @@
 #pragma once
 // The boot configuration store: keys in insertion order, each with zero or more text values.
-// It is filled before the engine's allocators exist, so every entry lives on the C heap.
+// It is filled before the engine's allocators exist, so every entry lives on the C heap. Beside
+// the list an index (KeyIndex) finds keys by name and by position, and the list keeps its tail,
+// so that reading and querying n keys takes time in proportion to n.
 #include <cstddef>
 
 namespace BootConfig
 {
+class KeyIndex;
+struct KeySlot;
+
 class Data
 {
 public:
@@ -53,9 +58,12 @@ public:
     bool SaveToFile(const char* path) const;
 
 private:
-    KeyEntry* FindKey(const char* key, size_t keyLength) const;
-    KeyEntry* FindOrAddKey(const char* key, size_t keyLength);
+    KeySlot* FindKey(const char* key) const;
+    KeySlot& FindOrAddKey(const char* key, size_t keyLength);
 
     KeyEntry* m_FirstKey = nullptr;
+    KeyEntry* m_LastKey = nullptr;
+    // Made with the first key, deleted with the last.
+    KeyIndex* m_Index = nullptr;
 };
 } // namespace BootConfig

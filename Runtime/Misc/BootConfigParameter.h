@@ -1,11 +1,14 @@
 #pragma once
 // Typed boot options. Each subsystem declares the options it reads as static objects beside its
 // code; all of them form one list, so options can be listed by key. Options never cache: every
-// read looks the key up again.
+// read looks the key up again. A value that does not parse is reported and the default used.
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/BootConfigParameterParser.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 namespace BootConfig
 {
@@ -34,6 +37,14 @@ private:
     LinkedParameter* m_Next = nullptr;
 };
 
+// Logs the error that the option `key` refused the value `text`, what it expected and what it does
+// instead ("using 16", "it is ignored").
+void ReportRefusedValue(const char* key, const char* text, const char* expected, const char* instead);
+// The same for an option that reads its default instead, once per text: some options are read every
+// frame. `lastRefused` keeps a hash of the text reported last.
+void ReportRefusedValueOnce(std::atomic<uint32_t>& lastRefused, const char* key, const char* text, const char* expected,
+                            const char* defaultText);
+
 template <typename T>
 class ParameterData
 {
@@ -43,12 +54,31 @@ public:
     {
     }
 
-    // The key's index-th value, parsed; the default when the key is absent.
+    // The key's index-th value, parsed; the default when the key is absent, has no value at the
+    // index or has one that does not parse, which is reported.
     T operator[](int index) const
     {
         if (!m_Config->HasKey(m_Key))
             return m_Default;
-        return ParameterParser<T>::Parse(m_Config->GetValue(m_Key, index), m_Default);
+        const char* text = m_Config->GetValue(m_Key, index);
+        if constexpr (std::is_same_v<T, const char*>)
+        {
+            return text;
+        }
+        else
+        {
+            T value = m_Default;
+            if (ParameterParser<T>::TryParse(text, value))
+                return value;
+            // A key given without a value is no mistake: it reads as the default.
+            if (text != nullptr && text[0] != '\0')
+            {
+                char defaultText[32];
+                ParameterParser<T>::Format(m_Default, defaultText, sizeof(defaultText));
+                ReportRefusedValueOnce(m_LastRefused, m_Key, text, ParameterParser<T>::kExpected, defaultText);
+            }
+            return m_Default;
+        }
     }
 
     operator T() const { return (*this)[0]; }
@@ -59,6 +89,7 @@ private:
     const char* m_Key;
     const Data* m_Config;
     T m_Default;
+    mutable std::atomic<uint32_t> m_LastRefused{0};
 };
 
 // An option of the global configuration, declared as a static object by the subsystem that reads it.

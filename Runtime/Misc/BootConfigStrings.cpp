@@ -4,21 +4,12 @@
 
 namespace BootConfig
 {
-namespace
-{
-unsigned char FoldAscii(char c)
-{
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-} // namespace
-
 int StrNICmp(const char* a, const char* b, size_t length)
 {
     for (size_t i = 0; i < length; ++i)
     {
-        const unsigned char left = FoldAscii(a[i]);
-        const unsigned char right = FoldAscii(b[i]);
+        const unsigned char left = FoldAsciiCase(a[i]);
+        const unsigned char right = FoldAsciiCase(b[i]);
         if (left != right)
             return left - right;
         if (left == '\0')

@@ -5,6 +5,13 @@
 
 namespace BootConfig
 {
+// The byte with A to Z made lower case.
+inline unsigned char FoldAsciiCase(char c)
+{
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
 // Compares at most length bytes, stopping after a terminator common to both texts.
 int StrNICmp(const char* a, const char* b, size_t length);
 

@@ -26,6 +26,15 @@ void PrintSystemError(const char* text)
 {
     printf_console("%s: %s\n", text, strerror(errno));
 }
+
+bool ReadPort(core::string_ref text, uint16_t& port)
+{
+    unsigned int number = 0;
+    if (!TryParseInteger(text, number) || number > 65535)
+        return false;
+    port = static_cast<uint16_t>(number);
+    return true;
+}
 } // namespace
 
 bool NetworkInitialize()
@@ -118,15 +127,12 @@ core::string GetHostName()
     return core::string(name);
 }
 
-void GetIPAndPort(core::string_ref text, core::string& ip, uint16_t& port)
+bool GetIPAndPort(core::string_ref text, core::string& ip, uint16_t& port)
 {
     if (text.empty())
-        return;
+        return true;
     if (text[0] == ':')
-    {
-        port = static_cast<uint16_t>(StringToUInt32(text.substr(1)));
-        return;
-    }
+        return ReadPort(text.substr(1), port);
     dynamic_array<core::string_ref> parts(kMemTempAlloc);
     core::Split(text, ':', parts);
     if (parts.size() == 1)
@@ -135,14 +141,16 @@ void GetIPAndPort(core::string_ref text, core::string& ip, uint16_t& port)
     }
     else if (parts.size() == 2)
     {
+        if (!ReadPort(parts[1], port))
+            return false;
         ip.assign(parts[0]);
-        port = static_cast<uint16_t>(StringToUInt32(parts[1]));
     }
     else
     {
         ErrorString(core::Format("Unsupported address format: {0}", text).c_str());
         ip.assign(text);
     }
+    return true;
 }
 
 core::string InAddrToIP(const sockaddr_in& address)

@@ -26,8 +26,9 @@ int GetIPs(LocalIPTable& ips);
 core::string GetHostName();
 
 // "ip", "ip:port" or ":port"; empty text changes nothing. Any other form is logged as an error
-// and taken as the ip. The port is read as an unsigned 32-bit number and cut to 16 bits.
-void GetIPAndPort(core::string_ref text, core::string& ip, uint16_t& port);
+// and taken as the ip. False, with nothing changed, when the port is not a whole number from 0 to
+// 65535: the caller knows which setting the text came from and reports it.
+[[nodiscard]] bool GetIPAndPort(core::string_ref text, core::string& ip, uint16_t& port);
 
 core::string InAddrToIP(const sockaddr_in& address);
 // An IPv4 socket address of a dotted address and a port; false when `ip` is none.

@@ -90,9 +90,14 @@ struct Marker
     // The most recently constructed static marker; each one's link is the one before it.
     static Marker* GetStaticMarkerListHead();
 
+    // Any bit of `mask` set. Acquire: a precreated marker's definer stores the flags last.
+    bool HasAnyFlag(uint16_t mask) const { return (flags.load(std::memory_order_acquire) & mask) != 0; }
+
     std::atomic<Callback*> callbacks{nullptr};
     uint32_t id = kInvalidId;
-    uint16_t flags;
+    // Changes after registration (a precreated marker gets defined, the GPU bit follows the latest
+    // definer) while other threads read it.
+    std::atomic<uint16_t> flags;
     uint16_t categoryId;
     const char* name;
     MetadataDesc* metadata;
@@ -102,6 +107,7 @@ struct Marker
 };
 
 static_assert(sizeof(std::atomic<Marker::Callback*>) == sizeof(void*));
+static_assert(sizeof(std::atomic<uint16_t>) == 2 && std::atomic<uint16_t>::is_always_lock_free);
 static_assert(offsetof(Marker, id) == 8 && offsetof(Marker, flags) == 12 && offsetof(Marker, categoryId) == 14);
 static_assert(offsetof(Marker, name) == 16 && offsetof(Marker, metadata) == 24 && offsetof(Marker, link) == 32);
 static_assert(offsetof(Marker, gpuCallbacks) == 40 && sizeof(Marker) == 48);

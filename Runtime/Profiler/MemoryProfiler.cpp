@@ -107,6 +107,13 @@ AllocationRootReference* MemoryProfiler::FindLiveRoot(AllocationRootWithSalt roo
     return reference.m_Salt == root.m_Salt ? &reference : nullptr;
 }
 
+uint64_t MemoryProfiler::GetRootAllocationSize(AllocationRootWithSalt root)
+{
+    AutoReadLockT<ReadWriteSpinLock> lock(m_RootLock);
+    const AllocationRootReference* reference = FindLiveRoot(root);
+    return reference != nullptr ? reference->m_AccumulatedSize.load(std::memory_order_relaxed) : 0;
+}
+
 AllocationRootReference* MemoryProfiler::CreateRootReference()
 {
     AutoWriteLockT<ReadWriteSpinLock> lock(m_RootLock);

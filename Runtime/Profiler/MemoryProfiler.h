@@ -138,6 +138,8 @@ public:
     void ReportAllocatedMemory();
     void ShrinkMemoryUsage();
 
+    // The bytes charged to a live root; 0 for no root or a stale salt.
+    uint64_t GetRootAllocationSize(AllocationRootWithSalt root);
     // The live record a reference names, or null for no root or a stale salt. Call under the
     // root table's read lock.
     AllocationRootReference* FindLiveRoot(AllocationRootWithSalt root);

@@ -11,6 +11,8 @@
 
 #include "Runtime/Profiler/Counter.h"
 
+class Object;
+
 class MemoryProfilerStats
 {
 public:
@@ -78,3 +80,10 @@ extern MemoryProfilerStats* gMemoryProfilerStats;
 void InitializeMemoryProfilerStats();
 void CleanupMemoryProfilerStats();
 MemoryProfilerStats* GetMemoryProfilerStats();
+
+// The object system's hooks: a registered object, one being destroyed, a persistence change.
+// Registration and destruction count the object (any thread, atomically) and emit "Object.Register"
+// or "Object.Unregister"; a persistence change moves the count on the main thread only.
+void profiler_register_object(Object* object);
+void profiler_unregister_object(Object* object);
+void profiler_change_persistence(int32_t instanceID, bool wasPersistent, bool isPersistent);

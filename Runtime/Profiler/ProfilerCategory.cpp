@@ -112,7 +112,7 @@ bool GetAreaCategoriesState(ProfilerArea area)
 {
     for (uint16_t id = 0; id < kCategoriesCount; ++id)
     {
-        if (kBuiltinCategoryAreas[id] == area && (s_BuiltinCategories[id].flags & Category::kEnabled) != 0)
+        if (kBuiltinCategoryAreas[id] == area && s_BuiltinCategories[id].IsEnabled())
             return true;
     }
     return false;
@@ -123,7 +123,7 @@ ProfilerModes GetModesCategoriesState()
     ProfilerModes modes = 0;
     for (uint16_t id = 0; id < kCategoriesCount; ++id)
     {
-        if ((s_BuiltinCategories[id].flags & Category::kEnabled) != 0)
+        if (s_BuiltinCategories[id].IsEnabled())
             modes |= ProfilerModes(1) << kBuiltinCategoryAreas[id];
     }
     return modes;

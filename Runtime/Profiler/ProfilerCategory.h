@@ -2,6 +2,10 @@
 // A profiler category groups samples and can be switched on and off. The 37 built-in
 // categories are constant-initialised data; categories created at run time come from the
 // registry's record allocator as one block, the record followed by its name.
+//
+// Any thread reads a category; the enabled switch changes while others read it (a tool switches
+// categories while the dispatcher writes their states), so the flags are atomic.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,11 +41,12 @@ struct Category
     };
 
     uint16_t id;
-    uint16_t flags;
+    std::atomic<uint16_t> flags;
     CategoryColor color;
     const char* name;
 
     CategoryColor GetColor() const { return color; }
+    bool IsEnabled() const { return (flags.load(std::memory_order_relaxed) & kEnabled) != 0; }
 
     // One block with the name copied behind the record; the mutex is held around the allocation.
     static Category* Allocate(Mutex& mutex, RecordAllocator& allocator, uint16_t id, core::string_ref name,
@@ -55,6 +60,7 @@ struct Category
     static const ColorRGBA32& CategoryColorToRGBAColor(CategoryColor color);
 };
 
+static_assert(sizeof(std::atomic<uint16_t>) == 2 && std::atomic<uint16_t>::is_always_lock_free);
 static_assert(offsetof(Category, flags) == 2 && offsetof(Category, color) == 4 && offsetof(Category, name) == 8);
 
 // Built-in categories only: whether any category of the area is enabled, and the set of such areas.

@@ -141,10 +141,11 @@ Category* ProfilerManager::GetOrCreateCategory(core::string_ref name, CategoryCo
     if (Category* existing = GetCategory(name))
     {
         // A tool asked for this name before the program defined it: the definition adopts it.
-        if (existing->flags & Category::kPlaceholder)
+        const uint16_t current = existing->flags.load(std::memory_order_relaxed);
+        if (current & Category::kPlaceholder)
         {
             existing->color = color;
-            existing->flags = uint16_t((existing->flags | flags) & ~Category::kPlaceholder);
+            existing->flags.store(uint16_t((current | flags) & ~Category::kPlaceholder), std::memory_order_relaxed);
         }
         return existing;
     }
@@ -227,7 +228,7 @@ Marker* ProfilerManager::RegisterMarker(Marker* marker)
             marker->id = result->id;
         }
     }
-    if (result == marker && (marker->flags & Marker::kPrecreated) == 0)
+    if (result == marker && !marker->HasAnyFlag(Marker::kPrecreated))
         m_NewMarkerCallbacks.Invoke(static_cast<const Marker*>(marker));
     return result;
 }
@@ -267,13 +268,14 @@ Marker* ProfilerManager::GetOrCreateMarker(uint16_t category, core::string_ref n
     if (flags & Marker::kPrecreated)
         return found;
 
-    if (found->flags & Marker::kPrecreated)
+    if (found->HasAnyFlag(Marker::kPrecreated))
     {
         Mutex::AutoLock listenersLock(m_NewMarkerCallbacks.GetMutex());
-        if (found->flags & Marker::kPrecreated)
+        if (found->HasAnyFlag(Marker::kPrecreated))
         {
-            found->flags = flags;
+            // The flags last: whoever sees the marker defined sees its category.
             found->categoryId = category;
+            found->flags.store(flags, std::memory_order_release);
             m_NewMarkerCallbacks.Invoke(static_cast<const Marker*>(found));
             return found;
         }
@@ -282,7 +284,11 @@ Marker* ProfilerManager::GetOrCreateMarker(uint16_t category, core::string_ref n
     if (found->categoryId != category)
         return CreateMarker(category, name, flags);
 
-    found->flags = uint16_t((found->flags & ~Marker::kSampleGpu) | (flags & Marker::kSampleGpu));
+    // Only the GPU bit changes, in one atomic step: other threads read the flags meanwhile.
+    if (flags & Marker::kSampleGpu)
+        found->flags.fetch_or(Marker::kSampleGpu, std::memory_order_relaxed);
+    else
+        found->flags.fetch_and(uint16_t(~Marker::kSampleGpu), std::memory_order_relaxed);
     return found;
 }
 
@@ -311,7 +317,7 @@ void ProfilerManager::GetMarkers(dynamic_array<Marker*>& out)
     out.reserve(m_Markers.size());
     for (size_t i = 0; i < m_Markers.size(); ++i)
     {
-        if ((m_Markers[i]->flags & Marker::kPrecreated) == 0)
+        if (!m_Markers[i]->HasAnyFlag(Marker::kPrecreated))
             out.push_back(m_Markers[i]);
     }
 }
@@ -332,20 +338,20 @@ Marker* ProfilerManager::GetOrCreateCounter(uint16_t category, core::string_ref 
     {
         if (flags & Marker::kPrecreated)
             return found;
-        if (found->flags & Marker::kPrecreated)
+        if (found->HasAnyFlag(Marker::kPrecreated))
         {
             Mutex::AutoLock listenersLock(m_NewMarkerCallbacks.GetMutex());
-            if (found->flags & Marker::kPrecreated)
+            if (found->HasAnyFlag(Marker::kPrecreated))
             {
-                found->flags = flags;
                 found->categoryId = category;
                 found->metadata =
                     Marker::AllocateMarkerMetadataDesc(m_AllocationMutex, m_RecordAllocator, "", dataType, unit);
+                found->flags.store(flags, std::memory_order_release);
                 m_NewMarkerCallbacks.Invoke(static_cast<const Marker*>(found));
                 return found;
             }
         }
-        if ((found->flags & Marker::kCounter) && found->categoryId == category)
+        if (found->HasAnyFlag(Marker::kCounter) && found->categoryId == category)
             return found;
     }
     // An existing non-counter marker of that name and category wins the registration.
@@ -520,7 +526,7 @@ void ProfilerManager::AttachProfilerRecorder(ProfilerRecorder* recorder)
         return;
     Marker* marker = recorder->GetMarker();
     AutoWriteLockT<ReadWriteSpinLock> lock(m_MarkerCallbackLock);
-    if (marker->GetCallbackRelaxed() == nullptr && (marker->flags & Marker::kCounter) != 0)
+    if (marker->GetCallbackRelaxed() == nullptr && marker->HasAnyFlag(Marker::kCounter))
     {
         const CounterValueData* record = GetCounterData(marker);
         if (record != nullptr && record->activate != nullptr)
@@ -551,7 +557,7 @@ void ProfilerManager::DetachProfilerRecorder(ProfilerRecorder* recorder)
         }
         link = &current->next;
     }
-    if (marker->GetCallbackRelaxed() == nullptr && (marker->flags & Marker::kCounter) != 0)
+    if (marker->GetCallbackRelaxed() == nullptr && marker->HasAnyFlag(Marker::kCounter))
     {
         const CounterValueData* record = GetCounterData(marker);
         if (record != nullptr && record->deactivate != nullptr)
@@ -585,7 +591,7 @@ void ProfilerManager::SendBeginFrameToRecorders(uint64_t time, bool renderFrame,
         const Marker* marker = recorder->GetMarker();
         if (!recorder->IsSumming() || !recorder->IsRunning() || marker == nullptr)
             continue;
-        if (((marker->flags & Marker::kSampleGpu) != 0) == renderFrame && recorder->IsGpu() == gpu)
+        if (marker->HasAnyFlag(Marker::kSampleGpu) == renderFrame && recorder->IsGpu() == gpu)
             recorder->NewFrame(time);
     }
 }

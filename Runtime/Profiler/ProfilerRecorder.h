@@ -96,7 +96,7 @@ public:
 private:
     friend class ProfilerManager;
 
-    bool IsCounter() const { return m_Marker != nullptr && (m_Marker->flags & Marker::kCounter) != 0; }
+    bool IsCounter() const { return m_Marker != nullptr && m_Marker->HasAnyFlag(Marker::kCounter); }
     bool IsSumming() const { return (m_Mode & kSumAllSamplesInFrame) != 0; }
     bool IsGpu() const { return (m_Mode & kGpuRecorder) != 0; }
     void RecordCurrentBeginEndAccumulator(uint64_t time);

@@ -24,7 +24,7 @@ ProfilerRecorder* ProfilerRecorderProxy::Create(uint64_t handle, uint32_t capaci
         return nullptr;
     Marker* marker = reinterpret_cast<Marker*>(uintptr_t(handle));
     if (marker != nullptr && (options & (kCollectOnlyOnCurrentThread | kSumAllSamplesInFrame)) == 0 &&
-        (marker->flags & (Marker::kCounter | Marker::kPrecreated)) == 0)
+        !marker->HasAnyFlag(Marker::kCounter | Marker::kPrecreated))
     {
         if (exceptionMessage != nullptr)
             *exceptionMessage = kRecorderNeedsFilterOrSumMessage;

@@ -1,5 +1,6 @@
 #include "Runtime/Profiler/ProfilerSampling.h"
 
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Profiler/BuiltinMarkers.h"
 #include "Runtime/Profiler/ProfilerCategory.h"
 #include "Runtime/Profiler/ProfilerManager.h"
@@ -54,6 +55,11 @@ void profiler_flow_event(uint32_t flowId, uint8_t flowEventType)
         node->function(flowEventType, flowId, node->userData);
 }
 
+void profiler_begin_object(profiling::Marker* marker, const Object* object)
+{
+    profiler_begin_instance_id(marker, object != nullptr ? object->GetInstanceID() : 0);
+}
+
 void profiler_set_object_name(int32_t instanceId, const char* name)
 {
     const ProfilerMarkerData values[2] = {
@@ -84,7 +90,7 @@ bool profiler_is_category_enabled(uint16_t categoryId)
         category = manager->GetCategory(categoryId);
     else if (categoryId < profiling::kCategoriesCount)
         category = profiling::Category::GetBuiltinCategory(categoryId);
-    return category == nullptr || (category->flags & profiling::Category::kEnabled) != 0;
+    return category == nullptr || category->IsEnabled();
 }
 
 void profiler_set_memory_record_mode(int32_t mode)

@@ -99,12 +99,8 @@ inline void profiler_begin_instance_id(profiling::Marker* marker, int32_t instan
         profiling::detail::RecordSampleWithInstanceId(marker->id, instanceId);
 }
 
-// A sample for an object (null for none). No engine object type exists yet to give an instance id:
-// the sample carries 0.
-inline void profiler_begin_object(profiling::Marker* marker, const Object*)
-{
-    profiler_begin_instance_id(marker, 0);
-}
+// A sample for an object; it carries the object's instance id (0 for null).
+void profiler_begin_object(profiling::Marker* marker, const Object* object);
 
 // A sample carrying `count` metadata values of the given event type (usually Begin, closed by
 // profiler_end).

@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/Argv.h"
 
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Utilities/DiagnosticSwitch.h"
 #include "Runtime/Utilities/StringComparison.h"
@@ -94,6 +95,12 @@ core::string GetFirstValueForARGV(const char* name)
 const char* GetValueFromCommandLine(int index, const char** argv)
 {
     return IsValue(argv[index]) ? argv[index] : nullptr;
+}
+
+void ReportRefusedCommandLineValue(const char* name, const char* value, const char* expected)
+{
+    ErrorStringMsg("Command-line option '-%s' refused the value '%s' (expected %s); it is ignored", name, value,
+                   expected);
 }
 
 bool IsBatchmode()

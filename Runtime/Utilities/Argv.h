@@ -26,6 +26,9 @@ dynamic_array<core::string> GetValuesForARGV(const char* name);
 core::string GetFirstValueForARGV(const char* name);
 // argv[index] when it counts as a value, else null.
 const char* GetValueFromCommandLine(int index, const char** argv);
+// Logs the error that the option refused one of its values, saying what it expected; the caller
+// ignores the value.
+void ReportRefusedCommandLineValue(const char* name, const char* value, const char* expected);
 
 bool IsBatchmode();
 void SetIsBatchmode(bool batchmode);

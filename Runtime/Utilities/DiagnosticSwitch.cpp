@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -25,6 +26,12 @@ DiagnosticSwitch::DiagnosticSwitch(const char* variableName, const char* command
       m_Flags(static_cast<SwitchFlags>(flags)), m_Next(GetFirstSwitchRef())
 {
     GetFirstSwitchRef() = this;
+}
+
+void DiagnosticSwitch::ReportRefusedValue(const char* value, const char* expected, const char* used) const
+{
+    ErrorStringMsg("Diagnostic switch '%s' refused the value '%s' (expected %s); using %s", m_CommandLineArgument,
+                   value, expected, used);
 }
 
 DiagnosticSwitch*& DiagnosticSwitch::GetFirstSwitchRef()

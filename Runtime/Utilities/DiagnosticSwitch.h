@@ -53,6 +53,10 @@ protected:
     // Switches live until the process ends and are never unlinked.
     ~DiagnosticSwitch() = default;
 
+    // Logs the error that the switch refused the command-line value, what it takes instead and the
+    // value that it keeps.
+    void ReportRefusedValue(const char* value, const char* expected, const char* used) const;
+
 private:
     const char* m_Name;
     const char* m_CommandLineArgument;

@@ -45,24 +45,24 @@ core::string ValueText(const EnumTraits::ReflectionInfo& info, int32_t value)
     }
     return IntToString(value);
 }
-} // namespace
 
-void DiagnosticSwitchEnumImplBase::SetValueFromString(const char* value)
+// Applies the names of `text` to `value`; false when one of them is unknown, after the first
+// name's value alone has been applied if that one was known.
+bool ReadNames(const EnumTraits::ReflectionInfo& info, const char* text, int32_t& value)
 {
-    if (value == nullptr)
-        return;
-    if (!m_Info.isFlags)
+    if (!info.isFlags)
     {
-        const int64_t index = FindName(m_Info, value, strlen(value));
-        if (index >= 0)
-            m_Value = m_Info.ValueAt(static_cast<uint64_t>(index));
-        return;
+        const int64_t index = FindName(info, text, strlen(text));
+        if (index < 0)
+            return false;
+        value = info.ValueAt(static_cast<uint64_t>(index));
+        return true;
     }
 
     int32_t combined = 0;
     int32_t firstValue = 0;
     bool first = true;
-    const char* token = value;
+    const char* token = text;
     for (;;)
     {
         const char* end = strchr(token, ',');
@@ -75,22 +75,43 @@ void DiagnosticSwitchEnumImplBase::SetValueFromString(const char* value)
         while (last > begin && last[-1] == ' ')
             --last;
 
-        const int64_t index = FindName(m_Info, begin, static_cast<size_t>(last - begin));
+        const int64_t index = FindName(info, begin, static_cast<size_t>(last - begin));
         if (index < 0)
         {
             if (!first)
-                m_Value = firstValue;
-            return;
+                value = firstValue;
+            return false;
         }
         if (first)
-            firstValue = m_Info.ValueAt(static_cast<uint64_t>(index));
-        combined |= m_Info.ValueAt(static_cast<uint64_t>(index));
+            firstValue = info.ValueAt(static_cast<uint64_t>(index));
+        combined |= info.ValueAt(static_cast<uint64_t>(index));
         first = false;
         if (*end == '\0')
             break;
         token = end + 1;
     }
-    m_Value = combined;
+    value = combined;
+    return true;
+}
+
+// "None, Basic or Detailed"; for a flags enum, "a comma-separated list of " before the names.
+core::string ExpectedNames(const EnumTraits::ReflectionInfo& info)
+{
+    core::string text(info.isFlags ? "a comma-separated list of " : "", kMemTempAlloc);
+    for (uint64_t i = 0; i < info.count; ++i)
+    {
+        if (i > 0)
+            text.append(i + 1 == info.count ? " or " : ", ");
+        text.append(info.names[i]);
+    }
+    return text;
+}
+} // namespace
+
+void DiagnosticSwitchEnumImplBase::SetValueFromString(const char* value)
+{
+    if (value != nullptr && !ReadNames(m_Info, value, m_Value))
+        ReportRefusedValue(value, ExpectedNames(m_Info).c_str(), ValueText(m_Info, m_Value).c_str());
 }
 
 core::string DiagnosticSwitchEnumImplBase::ReportSwitchState() const

@@ -1,8 +1,8 @@
 #pragma once
 // The switch kind of enumerations, described by EnumTraits. The command-line value is a value name,
 // compared ignoring ASCII case; a flags enum also takes a comma-separated list of names, combined
-// with OR. An unknown first name changes nothing; after a known first name an unknown later one
-// leaves the first name's value alone.
+// with OR. An unknown name is reported: as the first name it changes nothing; after a known first
+// name it leaves the first name's value alone.
 #include <cstdint>
 
 #include "Runtime/Utilities/DiagnosticSwitch.h"

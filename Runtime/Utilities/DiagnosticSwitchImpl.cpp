@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/DiagnosticSwitchImpl.h"
 
+#include <cstring>
+
 #include "Runtime/Utilities/NumberText.h"
 #include "Runtime/Utilities/StringComparison.h"
 #include "Runtime/Utilities/StringParsing.h"
@@ -9,6 +11,12 @@ namespace
 const char* BoolText(bool value)
 {
     return value ? "True" : "False";
+}
+
+// A number counts by the digits before its decimal separator, so that "1.0" reads as 1.
+core::string_ref WholePart(const char* number)
+{
+    return core::string_ref(number, strcspn(number, ".,"));
 }
 
 core::string SwitchState(const char* name, const char* value, const char* defaultValue)
@@ -36,11 +44,11 @@ void DiagnosticSwitchImpl<bool>::SetValueFromString(const char* value)
         SetValue(false);
         return;
     }
-    if (!IsStringNumber(value))
-        return;
-    const uint32_t number = StringToUInt32(value);
-    if (number <= 1)
+    long long number = -1;
+    if (IsStringNumber(value) && TryParseInteger(WholePart(value), number) && (number == 0 || number == 1))
         SetValue(number == 1);
+    else
+        ReportRefusedValue(value, "yes, true, on, no, false, off, 1 or 0", BoolText(m_Value));
 }
 
 core::string DiagnosticSwitchImpl<bool>::ReportSwitchState() const
@@ -55,8 +63,13 @@ void DiagnosticSwitchImpl<unsigned int>::SetValue(unsigned int value)
 
 void DiagnosticSwitchImpl<unsigned int>::SetValueFromString(const char* value)
 {
-    if (value != nullptr)
-        SetValue(StringToUInt32(value));
+    if (value == nullptr)
+        return;
+    unsigned int number = 0;
+    if (TryParseInteger(value, number))
+        SetValue(number);
+    else
+        ReportRefusedValue(value, "a whole number from 0 to 4294967295", UnsignedIntToString(m_Value).c_str());
 }
 
 core::string DiagnosticSwitchImpl<unsigned int>::ReportSwitchState() const

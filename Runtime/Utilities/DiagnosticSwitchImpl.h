@@ -2,9 +2,9 @@
 // The switch kinds of plain values: DiagnosticSwitchImpl<bool> and DiagnosticSwitchImpl<unsigned int>.
 //
 // Command-line values: a boolean switch becomes true with no value, "yes", "true", "on" (any case) or
-// a number whose value is 1, and false with "no", "false", "off" or a number whose value is 0; any
-// other text leaves it unchanged. An unsigned switch parses the value (text without digits is 0) and
-// clamps it into its range; without a value it stays unchanged.
+// a number whose value is 1, and false with "no", "false", "off" or a number whose value is 0. An
+// unsigned switch takes a whole decimal number of 32 bits, clamped into its range; without a value
+// it stays unchanged. Any other text is reported and leaves the switch unchanged.
 #include "Runtime/Utilities/DiagnosticSwitch.h"
 
 template <typename T>

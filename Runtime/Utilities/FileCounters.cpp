@@ -150,3 +150,9 @@ void FileCounters::AddReadFinished()
     if (FileCounters* counters = Counters())
         Add(counters->m_ReadsFinished, 1);
 }
+
+void FileCounters::AddAreaBytesRead(ReadArea area, uint64_t count)
+{
+    if (FileCounters* counters = Counters())
+        Add(counters->m_AreaReads[area], count);
+}

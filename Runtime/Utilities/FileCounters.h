@@ -11,6 +11,18 @@
 class FileCounters
 {
 public:
+    // The engine areas whose read bytes are counted apart ("Other Reads", "Texture Reads", ...).
+    enum ReadArea : int32_t
+    {
+        kOtherReads = 0,
+        kTextureReads = 1,
+        kVirtualTextureReads = 2,
+        kMeshReads = 3,
+        kAudioReads = 4,
+        kScriptingReads = 5,
+        kEntitiesReads = 6,
+    };
+
     static void Initialize();
     static void Cleanup();
     // Sets "Reads in Flight" and "File Handles Open" from this frame's counts and the carried totals,
@@ -26,13 +38,13 @@ public:
     static void AddBytesRead(uint64_t count);
     static void AddReadStarted();
     static void AddReadFinished();
+    static void AddAreaBytesRead(ReadArea area, uint64_t count);
 
     static std::atomic<FileCounters*> s_FileCounters;
 
 private:
     typedef profiling::Counter::Record Record;
-    // "Other Reads", "Texture Reads", ...: the bytes read for each engine area.
-    static constexpr int kAreaCount = 7;
+    static constexpr int kAreaCount = kEntitiesReads + 1;
 
     FileCounters();
 
@@ -49,5 +61,6 @@ private:
     Record* m_HandlesOpen;
     Record* m_ReadsStarted;
     Record* m_ReadsFinished;
+    // Indexed by ReadArea.
     Record* m_AreaReads[kAreaCount];
 };

@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/StringParsing.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 
 namespace
@@ -78,6 +79,30 @@ DecimalText ReadDecimal(core::string_ref text)
         result.magnitude = result.magnitude * 10 + uint64_t(text[i] - '0');
     return result;
 }
+
+template <typename T>
+bool TryParseIntegerOf(core::string_ref text, T& value)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin != end && IsWhiteSpace(*begin))
+        ++begin;
+    while (end != begin && IsWhiteSpace(end[-1]))
+        --end;
+    // from_chars takes no "+"; after one, a further sign is refused here.
+    if (begin != end && *begin == '+')
+    {
+        ++begin;
+        if (begin != end && !IsDigit(*begin))
+            return false;
+    }
+    T parsed;
+    const std::from_chars_result result = std::from_chars(begin, end, parsed, 10);
+    if (result.ec != std::errc() || result.ptr != end)
+        return false;
+    value = parsed;
+    return true;
+}
 } // namespace
 
 bool IsStringNumber(const char* text)
@@ -146,6 +171,26 @@ uint64_t StringToUInt64(core::string_ref text)
 {
     const DecimalText value = ReadDecimal(text);
     return value.negative ? 0 : value.magnitude;
+}
+
+bool TryParseInteger(core::string_ref text, int& value)
+{
+    return TryParseIntegerOf(text, value);
+}
+
+bool TryParseInteger(core::string_ref text, unsigned int& value)
+{
+    return TryParseIntegerOf(text, value);
+}
+
+bool TryParseInteger(core::string_ref text, long long& value)
+{
+    return TryParseIntegerOf(text, value);
+}
+
+bool TryParseInteger(core::string_ref text, unsigned long long& value)
+{
+    return TryParseIntegerOf(text, value);
 }
 
 template <typename T>

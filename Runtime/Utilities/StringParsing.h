@@ -1,6 +1,7 @@
 #pragma once
-// Classification and parsing of numbers in text. Parsers never fail: they return the value of the
-// longest acceptable prefix, 0 when there is none. White space is the bytes 9 to 13 and 32.
+// Classification and parsing of numbers in text. The StringTo parsers never fail: they return the
+// value of the longest acceptable prefix, 0 when there is none; TryParseInteger refuses anything but
+// one whole number. White space is the bytes 9 to 13 and 32.
 #include <cstddef>
 #include <cstdint>
 
@@ -38,6 +39,15 @@ int StringToInt(core::string_ref text);
 uint32_t StringToUInt32(core::string_ref text);
 int64_t StringToSInt64(core::string_ref text);
 uint64_t StringToUInt64(core::string_ref text);
+
+// Checked decimal, for values that people type (boot options, command-line values, ports), where a
+// prefix or a wrapped number would silently become another setting: the whole text must be one
+// integer within the result's range, optionally surrounded by white space, with at most one sign
+// ("-" only for the signed forms). Otherwise false, and the value is left alone.
+bool TryParseInteger(core::string_ref text, int& value);
+bool TryParseInteger(core::string_ref text, unsigned int& value);
+bool TryParseInteger(core::string_ref text, long long& value);
+bool TryParseInteger(core::string_ref text, unsigned long long& value);
 
 // Hexadecimal: leading white space, an optional "0x" or "0X", digits of either case; overflow
 // keeps the low bits; no sign.

@@ -64,29 +64,28 @@ size_t DecodeUTF8(const uint8_t* source, size_t length, uint16_t* out)
     return size_t(out - first);
 }
 
+bool IsLeadSurrogate(uint32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsTrailSurrogate(uint32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// A surrogate that is not part of a pair becomes U+FFFD on its own: the unit after it is still
+// converted, so a character or pair next to a broken surrogate survives.
 size_t EncodeUTF8(const uint16_t* source, size_t count, uint8_t* out)
 {
     uint8_t* const first = out;
     for (size_t i = 0; i < count; ++i)
     {
         uint32_t codePoint = source[i];
-        if (codePoint >= 0xD800 && codePoint <= 0xDBFF)
-        {
-            if (i + 1 == count)
-            {
-                out = utf8::unchecked::append(kReplacementCharacter, out);
-                break;
-            }
-            const uint32_t trail = source[++i];
-            if (trail >= 0xDC00 && trail <= 0xDFFF)
-                codePoint = (codePoint << 10) + trail - 0x35FDC00;
-            else
-                codePoint = kReplacementCharacter;
-        }
-        else if (codePoint >= 0xDC00 && codePoint <= 0xDFFF)
-        {
+        if (IsLeadSurrogate(codePoint) && i + 1 < count && IsTrailSurrogate(source[i + 1]))
+            codePoint = (codePoint << 10) + source[++i] - 0x35FDC00;
+        else if (IsLeadSurrogate(codePoint) || IsTrailSurrogate(codePoint))
             codePoint = kReplacementCharacter;
-        }
         out = utf8::unchecked::append(codePoint, out);
     }
     return size_t(out - first);

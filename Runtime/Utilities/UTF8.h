@@ -13,7 +13,8 @@
 bool ConvertUTF8toUTF16(const uint8_t* source, size_t length, uint16_t* destination, size_t& outLength);
 bool ConvertUTF8toUTF16(const core::string& source, dynamic_array<uint16_t>& destination);
 
-// `destination` must hold 4 bytes per unit. Broken surrogates become U+FFFD.
+// `destination` must hold 4 bytes per unit. A surrogate outside a pair becomes U+FFFD and the unit
+// after it is converted on its own.
 bool ConvertUTF16toUTF8(const uint16_t* source, size_t count, uint8_t* destination, size_t& outLength);
 bool ConvertUTF16toUTF8(const uint16_t* source, size_t count, core::string& destination);
 

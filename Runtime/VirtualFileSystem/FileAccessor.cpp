@@ -102,6 +102,19 @@ VFS::FileSize FileAccessor::Size() const
     return m_entry.m_ioHandler != nullptr ? m_entry.m_ioHandler->Size(m_entry) : 0;
 }
 
+bool FileAccessor::SetLength(VFS::FileSize length)
+{
+    return m_entry.m_ioHandler != nullptr && m_entry.m_ioHandler->SetLength(m_entry, length);
+}
+
+void FileAccessor::UseLockedEntry(const FileEntryData& locked)
+{
+    Close();
+    m_openCalled = false;
+    m_entry = locked;
+    m_entry.m_file = locked.m_file;
+}
+
 bool FileAccessor::Close()
 {
     if (!m_openCalled)

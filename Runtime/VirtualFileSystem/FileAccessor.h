@@ -29,6 +29,7 @@ public:
     bool Seek(VFS::FileOffset offset, FileOrigin origin);
     VFS::FileSize Position() const;
     VFS::FileSize Size() const;
+    bool SetLength(VFS::FileSize length);
     // True when nothing was ever opened. Only the first close after a successful open is counted.
     bool Close();
 
@@ -38,6 +39,11 @@ public:
     static std::atomic<ThreadIORestrictionMode> ms_MainThreadRestrictionMode;
 
 private:
+    friend class FileSystemEntry;
+
+    // Reads and writes through the descriptor of a locked entry, which keeps owning it: the accessor
+    // counts as not opened, so that its Close leaves the file open.
+    void UseLockedEntry(const FileEntryData& locked);
     void HandleThreadAccessRestrictions() const;
 
     FileEntryData m_entry;

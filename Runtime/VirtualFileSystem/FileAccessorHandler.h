@@ -25,5 +25,6 @@ public:
     virtual bool Close(FileEntryData& entry) = 0;
     virtual bool Seek(FileEntryData& entry, VFS::FileOffset offset, FileOrigin origin) = 0;
     virtual VFS::FileSize Position(const FileEntryData& entry) = 0;
+    virtual bool SetLength(FileEntryData& entry, VFS::FileSize length) = 0;
     virtual VFS::FileSize Size(const FileEntryData& entry) = 0;
 };

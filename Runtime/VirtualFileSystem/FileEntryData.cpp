@@ -37,6 +37,14 @@ bool FileEntryData::CanHold(core::string_ref path)
     return path.size() <= kMaxEntryPathLength && (path.empty() || memchr(path.data(), '\0', path.size()) == nullptr);
 }
 
+const char* FileEntryData::Filename() const
+{
+    const char* slash = strrchr(m_path, '/');
+    if (slash == nullptr)
+        slash = strrchr(m_path, '\\');
+    return slash != nullptr ? slash + 1 : m_path;
+}
+
 void FileEntryData::CopyBinding(const FileEntryData& other)
 {
     memcpy(m_path, other.m_path, strlen(other.m_path) + 1);

@@ -20,6 +20,8 @@ struct FileEntryData
 
     // Whether the path fits whole: at most kMaxEntryPathLength characters and no NUL inside.
     static bool CanHold(core::string_ref path);
+    // The text after the last '/', else after the last '\', else the whole path.
+    const char* Filename() const;
 
     char m_path[kMaxEntryPathLength + 1];
     FileSystemHandler* m_handler;

@@ -4,6 +4,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
@@ -12,9 +13,23 @@ FileSystemEntry::FileSystemEntry(core::string_ref path)
     Set(path);
 }
 
+FileSystemEntry::FileSystemEntry(core::string_ref path, FileSystemHandler& handler)
+{
+    if (!StorePath(path))
+        return;
+    handler.InitializeFileEntry(*this);
+}
+
 void FileSystemEntry::Set(core::string_ref path)
 {
     static_cast<FileEntryData&>(*this) = FileEntryData();
+    // Handlers claim paths as they were given, before the separators are converted.
+    if (StorePath(path))
+        GetFileSystem().GetHandlerForPath(path)->InitializeFileEntry(*this);
+}
+
+bool FileSystemEntry::StorePath(core::string_ref path)
+{
     if (!CanHold(path))
     {
         m_lastError = kFileSystemErrorUnknown;
@@ -23,22 +38,13 @@ void FileSystemEntry::Set(core::string_ref path)
                            path.size(), kMaxEntryPathLength, path.data());
         else
             ErrorStringMsg("File path contains a NUL character: '%s'", path.data());
-        return;
+        return false;
     }
     if (!path.empty())
         memcpy(m_path, path.data(), path.size());
     m_path[path.size()] = '\0';
     ConvertSeparatorsToOxlen(m_path);
-    // Handlers claim paths as they were given, before the separators are converted.
-    GetFileSystem().GetHandlerForPath(path)->InitializeFileEntry(*this);
-}
-
-const char* FileSystemEntry::Filename() const
-{
-    const char* slash = strrchr(m_path, '/');
-    if (slash == nullptr)
-        slash = strrchr(m_path, '\\');
-    return slash != nullptr ? slash + 1 : m_path;
+    return true;
 }
 
 bool FileSystemEntry::Exists() const
@@ -86,7 +92,40 @@ bool FileSystemEntry::IsLocked() const
     return IsBound() && m_handler->IsLocked(*this);
 }
 
-bool FileSystemEntry::Lock(FileLockMode mode)
+bool FileSystemEntry::IsReadOnly() const
 {
-    return IsBound() && m_handler->Lock(*this, mode);
+    return IsBound() && m_handler->IsReadOnly(*this);
+}
+
+bool FileSystemEntry::SetReadOnly(bool readOnly)
+{
+    return IsBound() && m_handler->SetReadOnly(*this, readOnly);
+}
+
+DateTime FileSystemEntry::LastModified() const
+{
+    return IsBound() ? m_handler->LastModified(*this) : DateTime();
+}
+
+bool FileSystemEntry::Parent(FileSystemEntry* parent) const
+{
+    core::string path(kMemTempAlloc);
+    if (!IsBound() || !m_handler->Parent(*this, path))
+        return false;
+    parent->Set(path);
+    return true;
+}
+
+bool FileSystemEntry::ToLocal(core::string& localPath, VFS::FileSize& offset, VFS::FileSize& size) const
+{
+    return IsBound() && m_handler->ToLocal(*this, localPath, offset, size);
+}
+
+bool FileSystemEntry::Lock(FileLockMode mode, FileAccessor* accessor)
+{
+    if (!IsBound() || !m_handler->Lock(*this, mode))
+        return false;
+    if (accessor != nullptr)
+        accessor->UseLockedEntry(*this);
+    return true;
 }

@@ -4,8 +4,12 @@
 // message; failures of bound entries leave the handler's error in m_lastError.
 #include <cstdint>
 
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Containers/StringRef.h"
+#include "Runtime/Utilities/DateTime.h"
 #include "Runtime/VirtualFileSystem/FileEntryData.h"
+
+class FileAccessor;
 
 class FileSystemEntry : public FileEntryData
 {
@@ -13,6 +17,8 @@ public:
     FileSystemEntry() = default;
     explicit FileSystemEntry(core::string_ref path);
     explicit FileSystemEntry(const FileEntryData& data) : FileEntryData(data) {}
+    // Bound to the given handler without asking the file system which one claims the path.
+    FileSystemEntry(core::string_ref path, FileSystemHandler& handler);
 
     // Releases the current binding, stores the path with every '\' turned into '/' and binds it to
     // the handler that claims it. A path the entry cannot hold whole (longer than
@@ -21,13 +27,19 @@ public:
     void Set(core::string_ref path);
 
     const char* Path() const { return m_path; }
-    // The text after the last '/', else after the last '\', else the whole path.
-    const char* Filename() const;
 
     bool Exists() const;
     bool IsDir() const;
     bool IsFile() const;
     bool FolderExists() const { return IsDir() && Exists(); }
+    bool IsReadOnly() const;
+    bool SetReadOnly(bool readOnly);
+    // A default DateTime when unbound or unknown.
+    DateTime LastModified() const;
+    // The entry of the folder holding this one.
+    bool Parent(FileSystemEntry* parent) const;
+    // Where the entry's bytes live in the local file system.
+    bool ToLocal(core::string& localPath, VFS::FileSize& offset, VFS::FileSize& size) const;
     bool CreateAsDir();
     bool CreateAsFile();
     bool Delete(bool recursive);
@@ -35,19 +47,24 @@ public:
     VFS::FileSize Size() const;
     bool SetFlags(uint32_t mask, uint32_t flags);
     bool IsLocked() const;
-    // kExclusive opens the entry and holds the lock in it until kNoLock releases and closes it.
-    bool Lock(FileLockMode mode);
+    // kExclusive opens the entry and holds the lock in it until kNoLock releases and closes it. A
+    // given accessor then reads and writes through the locked file; it may be used only until the
+    // lock is released, and its Close leaves the file to the lock.
+    bool Lock(FileLockMode mode, FileAccessor* accessor = nullptr);
 
     // Copies a file or a directory tree to the destination, through the shared handler's own copy
     // when both entries belong to one, by streaming otherwise.
     bool CopyTo(FileSystemEntry& destination, FileSystemCopyMoveFlags flags);
     // Moves atomically when the handler can, otherwise by copying and deleting the source. With
-    // kFileSystemCopyMoveBackupDestination an existing destination is kept aside until the move
-    // succeeded and restored when it failed.
+    // kFileSystemCopyMoveBackupDestination an existing destination is kept aside (at its path with
+    // ".bak" appended) until the move succeeded and restored when it failed; when something already
+    // occupies that path, the move is refused with a logged error.
     bool Move(FileSystemEntry& destination, FileSystemCopyMoveFlags flags);
     bool MoveByCopying(FileSystemEntry& destination, FileSystemCopyMoveFlags flags);
 
 private:
+    // Stores the path with '/' separators; a path that does not fit whole is logged and refused.
+    bool StorePath(core::string_ref path);
     bool IsBound() const { return m_handler != nullptr; }
     bool SharesHandlersWith(const FileEntryData& other) const
     {

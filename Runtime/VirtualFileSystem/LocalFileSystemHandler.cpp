@@ -9,6 +9,11 @@
 char LocalFileSystemHandler::applicationPath[kMaxEntryPathLength + 1];
 char LocalFileSystemHandler::currentDirectory[kMaxEntryPathLength + 1];
 
+bool LocalFileSystemHandler::CanHandle(core::string_ref) const
+{
+    return true;
+}
+
 bool LocalFileSystemHandler::IsAbsoluteFilePath(core::string_ref path)
 {
     return !path.empty() && path[0] == '/';
@@ -22,6 +27,32 @@ void LocalFileSystemHandler::InitializeFileEntry(FileEntryData& entry)
 
 void LocalFileSystemHandler::DestroyFileEntry(FileEntryData&) {}
 
+const char* LocalFileSystemHandler::Name() const
+{
+    return "Local";
+}
+
+bool LocalFileSystemHandler::MakeLocal(FileEntryData& entry, bool force)
+{
+    return !force && Exists(entry);
+}
+
+bool LocalFileSystemHandler::ToLocal(const FileEntryData& entry, core::string& localPath, VFS::FileSize& offset,
+                                     VFS::FileSize& size)
+{
+    if (!Exists(entry))
+        return false;
+    localPath.assign(entry.m_path);
+    offset = 0;
+    size = Size(entry);
+    return true;
+}
+
+bool LocalFileSystemHandler::CanConvertToAbsolutePath(core::string_ref)
+{
+    return true;
+}
+
 core::string LocalFileSystemHandler::GetApplicationPath()
 {
     return core::string(applicationPath, kMemTempAlloc);
@@ -33,9 +64,38 @@ core::string LocalFileSystemHandler::GetApplicationFolder()
     return core::string(DeleteLastPathNameComponent(path), kMemTempAlloc);
 }
 
+core::string LocalFileSystemHandler::GetApplicationContentsPath()
+{
+    core::string path = GetApplicationFolder();
+    path.append("/Data");
+    return path;
+}
+
+core::string LocalFileSystemHandler::GetApplicationManagedPath()
+{
+    core::string path = GetApplicationContentsPath();
+    path.append("/Managed");
+    return path;
+}
+
+core::string LocalFileSystemHandler::GetExecutablePath()
+{
+    return GetApplicationPath();
+}
+
+core::string LocalFileSystemHandler::GetSharedApplicationDataFolder()
+{
+    return core::string(kMemTempAlloc);
+}
+
 core::string LocalFileSystemHandler::LastErrorMessage()
 {
     return core::string(kMemTempAlloc);
+}
+
+int LocalFileSystemHandler::LastError()
+{
+    return 0;
 }
 
 core::string LocalFileSystemHandler::CurrentDirectory()

@@ -1,8 +1,10 @@
 #include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -10,14 +12,16 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/FileCounters.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Utilities/StringComparison.h"
+#include "Runtime/VirtualFileSystem/EnumerationFilter.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 
@@ -25,6 +29,8 @@ static_assert(kExclusive == LOCK_EX && kNoLock == LOCK_UN, "lock modes are the a
 
 namespace
 {
+std::atomic<LocalFileSystemPosix::ReadReporter> s_ReadReporter{nullptr};
+
 // Copies move at most this much at a time.
 constexpr uint64_t kCopyChunkSize = 65536;
 // The largest count one system write is given.
@@ -84,11 +90,57 @@ bool IsSkipped(const char* name, bool isDir, FileEnumerationFlag flags)
         return true;
     if (isDir && (flags & (hidden ? kEnumerateSkipHiddenDirectories : kEnumerateSkipDirectories)))
         return true;
-    if ((flags & kEnumerateSkipBlacklist) && (hidden || StrIEquals(name, "cvs") || EndsWith(name, '~')))
+    if ((flags & kEnumerateSkipBlacklist) && IsBlacklistedEntryName(name))
         return true;
-    return (flags & kEnumerateSkipTmp) && !isDir && EndsWithCaseInsensitive(name, strlen(name), ".tmp", 4);
+    return (flags & kEnumerateSkipTmp) && !isDir && IsTemporaryFileName(name);
+}
+
+// Calls visit(fullPath, name) for every entry of the folder but "." and "..", until visit answers
+// false. False when the folder cannot be opened or visit stopped the walk.
+template <typename Visit>
+bool ForEachFolderEntry(const char* path, Visit visit)
+{
+    DIR* directory = opendir(path);
+    if (directory == nullptr)
+        return false;
+    core::string prefix(path, kMemTempAlloc);
+    if (prefix.empty() || prefix.back() != '/')
+        prefix.push_back('/');
+    bool result = true;
+    core::string fullPath(kMemTempAlloc);
+    while (const dirent* item = readdir(directory))
+    {
+        const char* name = item->d_name;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+            continue;
+        fullPath.assign(prefix);
+        fullPath.append(name, strnlen(name, 1024));
+        if (!visit(fullPath, name))
+        {
+            result = false;
+            break;
+        }
+    }
+    closedir(directory);
+    return result;
+}
+
+// A shortened path would name another entry: an entry whose path does not fit is left out, with
+// its contents.
+bool FitsEntry(const core::string& fullPath, const char* name, const char* folder)
+{
+    if (fullPath.size() <= kMaxEntryPathLength)
+        return true;
+    ErrorStringMsg("Skipping '%.64s...' while listing '%s': its path is longer than %u characters", name, folder,
+                   kMaxEntryPathLength);
+    return false;
 }
 } // namespace
+
+void LocalFileSystemPosix::SetReadReporter(ReadReporter reporter)
+{
+    s_ReadReporter.store(reporter, std::memory_order_release);
+}
 
 LocalFileSystemPosix::LocalFileSystemPosix() : m_HomeDirectory(kMemString) {}
 
@@ -157,6 +209,8 @@ bool LocalFileSystemPosix::Read(FileEntryData& entry, uint64_t size, void* buffe
     {
         *bytesRead = uint64_t(result);
         FileCounters::AddBytesRead(uint64_t(result));
+        if (ReadReporter reporter = s_ReadReporter.load(std::memory_order_acquire))
+            reporter(uint64_t(result), buffer);
         return true;
     }
     entry.m_lastError = ConvertErrnoToFileSystemError(error);
@@ -242,6 +296,14 @@ VFS::FileSize LocalFileSystemPosix::Position(const FileEntryData& entry)
     return result < 0 ? 0 : VFS::FileSize(result);
 }
 
+bool LocalFileSystemPosix::SetLength(FileEntryData& entry, VFS::FileSize length)
+{
+    // A length beyond the signed range would reach the system as a negative one.
+    if (length > VFS::FileSize(std::numeric_limits<off_t>::max()))
+        return false;
+    return RetryWhileInterrupted([&] { return truncate(entry.m_path, off_t(length)); }) == 0;
+}
+
 VFS::FileSize LocalFileSystemPosix::Size(const FileEntryData& entry)
 {
     struct stat status;
@@ -261,6 +323,27 @@ core::string LocalFileSystemPosix::ToAbsolute(core::string_ref path)
     return AppendPathName(CurrentDirectory(), path);
 }
 
+bool LocalFileSystemPosix::Parent(const FileEntryData& entry, core::string& parent)
+{
+    char path[kMaxEntryPathLength + 1];
+    memcpy(path, entry.m_path, strlen(entry.m_path) + 1);
+    ConvertSeparatorsToOxlen(path);
+    size_t length = strlen(path);
+    while (length > 0 && path[length - 1] == '/')
+        --length;
+    path[length] = '\0';
+    const char* slash = strrchr(path, '/');
+    if (slash == nullptr)
+        return false;
+    parent.assign(path, size_t(slash - path));
+    return true;
+}
+
+const char* LocalFileSystemPosix::Filename(const FileEntryData& entry)
+{
+    return entry.Filename();
+}
+
 bool LocalFileSystemPosix::IsDir(const FileEntryData& entry)
 {
     struct stat status;
@@ -277,6 +360,26 @@ bool LocalFileSystemPosix::IsSymLink(const FileEntryData& entry)
 {
     struct stat status;
     return lstat(entry.m_path, &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+bool LocalFileSystemPosix::IsHidden(const FileEntryData&)
+{
+    return false;
+}
+
+bool LocalFileSystemPosix::IsReadOnly(const FileEntryData& entry)
+{
+    struct stat status;
+    return lstat(entry.m_path, &status) == 0 && (status.st_mode & S_IWUSR) == 0;
+}
+
+DateTime LocalFileSystemPosix::LastModified(const FileEntryData& entry)
+{
+    DateTime time;
+    struct stat status;
+    if (Status(entry.m_path, status))
+        UnixTimeToOxlenTime(long(status.st_mtime), time);
+    return time;
 }
 
 bool LocalFileSystemPosix::IsLocked(const FileEntryData& entry)
@@ -340,16 +443,34 @@ bool LocalFileSystemPosix::Delete(FileEntryData& entry, bool recursive)
     {
         if (recursive)
         {
-            dynamic_block_array<FileEntryInfo, 32> children(kMemTempAlloc);
-            void* cookie = nullptr;
-            Enumerate(entry.m_path, &children, false, &cookie, kEnumerateAll);
+            // Every name, also of entries a listing leaves out (a link that points nowhere), so that
+            // the folder can be emptied; collected first, as the folder changes while it is emptied.
+            dynamic_array<core::string> children(kMemTempAlloc);
+            ForEachFolderEntry(entry.m_path, [&](const core::string& fullPath, const char* name) {
+                if (FitsEntry(fullPath, name, entry.m_path))
+                    children.push_back(core::string(fullPath, kMemTempAlloc));
+                return true;
+            });
             // Each child through its own binding: whichever handler owns it deletes it.
-            for (size_t i = 0; i < children.size(); ++i)
-                FileSystemEntry(children[i].path).Delete(true);
+            for (const core::string& child : children)
+                FileSystemEntry(child).Delete(true);
         }
         return rmdir(entry.m_path) == 0;
     }
     return unlink(entry.m_path) == 0;
+}
+
+bool LocalFileSystemPosix::Target(const FileEntryData& entry, FileSystemEntry& target)
+{
+    // The system writes up to PATH_MAX bytes: a smaller buffer could overflow.
+    char resolved[PATH_MAX];
+    if (realpath(entry.m_path, resolved) == nullptr)
+        return false;
+    // A resolved path the entry cannot hold whole would name another file.
+    if (!FileEntryData::CanHold(resolved))
+        return false;
+    target.Set(resolved);
+    return true;
 }
 
 bool LocalFileSystemPosix::Lock(FileEntryData& entry, FileLockMode mode)
@@ -368,6 +489,17 @@ bool LocalFileSystemPosix::Lock(FileEntryData& entry, FileLockMode mode)
         return true;
     Close(entry);
     return false;
+}
+
+bool LocalFileSystemPosix::SetReadOnly(FileEntryData& entry, bool readOnly)
+{
+    // The mode is read from what chmod changes: through a link, that is the file it points to.
+    struct stat status;
+    if (!Status(entry.m_path, status))
+        return false;
+    const mode_t permissions = status.st_mode & 07777;
+    const mode_t mode = readOnly ? permissions & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : permissions | S_IWUSR;
+    return chmod(entry.m_path, mode) == 0;
 }
 
 bool LocalFileSystemPosix::Copy(FileEntryData& from, FileEntryData& to)
@@ -426,29 +558,17 @@ bool LocalFileSystemPosix::AtomicMove(FileEntryData& from, FileEntryData& to)
 bool LocalFileSystemPosix::Enumerate(const char* path, dynamic_block_array<FileEntryInfo, 32>* out, bool recursive,
                                      void** cookie, FileEnumerationFlag flags)
 {
-    DIR* directory = opendir(path);
-    if (directory == nullptr)
-        return false;
-    core::string prefix(path, kMemTempAlloc);
-    if (prefix.empty() || prefix.back() != '/')
-        prefix.push_back('/');
-
-    bool result = true;
-    core::string fullPath(kMemTempAlloc);
-    while (const dirent* item = readdir(directory))
-    {
-        const char* name = item->d_name;
-        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
-            continue;
-        fullPath.assign(prefix);
-        fullPath.append(name, strnlen(name, 1024));
-        struct stat status = {};
-        Status(fullPath.c_str(), status);
+    return ForEachFolderEntry(path, [&](const core::string& fullPath, const char* name) {
+        // An entry whose status cannot be read (it vanished, or a link points nowhere) cannot be
+        // described truthfully, so it is left out.
+        struct stat status;
+        if (!Status(fullPath.c_str(), status))
+            return true;
         struct stat linkStatus = {};
         const bool isLink = lstat(fullPath.c_str(), &linkStatus) == 0 && S_ISLNK(linkStatus.st_mode);
         const bool isDir = S_ISDIR(status.st_mode);
         if (flags != kEnumerateAll && IsSkipped(name, isDir, flags))
-            continue;
+            return true;
 
         if (flags & kEnumerateSizeOnly)
         {
@@ -458,33 +578,49 @@ bool LocalFileSystemPosix::Enumerate(const char* path, dynamic_block_array<FileE
         }
         else
         {
-            // A shortened path would name another entry: such an entry is left out, with its contents.
-            if (fullPath.size() > kMaxEntryPathLength)
-            {
-                ErrorStringMsg("Skipping '%.64s...' while listing '%s': its path is longer than %u characters", name,
-                               path, kMaxEntryPathLength);
-                continue;
-            }
+            if (!FitsEntry(fullPath, name, path))
+                return true;
             FileEntryInfo& info = out->emplace_back();
-            memset(&info, 0, sizeof(info));
+            info = FileEntryInfo();
             memcpy(info.path, fullPath.c_str(), fullPath.size() + 1);
+            UnixTimeToOxlenTime(long(status.st_mtime), info.m_lastModified);
             info.m_isDir = isDir;
             info.m_isSymLink = isLink;
             info.m_isHidden = IsHiddenName(name);
         }
-        if (recursive && isDir && !isLink && !Enumerate(fullPath.c_str(), out, recursive, cookie, flags))
-        {
-            result = false;
-            break;
-        }
-    }
-    closedir(directory);
-    return result;
+        return !(recursive && isDir && !isLink) || Enumerate(fullPath.c_str(), out, recursive, cookie, flags);
+    });
+}
+
+bool LocalFileSystemPosix::Touch(FileEntryData& entry)
+{
+    return utime(entry.m_path, nullptr) == 0;
+}
+
+bool LocalFileSystemPosix::SetFileTimeStamp(FileEntryData& entry, const DateTime& time)
+{
+    long seconds = 0;
+    OxlenTimeToUnixTime(time, seconds);
+    utimbuf times;
+    times.actime = time_t(seconds);
+    times.modtime = time_t(seconds);
+    return utime(entry.m_path, &times) == 0;
 }
 
 bool LocalFileSystemPosix::Exists(const FileEntryData& entry)
 {
     return access(entry.m_path, F_OK) == 0;
+}
+
+core::string LocalFileSystemPosix::GetUserAppCacheFolder()
+{
+    core::string folder = GetUserAppDataFolder();
+    if (folder.empty())
+        return folder;
+    folder.append("/Caches");
+    if (access(folder.c_str(), F_OK) != 0)
+        mkdir(folder.c_str(), 0755);
+    return folder;
 }
 
 core::string LocalFileSystemPosix::GetUserAppDataFolder()
@@ -507,6 +643,20 @@ core::string LocalFileSystemPosix::GetUserConfigFolder()
         mkdir(folder.c_str(), 0700);
     }
     return folder;
+}
+
+bool LocalFileSystemPosix::GetAvailableDiskSpace(const char* path, uint64_t& bytes)
+{
+    if (path == nullptr)
+        path = "";
+    struct statvfs volume;
+    if (RetryWhileInterrupted([&] { return statvfs(path, &volume); }) != 0)
+    {
+        printf_console("statvfs failed with errno=%d; path was %s\n", errno, path);
+        return false;
+    }
+    bytes = uint64_t(volume.f_bavail) * uint64_t(volume.f_frsize);
+    return true;
 }
 
 core::string LocalFileSystemPosix::GetHomeDirectoryPath()

@@ -13,6 +13,27 @@ constexpr size_t kFramingSize = sizeof(proto::BlockHeader) + sizeof(proto::Block
 
 BufferSerializer::BufferSerializer(uint64_t threadId) : m_ThreadId(threadId) {}
 
+BufferSerializer::LockScope::LockScope(BufferSerializer& serializer, Attempt attempt)
+{
+    if (!serializer.IsLocked())
+        return;
+    ReadWriteSpinLock& spinLock = serializer.m_SpinLock;
+    if (attempt == kWait)
+        spinLock.WriteLock();
+    else if (!spinLock.TryWriteLock())
+    {
+        m_Entered = false;
+        return;
+    }
+    m_Held = &spinLock;
+}
+
+BufferSerializer::LockScope::~LockScope()
+{
+    if (m_Held != nullptr)
+        m_Held->WriteUnlock();
+}
+
 bool BufferSerializer::AcquireNewBuffer(size_t needed)
 {
     // Only the owning thread starts blocks; others only hand them on.
@@ -68,15 +89,15 @@ DispatchBuffer* BufferSerializer::DetachBuffer()
 
 void BufferSerializer::Flush()
 {
-    LockIfNeeded();
+    LockScope lock(*this);
     if (GetPayloadSize() != 0)
         ReleaseBuffer();
-    UnlockIfNeeded();
 }
 
 bool BufferSerializer::TryFlush(bool discard)
 {
-    if (m_Locked && !m_SpinLock.TryWriteLock())
+    LockScope lock(*this, LockScope::kTryOnce);
+    if (!lock.Entered())
         return false;
     if (GetPayloadSize() != 0)
     {
@@ -85,7 +106,6 @@ bool BufferSerializer::TryFlush(bool discard)
         else
             ReleaseBuffer();
     }
-    UnlockIfNeeded();
     return true;
 }
 

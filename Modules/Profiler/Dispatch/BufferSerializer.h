@@ -6,10 +6,11 @@
 //
 // One thread writes messages. When `locked` is set another thread may flush the block at frame
 // boundaries, so every message and every flush holds the spin lock; a serializer that only its
-// owner ever flushes clears `locked` and writes without it.
+// owner ever flushes clears `locked` and writes without it. Both switches are set by other threads
+// (registration, Profiler::Shutdown) while the owner writes.
 //
-// Every message writer follows one pattern: lock when locked; Reserve() room (which may start a
-// new block); write at the cursor; unlock. A message that no buffer can hold is dropped.
+// Every message writer follows one pattern: a LockScope; Reserve() room (which may start a new
+// block); write at the cursor. A message that no buffer can hold is dropped.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -42,10 +43,10 @@ public:
     // `discard` the block's data is dropped and its buffer kept for reuse.
     bool TryFlush(bool discard);
 
-    bool IsDisabled() const { return m_Disabled; }
-    void SetDisabled(bool disabled) { m_Disabled = disabled; }
-    bool IsLocked() const { return m_Locked; }
-    void SetLocked(bool locked) { m_Locked = locked; }
+    bool IsDisabled() const { return m_Disabled.load(std::memory_order_relaxed); }
+    void SetDisabled(bool disabled) { m_Disabled.store(disabled, std::memory_order_relaxed); }
+    bool IsLocked() const { return m_Locked.load(std::memory_order_relaxed); }
+    void SetLocked(bool locked) { m_Locked.store(locked, std::memory_order_relaxed); }
     uint64_t GetThreadId() const { return m_ThreadId; }
     bool HasBuffer() const { return m_CurrentBuffer != nullptr; }
     // True while the owning thread starts a new block. Whatever that does on the way (an allocation
@@ -59,16 +60,30 @@ protected:
     // Receives every finished buffer, also one released empty (used size 0).
     virtual void ReleaseBuffer(DispatchBuffer* buffer) = 0;
 
-    void LockIfNeeded()
+    // Holds the spin lock for one message or one flush when the serializer is locked. The switch is
+    // read once, when the scope opens: another thread may flip it before the scope ends, and the
+    // scope releases exactly what it took.
+    class LockScope
     {
-        if (m_Locked)
-            m_SpinLock.WriteLock();
-    }
-    void UnlockIfNeeded()
-    {
-        if (m_Locked)
-            m_SpinLock.WriteUnlock();
-    }
+    public:
+        enum Attempt
+        {
+            kWait,
+            kTryOnce,
+        };
+        explicit LockScope(BufferSerializer& serializer, Attempt attempt = kWait);
+        ~LockScope();
+        LockScope(const LockScope&) = delete;
+        LockScope& operator=(const LockScope&) = delete;
+
+        // False only after kTryOnce found the lock held by another thread.
+        bool Entered() const { return m_Entered; }
+
+    private:
+        // The lock this scope holds; null when it holds none.
+        ReadWriteSpinLock* m_Held = nullptr;
+        bool m_Entered = true;
+    };
 
     // Room for `reservation` bytes at the cursor, starting a new block when the current one is
     // too full. False when no buffer can hold them: the caller drops its message.
@@ -112,8 +127,8 @@ protected:
 
 private:
     std::atomic<bool> m_SwitchingBuffer{false};
-    bool m_Disabled = false;
-    bool m_Locked = true;
+    std::atomic<bool> m_Disabled{false};
+    std::atomic<bool> m_Locked{true};
     ReadWriteSpinLock m_SpinLock;
     // Buffer start + capacity - 8: the footer always fits.
     uint8_t* m_WriteLimit = nullptr;

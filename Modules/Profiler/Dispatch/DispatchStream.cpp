@@ -5,6 +5,10 @@
 #include "Modules/Profiler/Dispatch/Dispatcher.h"
 #include "Modules/Profiler/Public/Profiler.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectLock.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Utilities/OxlenVersion.h"
@@ -19,6 +23,15 @@ constexpr size_t kProfilerStateReservation = 28;
 size_t StringSize(const char* text)
 {
     return sizeof(uint32_t) + strlen(text);
+}
+
+// The game object a component is attached to; 0 for other objects and detached components.
+int32_t GameObjectInstanceID(const Object& object)
+{
+    if (!object.IsDerivedFrom<Oxlen::Component>())
+        return 0;
+    const GameObject* gameObject = static_cast<const Oxlen::Component&>(object).GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetInstanceID() : 0;
 }
 } // namespace
 
@@ -39,6 +52,7 @@ DispatchStream::DispatchStream(const MemLabelId& label, Profiler* profiler, Prof
         m_GlobalDataSerializers.push_back(&DispatchStream::WriteCategoryStates);
     if (manager != nullptr)
         m_GlobalDataSerializers.push_back(&DispatchStream::WriteSamplerInfos);
+    m_GlobalDataSerializers.push_back(&DispatchStream::WriteOxlenObjects);
     m_GlobalDataSerializers.push_back(&DispatchStream::WriteGfxResources);
 }
 
@@ -147,7 +161,7 @@ void DispatchStream::WriteCategoryInfos()
         WriteValue(uint16_t(proto::kMessageCategoryInfo));
         WriteValue(category->id);
         WriteValue(uint16_t(category->GetColor()));
-        WriteValue(category->flags);
+        WriteValue(category->flags.load(std::memory_order_relaxed));
         WriteString(category->name);
     }
 }
@@ -187,7 +201,7 @@ void DispatchStream::WriteSamplerInfos()
             continue;
         WriteValue(uint16_t(proto::kMessageMarkerInfo));
         WriteValue(marker->id);
-        WriteValue(marker->flags);
+        WriteValue(marker->flags.load(std::memory_order_relaxed));
         WriteValue(marker->categoryId);
         WriteString(marker->name);
         WriteValue(uint8_t(descriptions));
@@ -198,6 +212,51 @@ void DispatchStream::WriteSamplerInfos()
             WriteValue(desc->unit);
             WriteString(desc->name);
         }
+    }
+}
+
+void DispatchStream::WriteOxlenObjects()
+{
+    if (m_OxlenObjectsWritten)
+        return;
+    m_OxlenObjectsWritten = true;
+    const RTTI::RuntimeTypeArray& types = RTTI::GetRuntimeTypes();
+    for (int32_t i = 0; i < types.count; ++i)
+    {
+        const RTTI* type = types.types[i];
+        // u16 type, u32 type index, i32 base type index, name.
+        if (!Reserve(2 + 4 + 4 + StringSize(type->className)))
+            continue;
+        WriteValue(uint16_t(proto::kMessageTypeInfo));
+        WriteValue(type->typeIndex);
+        WriteValue(type->baseType != nullptr ? int32_t(type->baseType->typeIndex) : int32_t(-1));
+        WriteString(type->className);
+    }
+    if (Object::ms_IDToPointer == nullptr)
+        return;
+    AutoObjectLockForRead lock;
+    for (const auto& entry : *Object::ms_IDToPointer)
+    {
+        const Object* object = entry.second;
+        // -1 and -2 are no objects of their own.
+        if (object == nullptr || entry.first == -1 || entry.first == -2)
+            continue;
+        const char* name = object->GetName();
+        // u16 type, i32 instance id, i32 game object, name, u32 type index, i32 file index, i64 local
+        // id, u32 root salt, u32 root index.
+        if (!Reserve(2 + 4 + 4 + StringSize(name) + 4 + 4 + 8 + 4 + 4))
+            continue;
+        const AllocationRootWithSalt root = object->GetMemoryLabel().rootReference;
+        WriteValue(uint16_t(proto::kMessageObjectInfo));
+        WriteValue(entry.first);
+        WriteValue(GameObjectInstanceID(*object));
+        WriteString(name);
+        WriteValue(object->GetRuntimeTypeIndex());
+        // Objects of serialized files are not loaded yet: every object is at {0, 0}.
+        WriteValue(int32_t(0));
+        WriteValue(int64_t(0));
+        WriteValue(root.m_Salt);
+        WriteValue(root.m_RootReferenceIndex);
     }
 }
 
@@ -309,6 +368,7 @@ void DispatchStream::SetGlobalDataWritten()
 {
     m_HeaderWritten = true;
     m_ThreadInfosWritten = true;
+    m_OxlenObjectsWritten = true;
     m_GfxResourcesWritten = true;
     if (m_Profiler != nullptr)
         m_CategoryStateCounterSeen = m_Profiler->GetCategoryStateChangeCounter();

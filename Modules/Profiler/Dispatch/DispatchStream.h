@@ -2,7 +2,8 @@
 // One output of the capture stream (a file, or data messages to a connected tool). It writes the
 // 56-byte header first, then every thread buffer the dispatcher hands it, each preceded by the
 // stream's own global-data block whenever something new appeared: threads, categories, category
-// states, markers, graphics resources. A reader thus meets every id after its announcement.
+// states, markers, the engine's types and objects, graphics resources. A reader thus meets every id
+// after its announcement.
 //
 // An output that cannot take data yet (WriteBlock refuses) keeps the buffers in order and retries
 // them before anything newer; they count against the pool's memory limit until written, dropped
@@ -70,6 +71,8 @@ private:
     void WriteCategoryInfos();
     void WriteCategoryStates();
     void WriteSamplerInfos();
+    // Once: every numbered type, then every registered object (under the object lock for reading).
+    void WriteOxlenObjects();
     void WriteGfxResources();
 
     static void OnCreateSamplerCallback(const Marker* marker, void* stream);
@@ -85,6 +88,7 @@ private:
     dynamic_array<const Category*> m_NewCategories;
     ReadWriteSpinLock m_NewCategoriesLock;
     uint32_t m_CategoryStateCounterSeen = 0xFFFFFFFFu;
+    bool m_OxlenObjectsWritten = false;
     bool m_GfxResourcesWritten = false;
     dynamic_array<const DispatchBuffer*> m_PendingBuffers;
 

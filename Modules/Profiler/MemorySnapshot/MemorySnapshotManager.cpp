@@ -65,6 +65,12 @@ uint32_t GetConnectedProfiler()
     return connection != nullptr ? connection->GetConnectedProfiler() : ProfilerConnection::kNoConnectedProfiler;
 }
 
+// Any peer of the player connection can send requests; only the profiler's tool is answered.
+bool IsFromConnectedProfiler(const GeneralConnection::MessageCallbackData& message)
+{
+    return IsProfilerConnected() && message.connectionId == GetConnectedProfiler();
+}
+
 void SendToTool(uint32_t connectionId, const OxlenGUID& messageId, const void* data, uint32_t size,
                 GeneralConnection::SendMode mode)
 {
@@ -141,15 +147,15 @@ void MemorySnapshotManager::OnEditorMemorySnapshotRequestMessage(const GeneralCo
         s_Manager->HandleSnapshotRequest(message);
 }
 
-void MemorySnapshotManager::OnEditorScreenshotRequestMessage(const GeneralConnection::MessageCallbackData&)
+void MemorySnapshotManager::OnEditorScreenshotRequestMessage(const GeneralConnection::MessageCallbackData& message)
 {
     if (s_Manager != nullptr)
-        s_Manager->HandleScreenshotRequest();
+        s_Manager->HandleScreenshotRequest(message);
 }
 
 void MemorySnapshotManager::HandleSnapshotRequest(const GeneralConnection::MessageCallbackData& message)
 {
-    if (!IsProfilerConnected() || message.connectionId != GetConnectedProfiler())
+    if (!IsFromConnectedProfiler(message))
         return;
     uint32_t flags = 0;
     if (message.size != sizeof(flags) || message.data == nullptr)
@@ -163,8 +169,10 @@ void MemorySnapshotManager::HandleSnapshotRequest(const GeneralConnection::Messa
     StartOperation(flags, false, core::string(kMemTempAlloc), true);
 }
 
-void MemorySnapshotManager::HandleScreenshotRequest()
+void MemorySnapshotManager::HandleScreenshotRequest(const GeneralConnection::MessageCallbackData& message)
 {
+    if (!IsFromConnectedProfiler(message))
+        return;
     if (m_ScreenshotOperation != nullptr)
     {
         ErrorString("Received a screenshot request, while there is still a screenshot operation in progress");

@@ -42,7 +42,8 @@ public:
     // leaves a screenshot pending for the same path); an empty path is an error.
     void StartOperation(uint32_t flags, bool takeScreenshot, const core::string& path, bool streamToEditor);
 
-    // The player-connection handlers of the two requests (the profiler connection registers them).
+    // The player-connection handlers of the two requests (the profiler connection registers them);
+    // both ignore every peer but the profiler connection's tool.
     static void OnEditorMemorySnapshotRequestMessage(const GeneralConnection::MessageCallbackData& message);
     static void OnEditorScreenshotRequestMessage(const GeneralConnection::MessageCallbackData& message);
 
@@ -59,7 +60,7 @@ public:
 
 private:
     void HandleSnapshotRequest(const GeneralConnection::MessageCallbackData& message);
-    void HandleScreenshotRequest();
+    void HandleScreenshotRequest(const GeneralConnection::MessageCallbackData& message);
     void StreamMemorySnapshotToEditor(uint32_t flags);
     void StreamMemorySnapshotToLocalStorage(const core::string& path, uint32_t flags);
     void EndOperation(bool abort);

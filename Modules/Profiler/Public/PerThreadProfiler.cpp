@@ -50,43 +50,39 @@ void PerThreadProfiler::ReleaseBuffer(DispatchBuffer* buffer)
 
 void PerThreadProfiler::EmitSample(uint16_t messageType, uint32_t markerId, uint64_t time)
 {
-    LockIfNeeded();
+    LockScope lock(*this);
     if (Reserve(kSampleReservation))
         WriteRecord(proto::Sample{messageType, proto::Sample::kNone, markerId, time});
-    UnlockIfNeeded();
 }
 
 void PerThreadProfiler::EmitSampleWithInstanceId(uint32_t markerId, uint64_t time, int32_t instanceId)
 {
-    LockIfNeeded();
+    LockScope lock(*this);
     if (Reserve(kSampleWithInstanceIdReservation))
         WriteRecord(proto::SampleWithInstanceId{
             {proto::kMessageBeginSampleWithInstanceId, proto::Sample::kNone, markerId, time}, instanceId});
-    UnlockIfNeeded();
 }
 
 void PerThreadProfiler::EmitFlowEvent(uint32_t flowId, uint8_t flowEventType)
 {
-    LockIfNeeded();
+    LockScope lock(*this);
     if (Reserve(kFlowEventReservation))
         WriteRecord(proto::FlowEventMessage{proto::kMessageFlowEvent, flowEventType, flowId});
-    UnlockIfNeeded();
 }
 
 bool PerThreadProfiler::EmitSampleWithMetadata(uint16_t messageType, uint32_t markerId, uint64_t time, uint8_t count)
 {
-    LockIfNeeded();
+    LockScope lock(*this);
     const bool reserved = Reserve(kSampleWithMetadataReservation);
     if (reserved)
         WriteRecord(proto::SampleWithMetadata{{messageType, proto::Sample::kNone, markerId, time}, count});
-    UnlockIfNeeded();
     return reserved;
 }
 
 void PerThreadProfiler::EmitMetaData(uint8_t type, const void* data, size_t size)
 {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    LockIfNeeded();
+    LockScope lock(*this);
     switch (type)
     {
         case kOxlenProfilerMarkerDataTypeString:
@@ -115,25 +111,23 @@ void PerThreadProfiler::EmitMetaData(uint8_t type, const void* data, size_t size
             }
             break;
     }
-    UnlockIfNeeded();
 }
 
 void PerThreadProfiler::EmitThreadInfo(uint32_t flags)
 {
     const uint64_t now = OxlenClassic::Platkit_Timer_GetHighPrecisionTimerTicks();
-    LockIfNeeded();
+    LockScope lock(*this);
     if (Reserve(m_GroupName.size() + m_ThreadName.size() + kThreadInfoReservation))
     {
         WriteRecord(proto::ThreadInfoMessage{proto::kMessageThreadInfo, GetThreadId(), now, flags});
         WriteString(m_GroupName.c_str());
         WriteString(m_ThreadName.c_str());
     }
-    UnlockIfNeeded();
 }
 
 void PerThreadProfiler::EmitFrame(uint64_t ticks, uint32_t frameIndex)
 {
-    LockIfNeeded();
+    LockScope lock(*this);
     if (GetPayloadSize() != 0)
         BufferSerializer::ReleaseBuffer();
     if (Reserve(kFrameReservation))
@@ -141,38 +135,34 @@ void PerThreadProfiler::EmitFrame(uint64_t ticks, uint32_t frameIndex)
         WriteRecord(proto::FrameMessage{proto::kMessageFrame, frameIndex, ticks});
         BufferSerializer::ReleaseBuffer();
     }
-    UnlockIfNeeded();
 }
 
 void PerThreadProfiler::EmitCleanupThread(uint64_t ticks)
 {
-    LockIfNeeded();
+    LockScope lock(*this);
     if (Reserve(kCleanupThreadReservation))
         WriteRecord(proto::CleanupThreadMessage{proto::kMessageCleanupThread, ticks});
-    UnlockIfNeeded();
 }
 
 void PerThreadProfiler::EmitCallstack(const uint64_t* frames, uint8_t frameCount)
 {
-    LockIfNeeded();
+    LockScope lock(*this);
     if (Reserve(sizeof(proto::CallstackMessage) + sizeof(uint64_t) * frameCount))
     {
         WriteRecord(proto::CallstackMessage{proto::kMessageCallstack, 0, frameCount});
         WriteBytes(frames, sizeof(uint64_t) * frameCount);
     }
-    UnlockIfNeeded();
 }
 
 void PerThreadProfiler::EmitAllProfilerStats(const int* words, size_t wordCount, uint32_t collectedModes)
 {
-    LockIfNeeded();
+    LockScope lock(*this);
     if (Reserve(sizeof(int) * wordCount + kAllProfilerStatsReservation))
     {
         WriteRecord(
             proto::AllProfilerStatsMessage{proto::kMessageAllProfilerStats, collectedModes, uint32_t(wordCount)});
         WriteBytes(words, sizeof(int) * wordCount);
     }
-    UnlockIfNeeded();
 }
 
 void PerThreadProfiler::EmitAudioInstanceData(const uint32_t* groupWords, size_t groupWordCount,
@@ -180,7 +170,7 @@ void PerThreadProfiler::EmitAudioInstanceData(const uint32_t* groupWords, size_t
                                               size_t clipWordCount, const uint8_t* names, size_t nameCount)
 {
     const size_t words = groupWordCount + dspWordCount + clipWordCount;
-    LockIfNeeded();
+    LockScope lock(*this);
     if (Reserve(sizeof(uint32_t) * words + nameCount + kAudioInstanceDataReservation))
     {
         WriteValue(uint16_t(proto::kMessageAudioInstanceData));
@@ -193,6 +183,5 @@ void PerThreadProfiler::EmitAudioInstanceData(const uint32_t* groupWords, size_t
         WriteValue(uint32_t(nameCount));
         WriteBytes(names, nameCount);
     }
-    UnlockIfNeeded();
 }
 } // namespace profiling

@@ -55,8 +55,6 @@ void Profiler::Initialize(bool startProfiling, size_t maxUsedMemory)
 
     profiler->m_BufferPool->SetMaxUsedMemorySize(maxUsedMemory);
     s_ProfilerInstance.store(profiler, std::memory_order_seq_cst);
-    // Started once the instance is published: the dispatcher thread registers itself with it.
-    profiler->m_Dispatcher->Start();
     profiler->InitializeInternalThread("", "Main Thread", &Profiler::OnProfilerFrameChanged, nullptr);
     if (!profiler->InitializeStartupProfilingToLogFile(startProfiling) && startProfiling)
     {
@@ -65,6 +63,9 @@ void Profiler::Initialize(bool startProfiling, size_t maxUsedMemory)
         profiler_set_enabled(true);
         SetModesCategoriesState(1, true);
     }
+    // Started last: the dispatcher thread registers itself with the published instance and writes
+    // the category states that start-up profiling has just set.
+    profiler->m_Dispatcher->Start();
 }
 
 Profiler::Profiler(const MemLabelId& label)
@@ -339,13 +340,12 @@ Category* Profiler::SetCategoryEnabled(uint16_t categoryId, bool enabled)
     Category* category = manager != nullptr ? manager->GetCategory(categoryId) : nullptr;
     if (category == nullptr)
         return nullptr;
-    const bool isEnabled = (category->flags & Category::kEnabled) != 0;
-    if (isEnabled != enabled)
-    {
-        category->flags =
-            uint16_t(enabled ? category->flags | Category::kEnabled : category->flags & ~Category::kEnabled);
+    // One atomic change of the one bit: the dispatcher reads the flags meanwhile.
+    const uint16_t before = enabled
+                                ? category->flags.fetch_or(Category::kEnabled, std::memory_order_relaxed)
+                                : category->flags.fetch_and(uint16_t(~Category::kEnabled), std::memory_order_relaxed);
+    if (((before & Category::kEnabled) != 0) != enabled)
         m_CategoryStateChangeCounter.fetch_add(1, std::memory_order_acq_rel);
-    }
     return category;
 }
 
@@ -358,7 +358,7 @@ void Profiler::GetCategoryStates(dynamic_array<proto::CategoryState>& out)
     dynamic_array<Category*> categories(kMemTempAlloc);
     manager->GetAllCategories(categories);
     for (const Category* category : categories)
-        out.push_back(proto::CategoryState{category->id, category->flags});
+        out.push_back(proto::CategoryState{category->id, category->flags.load(std::memory_order_relaxed)});
 }
 
 void Profiler::AddDispatchStream(DispatchStream* stream)

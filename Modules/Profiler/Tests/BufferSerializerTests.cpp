@@ -1,4 +1,6 @@
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,13 +36,19 @@ public:
 
     void Write(const std::string& bytes)
     {
-        LockIfNeeded();
+        WriteWhile(bytes, [] {});
+    }
+    // A write during which another thread acts on the serializer (`meanwhile`).
+    void WriteWhile(const std::string& bytes, const std::function<void()>& meanwhile)
+    {
+        LockScope lock(*this);
+        meanwhile();
         if (Reserve(bytes.size()))
             WriteBytes(bytes.data(), bytes.size());
-        UnlockIfNeeded();
     }
-    void HoldLock() { LockIfNeeded(); }
-    void DropLock() { UnlockIfNeeded(); }
+    // The lock as a flushing thread holds it.
+    void HoldLock() { m_Held.emplace(*this); }
+    void DropLock() { m_Held.reset(); }
     const uint8_t* Cursor() const { return m_WriteCursor; }
 
     std::vector<std::string> released;
@@ -61,6 +69,7 @@ protected:
 
 private:
     profiling::DispatchBuffersPool& m_Pool;
+    std::optional<LockScope> m_Held;
 };
 
 BlockHeader HeaderOf(const std::string& block)
@@ -148,6 +157,27 @@ TEST_F(BufferSerializerTest, TryFlushFailsWhileTheWriterHoldsTheLock)
     EXPECT_EQ(serializer.released.size(), 1u);
 }
 
+// Shutdown switches every serializer to locked while their threads may be writing.
+TEST_F(BufferSerializerTest, AWriteReleasesExactlyTheLockItTook)
+{
+    // Unlocked when the write starts: a flusher that takes the lock meanwhile keeps it.
+    serializer.SetLocked(false);
+    serializer.WriteWhile("a",
+                          [&]
+                          {
+                              serializer.SetLocked(true);
+                              serializer.HoldLock();
+                          });
+    EXPECT_FALSE(serializer.TryFlush(false)) << "the write released the flusher's lock";
+    serializer.DropLock();
+    EXPECT_TRUE(serializer.TryFlush(false));
+
+    // Locked when the write starts: the lock is free afterwards, though the switch was cleared.
+    serializer.WriteWhile("b", [&] { serializer.SetLocked(false); });
+    serializer.SetLocked(true);
+    EXPECT_TRUE(serializer.TryFlush(false)) << "the write kept its lock";
+}
+
 TEST_F(BufferSerializerTest, AMessageLargerThanAnyBufferIsDropped)
 {
     serializer.Write("before");
@@ -179,7 +209,7 @@ protected:
     {
         profiler.Flush();
         dispatch.dispatcher.Update();
-        return capture::Read(stream.bytes);
+        return capture::Read(stream.Bytes());
     }
 
     UnthreadedDispatch dispatch;
@@ -203,7 +233,7 @@ TEST_F(PerThreadProfilerTest, AFrameBlockHoldsOnlyTheFrameMessage)
     ASSERT_EQ(blocks.size(), 2u) << "the pending data, then the frame alone";
     const capture::Block& frameBlock = blocks[1];
     EXPECT_EQ(frameBlock.length, 14u);
-    const std::string bytes = stream.bytes.substr(frameBlock.offset, 42);
+    const std::string bytes = stream.Bytes().substr(frameBlock.offset, 42);
     unsigned char expected[42] = {0xAD, 0x7E, 0x0C, 0xB1, 1, 0, 0,  0, 0, 0, 0,    0,    0,    0,
                                   0,    0,    14,   0,    0, 0, 34, 0, 3, 0, 0,    0,    8,    7,
                                   6,    5,    4,    3,    2, 1, 2,  0, 0, 0, 0x07, 0xF0, 0x0C, 0xB1};
@@ -241,7 +271,7 @@ TEST_F(PerThreadProfilerTest, ALongTextContinuesInTheNextBlock)
     EXPECT_EQ(samples[0].values[0].bytes, text) << "stored whole, without its terminator";
     // The second block's payload starts with the continuation of the text.
     const capture::Block& second = blocks[1];
-    const std::string continued = stream.bytes.substr(second.offset + 20, 16);
+    const std::string continued = stream.Bytes().substr(second.offset + 20, 16);
     EXPECT_NE(text.find(continued), std::string::npos);
 }
 } // namespace

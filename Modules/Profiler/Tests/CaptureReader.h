@@ -45,6 +45,15 @@ struct Message
     std::vector<int32_t> words;
     // Audio instance data: the group, DSP and clip words; the name bytes are in `name`.
     std::vector<std::vector<int32_t>> wordArrays;
+    // Type info: the type's index and its base's (-1 for a root); the type name is in `name`.
+    // Object info: the id is in `instanceId`, the name in `name`.
+    uint32_t typeIndex = 0;
+    int32_t baseTypeIndex = 0;
+    int32_t gameObjectId = 0;
+    int32_t fileIndex = 0;
+    int64_t localId = 0;
+    uint32_t rootSalt = 0;
+    uint32_t rootIndex = 0;
 };
 
 struct MarkerInfo
@@ -260,6 +269,13 @@ inline bool ReadMessage(Cursor& cursor, Capture& capture, Message& message)
             }
             return cursor.ReadString(message.name);
         }
+        case kMessageTypeInfo:
+            return cursor.Read(message.typeIndex) && cursor.Read(message.baseTypeIndex) &&
+                   cursor.ReadString(message.name);
+        case kMessageObjectInfo:
+            return cursor.Read(message.instanceId) && cursor.Read(message.gameObjectId) &&
+                   cursor.ReadString(message.name) && cursor.Read(message.typeIndex) && cursor.Read(message.fileIndex) &&
+                   cursor.Read(message.localId) && cursor.Read(message.rootSalt) && cursor.Read(message.rootIndex);
         case kMessageGfxResourceInfo:
         {
             std::string skipped;

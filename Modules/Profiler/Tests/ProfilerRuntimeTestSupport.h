@@ -2,7 +2,9 @@
 // Shared by the profiler runtime tests: an output stream that keeps what it is given in memory (and
 // can refuse, like a tool that is not connected), and a dispatcher without its thread, so that a
 // test decides when queued buffers are written.
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -21,8 +23,15 @@ public:
     }
     ~MemoryDispatchStream() override { Flush(); }
 
-    std::string bytes;
-    bool refuse = false;
+    // What was written so far; the dispatcher thread may be writing meanwhile.
+    std::string Bytes() const
+    {
+        std::lock_guard<std::mutex> lock(m_BytesMutex);
+        return m_Bytes;
+    }
+
+    // Switched by the test while the dispatcher thread writes.
+    std::atomic<bool> refuse{false};
     size_t blocksWritten = 0;
 
 protected:
@@ -30,10 +39,15 @@ protected:
     {
         if (refuse)
             return false;
-        bytes.append(reinterpret_cast<const char*>(data), size);
+        std::lock_guard<std::mutex> lock(m_BytesMutex);
+        m_Bytes.append(reinterpret_cast<const char*>(data), size);
         ++blocksWritten;
         return true;
     }
+
+private:
+    mutable std::mutex m_BytesMutex;
+    std::string m_Bytes;
 };
 
 // A pool and a dispatcher that runs on the test's thread (Update writes what is queued).

@@ -22,6 +22,7 @@
 #include "Runtime/Profiler/BuiltinMarkers.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Profiler/Tests/ProfilerTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/OxlenVersion.h"
@@ -336,6 +337,42 @@ TEST_F(ProfilerRuntimeTest, TheMemoryLimitStopsRecordingUntilTheNextFrame)
     EXPECT_EQ(log.Count(LogType_Warning), 1u);
 }
 
+// A tool switches categories on the main thread while the dispatcher thread writes their states.
+TEST_F(ProfilerRuntimeTest, CategoryStatesReachTheOutputWhileTheyChange)
+{
+    BuiltinCategoryFlagsScope restoreCategories;
+    WithProfiler(
+        [&](Profiler& profiler, profiling::ProfilerManager& manager)
+        {
+            MemoryDispatchStream stream(&profiler, &manager, profiler.GetDispatcher());
+            profiler.AddDispatchStream(&stream);
+            profiler_set_enabled(true);
+            profiling::Marker* marker = manager.CreateMarker(profiling::kProfilerCategoryRender, "Test.Switch", 0);
+            constexpr int kSwitches = 201;
+            for (int i = 0; i < kSwitches; ++i)
+            {
+                profiler.SetCategoryEnabled(profiling::kProfilerCategoryVr, i % 2 == 0);
+                // Every buffer handed over makes the dispatcher write the states that changed.
+                profiler_begin(marker);
+                profiler_end(marker);
+                profiler_flush_separate_thread();
+            }
+            profiler_set_enabled(false);
+            profiler.RemoveDispatchStream(&stream);
+
+            const capture::Capture capture = capture::Read(stream.Bytes());
+            ASSERT_TRUE(capture.ok()) << capture.error;
+            std::vector<capture::Message> states;
+            for (const capture::Message& state : capture.Of(BlockHeader::kGlobalThreadId, kMessageCategoryState))
+            {
+                if (state.categoryId == profiling::kProfilerCategoryVr)
+                    states.push_back(state);
+            }
+            ASSERT_FALSE(states.empty());
+            EXPECT_NE(states.back().flags & profiling::Category::kEnabled, 0u) << "the last switch turned it on";
+        });
+}
+
 TEST_F(ProfilerRuntimeTest, MaxUsedMemoryRejectsValuesThatAreNotByteCounts)
 {
     struct Case
@@ -549,21 +586,21 @@ TEST_F(ProfilerRuntimeTest, AnOutputAnnouncesThreadsAgainOnlyAfterAChange)
                 std::this_thread::yield();
             profiler_set_enabled(true);
             profiler_set_enabled(false);
-            size_t mark = stream.bytes.size();
+            size_t mark = stream.Bytes().size();
             profiler_set_enabled(true);
             profiler_set_enabled(false);
-            EXPECT_TRUE(GlobalThreadInfos(stream.bytes, mark).empty()) << "nothing changed while disabled";
+            EXPECT_TRUE(GlobalThreadInfos(stream.Bytes(), mark).empty()) << "nothing changed while disabled";
 
             const uint32_t counter = profiler.GetThreadInfoChangeCounter();
             step = 2;
             while (step != 3)
                 std::this_thread::yield();
             EXPECT_EQ(profiler.GetThreadInfoChangeCounter(), counter + 1);
-            mark = stream.bytes.size();
+            mark = stream.Bytes().size();
             profiler_set_enabled(true);
             profiler_set_enabled(false);
             bool renamedSeen = false;
-            for (const capture::Message& info : GlobalThreadInfos(stream.bytes, mark))
+            for (const capture::Message& info : GlobalThreadInfos(stream.Bytes(), mark))
                 renamedSeen = renamedSeen || (info.group == "Managed" && info.name == "Renamed");
             EXPECT_TRUE(renamedSeen) << "a rename makes every thread appear again";
             step = 4;

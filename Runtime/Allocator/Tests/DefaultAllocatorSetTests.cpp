@@ -159,6 +159,28 @@ TEST(DefaultAllocatorSetDeathTest, DebugAllocatorServesEveryBuiltInLabel)
         testing::ExitedWithCode(0), "");
 }
 
+TEST(DefaultAllocatorSetDeathTest, DebugAllocatorValueOtherThan0To2IsReportedAndTheSwitchUsed)
+{
+    for (const char* value : {"7", "12", "1x", "-1"})
+    {
+        EXPECT_EXIT(
+            {
+                LogCapture log;
+                const std::string error = std::string("Command-line option '-debugallocator' refused the value '") +
+                                          value + "' (expected 0, 1 or 2); it is ignored\n";
+                StartWithCommandLine({"-debugallocator", value});
+                MemoryManager& manager = *GetMemoryManagerPtr();
+                Check(static_cast<DebugAllocator*>(manager.GetAllocatorAtIndex(0))->GetProtectionMode() ==
+                          DebugAllocator::ReadWriteProtection,
+                      "protection mode from the switch");
+                Check(log.Texts(LogType_Error) == std::vector<std::string>{error}, "the refusal logged once");
+                ExitWithResult();
+            },
+            testing::ExitedWithCode(0), "")
+            << value;
+    }
+}
+
 TEST(DefaultAllocatorSetDeathTest, DebugAllocatorSwitchUsesTheProtectionModeSwitch)
 {
     EXPECT_EXIT(

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryLock.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -235,6 +236,15 @@ TEST_F(ReadyMemoryManager, ManyThreadsAllocateAndFreeConcurrently)
 
 namespace
 {
+// Waits at most 10 seconds for the flag; answers whether it was set.
+bool WaitUntilSet(const std::atomic<bool>& flag)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    return flag.load();
+}
+
 // Holds every allocation inside Allocate until released: an operation in flight.
 class HoldingAllocator final : public CountingAllocator
 {
@@ -243,15 +253,31 @@ public:
     void* Allocate(size_t size, int alignment) override
     {
         entered = true;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!released && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+        WaitUntilSet(released);
         return CountingAllocator::Allocate(size, alignment);
     }
 
     std::atomic<bool> entered{false};
     std::atomic<bool> released{false};
 };
+
+// A thread whose allocation under the label stays inside its holding allocator until released.
+std::thread StartAllocationInFlight(const MemLabelId& label)
+{
+    return std::thread(
+        [label]
+        {
+            void* block = malloc_internal(64, 16, label, kAllocateOptionNone, __FILE__, __LINE__);
+            free_alloc_internal(block, label, __FILE__, __LINE__);
+        });
+}
+
+// The lock's callback: an operation met the closed lock and is about to wait at the gate.
+std::atomic<int> g_OperationsMeetingTheLock{0};
+void CountOperationMeetingTheLock(BaseAllocator*)
+{
+    g_OperationsMeetingTheLock.fetch_add(1);
+}
 } // namespace
 
 TEST_F(ReadyMemoryManager, MemoryLockWaitsForOperationsInFlight)
@@ -259,20 +285,8 @@ TEST_F(ReadyMemoryManager, MemoryLockWaitsForOperationsInFlight)
     using namespace std::chrono;
     HoldingAllocator holding;
     const MemLabelId label = manager->AddCustomAllocator(&holding);
-    std::thread operation(
-        [&]
-        {
-            void* block = malloc_internal(64, 16, label, kAllocateOptionNone, __FILE__, __LINE__);
-            free_alloc_internal(block, label, __FILE__, __LINE__);
-        });
-    auto waitFor = [](const std::atomic<bool>& flag)
-    {
-        const auto deadline = steady_clock::now() + seconds(10);
-        while (!flag && steady_clock::now() < deadline)
-            std::this_thread::yield();
-        return flag.load();
-    };
-    ASSERT_TRUE(waitFor(holding.entered));
+    std::thread operation = StartAllocationInFlight(label);
+    ASSERT_TRUE(WaitUntilSet(holding.entered));
 
     // The locker must drain the allocation that is inside its allocator.
     std::atomic<bool> locked{false};
@@ -282,13 +296,13 @@ TEST_F(ReadyMemoryManager, MemoryLockWaitsForOperationsInFlight)
         {
             MemoryManager::LockAllOperations(nullptr);
             locked = true;
-            waitFor(unlock);
+            WaitUntilSet(unlock);
             MemoryManager::UnlockAllOperations();
         });
     std::this_thread::sleep_for(milliseconds(50));
     const bool lockedWhileInFlight = locked;
     holding.released = true;
-    const bool lockedAfterwards = waitFor(locked);
+    const bool lockedAfterwards = WaitUntilSet(locked);
     unlock = true;
     locker.join();
     operation.join();
@@ -297,6 +311,42 @@ TEST_F(ReadyMemoryManager, MemoryLockWaitsForOperationsInFlight)
     EXPECT_FALSE(lockedWhileInFlight);
     EXPECT_TRUE(lockedAfterwards);
     EXPECT_EQ(holding.GetNumberOfAllocations(), 0u);
+}
+
+TEST_F(ReadyMemoryManager, MemoryLockHandsOverToOperationsQueuedAtTheGate)
+{
+    // The operation in flight finishes only after one that meets the closed lock: the lock drains
+    // only because it lets queued operations through now and then.
+    HoldingAllocator holding;
+    const MemLabelId label = manager->AddCustomAllocator(&holding);
+    std::thread inFlight = StartAllocationInFlight(label);
+    ASSERT_TRUE(WaitUntilSet(holding.entered));
+
+    g_OperationsMeetingTheLock = 0;
+    std::thread locker(
+        []
+        {
+            MemoryManager::LockAllOperations(&CountOperationMeetingTheLock);
+            MemoryManager::UnlockAllOperations();
+        });
+    std::thread queued(
+        [&]
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (g_OperationsMeetingTheLock == 0 && std::chrono::steady_clock::now() < deadline)
+            {
+                void* block = malloc_internal(64, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
+                free_alloc_internal(block, kMemDefault, __FILE__, __LINE__);
+            }
+            holding.released = true;
+        });
+    queued.join();
+    locker.join();
+    inFlight.join();
+    manager->RemoveCustomAllocator(label);
+
+    EXPECT_GE(g_OperationsMeetingTheLock.load(), 1);
+    EXPECT_GE(GetMemoryLock().GetHandOverCount(), 1u);
 }
 
 TEST_F(ReadyMemoryManager, LabelCountsStayExactAfterConcurrentChurn)

@@ -1,10 +1,11 @@
 #pragma once
 // The typed argument list of the composite formatter: one 8-byte slot per argument and a static
-// record per argument-type list naming each argument's value formatter.
+// record per argument-type list naming each argument's value formatter and runtime type record.
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
+#include "Runtime/BaseClasses/TypeContainer.h"
 #include "Runtime/Core/Containers/String.h"
 
 namespace core
@@ -19,6 +20,8 @@ typedef void (*FormatArgFormatterFunction)(core::string& out, core::basic_string
 struct FormatArgTypeInfo
 {
     FormatArgFormatterFunction formatter;
+    // TypeContainer<T>::rtti of the argument's type T.
+    const Oxlen::Type* type;
 };
 
 struct FormatArgTypeInfosRecord
@@ -41,6 +44,8 @@ struct FormatArgs
     // Null when argument i is not named.
     const NamedFormatArg* GetAsNamedArgument(int i) const;
     const FormatArgSlot* GetValue(int i) const { return &values[i]; }
+    // A named argument reports the type of the value it wraps.
+    const Oxlen::Type* GetType(int i) const;
 };
 
 template <typename T, bool byValue>
@@ -113,7 +118,7 @@ struct FormatArgTypeInfos
 
     // Constant-initialised, so complete before any code runs and never written afterwards.
     static constexpr FormatArgTypeInfo entries[sizeof...(Ts) + 1] = {
-        {&FormatArgMapTypeHelper<Ts>::FormatArgFormatter}..., {nullptr}};
+        {&FormatArgMapTypeHelper<Ts>::FormatArgFormatter, TypeOf<Ts>()}..., {nullptr, nullptr}};
     static constexpr FormatArgTypeInfosRecord info = {int32_t(sizeof...(Ts)), NamedMask(), entries};
 };
 } // namespace core

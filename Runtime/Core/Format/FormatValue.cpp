@@ -38,3 +38,14 @@ void FormatValueTo(core::string& out, const OxlenGUID& value, core::basic_string
     out.append(GUIDToString(value, kMemTempAlloc));
 }
 } // namespace core
+
+namespace Oxlen
+{
+void FormatValueTo(core::string& out, const Type* const& type, core::basic_string_ref<char> format)
+{
+    if (type == nullptr)
+        out.append("<null type>");
+    else
+        out.append(type->GetFullName());
+}
+} // namespace Oxlen

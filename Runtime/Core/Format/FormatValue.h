@@ -39,12 +39,14 @@ struct NamedFormatArg
 {
     FormatArgSlot value;
     FormatArgFormatterFunction formatter;
+    const Oxlen::Type* type;
     const char* name;
 
     template <typename T>
     NamedFormatArg(const char* argName, const T& argValue)
         : value(FormatArgMapTypeHelper<FormatArgStoredType<T>>::ToSlot(argValue)),
-          formatter(&FormatArgMapTypeHelper<FormatArgStoredType<T>>::FormatArgFormatter), name(argName)
+          formatter(&FormatArgMapTypeHelper<FormatArgStoredType<T>>::FormatArgFormatter),
+          type(TypeOf<FormatArgStoredType<T>>()), name(argName)
     {
     }
 };
@@ -71,6 +73,7 @@ OXLEN_FORMAT_ARG_BY_VALUE(float);
 OXLEN_FORMAT_ARG_BY_VALUE(double);
 OXLEN_FORMAT_ARG_BY_VALUE(bool);
 OXLEN_FORMAT_ARG_BY_VALUE(const char*);
+OXLEN_FORMAT_ARG_BY_VALUE(const Oxlen::Type*);
 OXLEN_FORMAT_ARG_BY_POINTER(core::string);
 OXLEN_FORMAT_ARG_BY_POINTER(core::basic_string_ref<char>);
 OXLEN_FORMAT_ARG_BY_POINTER(NamedFormatArg);
@@ -85,4 +88,16 @@ inline const NamedFormatArg* FormatArgs::GetAsNamedArgument(int i) const
     memcpy(&named, &values[i], sizeof(named));
     return named;
 }
+
+inline const Oxlen::Type* FormatArgs::GetType(int i) const
+{
+    const NamedFormatArg* named = GetAsNamedArgument(i);
+    return named != nullptr ? named->type : info->entries[i].type;
+}
 } // namespace core
+
+namespace Oxlen
+{
+// The type's full name ("Namespace::Class"), or "<null type>"; the format part is ignored.
+void FormatValueTo(core::string& out, const Type* const& type, core::basic_string_ref<char> format);
+} // namespace Oxlen

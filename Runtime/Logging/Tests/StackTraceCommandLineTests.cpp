@@ -29,7 +29,16 @@ struct OptionCase
 {
     std::vector<const char*> arguments;
     StackTraceLogType expected[LogType_NumLevels]; // Error, Assert, Warning, Log, Exception, Debug
+    std::vector<std::string> errors = {};
 };
+
+const char kUnknownSetting[] = "(expected None, ScriptOnly or Full); it is ignored\n";
+const char kUnknownLogType[] = "(expected Error, Assert, Warning, Log, Exception or Debug); it is ignored\n";
+
+std::string RefusedOption(const char* option, const char* value, const char* expected)
+{
+    return std::string("Command-line option '-") + option + "' refused the value '" + value + "' " + expected;
+}
 
 TEST_F(StackTraceCommandLineTest, OptionsSetOverridesOfTheLogTypes)
 {
@@ -40,14 +49,22 @@ TEST_F(StackTraceCommandLineTest, OptionsSetOverridesOfTheLogTypes)
         {{"prog", "-stackTraceLogType", "Full"}, {F, F, F, F, F, F}},
         {{"prog", "--STACKTRACELOGTYPE", "Full"}, {F, F, F, F, F, F}},
         {{"prog", "-stackTraceLogType", "None", "Full"}, {N, N, N, N, N, N}},
-        // The value is matched exactly; anything else changes nothing.
-        {{"prog", "-stackTraceLogType", "full"}, {S, S, S, N, S, S}},
-        {{"prog", "-stackTraceLogType", "Bogus"}, {S, S, S, N, S, S}},
+        // The value is matched exactly; anything else is reported and changes nothing.
+        {{"prog", "-stackTraceLogType", "full"},
+         {S, S, S, N, S, S},
+         {RefusedOption("stackTraceLogType", "full", kUnknownSetting)}},
+        {{"prog", "-stackTraceLogType", "Bogus"},
+         {S, S, S, N, S, S},
+         {RefusedOption("stackTraceLogType", "Bogus", kUnknownSetting)}},
         {{"prog", "-stackTraceLogType"}, {S, S, S, N, S, S}},
         {{"prog", "-stackTraceLogType", "-forceFullStacktrace", "Log"}, {S, S, S, F, S, S}},
         {{"prog", "-forceFullStacktrace", "Error", "Log"}, {F, S, S, F, S, S}},
-        {{"prog", "-forceFullStacktrace", "Debug", "warning", "Exception"}, {S, S, S, N, F, F}},
-        {{"prog", "-forceFullStacktrace", "Assert", "Assert", "Full"}, {S, F, S, N, S, S}},
+        {{"prog", "-forceFullStacktrace", "Debug", "warning", "Exception"},
+         {S, S, S, N, F, F},
+         {RefusedOption("forceFullStacktrace", "warning", kUnknownLogType)}},
+        {{"prog", "-forceFullStacktrace", "Assert", "Assert", "Full"},
+         {S, F, S, N, S, S},
+         {RefusedOption("forceFullStacktrace", "Full", kUnknownLogType)}},
         {{"prog", "-forceFullStacktrace"}, {S, S, S, N, S, S}},
         {{"prog", "-stackTraceLogType", "None", "-forceFullStacktrace", "Warning"}, {N, N, F, N, N, N}},
         {{"prog", "-forceFullStacktrace", "Warning", "-stackTraceLogType", "None"}, {N, N, F, N, N, N}},
@@ -60,10 +77,14 @@ TEST_F(StackTraceCommandLineTest, OptionsSetOverridesOfTheLogTypes)
         SCOPED_TRACE(trace);
         RestoreDefaultStackTraceSettings();
         m_CommandLine.Setup(c.arguments);
+        LogCapture log;
+        for (const std::string& error : c.errors)
+            log.Expect(LogType_Error, error);
         SetupStacktraceTypes();
         for (int type = 0; type < LogType_NumLevels; ++type)
             EXPECT_EQ(GetStackTraceLogType(static_cast<LogType>(type)), c.expected[type])
                 << LogTypeToString(static_cast<LogType>(type));
+        EXPECT_EQ(log.Texts(LogType_Error), c.errors);
     }
 }
 

@@ -81,10 +81,13 @@ TEST(BootConfigData, SetReplacesEveryValue)
     data.Append("next", "n");
     data.Set("key", "c");
     data.Set("new", "d");
-    EXPECT_EQ(Describe(data), "'key':['c']; 'next':['n']; 'new':['d']");
+    data.Append("KEY", "e");
+    EXPECT_EQ(Describe(data), "'key':['c','e']; 'next':['n']; 'new':['d']");
     data.Set("key", nullptr);
     EXPECT_TRUE(data.HasKey("key"));
     EXPECT_EQ(data.GetValueCount("key"), 0);
+    data.Append("key", "f");
+    EXPECT_EQ(Describe(data), "'key':['f']; 'next':['n']; 'new':['d']");
 }
 
 TEST(BootConfigData, SetAcceptsOneOfTheValuesItReplaces)
@@ -133,6 +136,8 @@ TEST(BootConfigData, RemoveAllEmptiesAndTheConfigurationStaysUsable)
     data.RemoveAll();
     EXPECT_EQ(data.GetKeyCount(), 0);
     EXPECT_FALSE(data.HasKey("a"));
-    data.Append("c", "2");
-    EXPECT_EQ(Describe(data), "'c':['2']");
+    data.Append("b", "2");
+    data.Append("A", "3");
+    data.Append("B", "4");
+    EXPECT_EQ(Describe(data), "'b':['2','4']; 'A':['3']");
 }

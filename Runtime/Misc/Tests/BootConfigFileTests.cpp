@@ -158,6 +158,43 @@ TEST_F(BootConfigFile, LargeFileKeepsEveryLine)
     EXPECT_STREQ(data.GetValue("key499", 0), "value499");
 }
 
+// Linear in the number of keys and values: with a walk of the key list per line this takes minutes.
+TEST_F(BootConfigFile, HundredsOfThousandsOfKeysKeepTheirOrderSpellingAndValues)
+{
+    constexpr int kKeys = 200000;
+    constexpr int kRepeats = 100000;
+    std::string contents;
+    for (int i = 0; i < kKeys; ++i)
+        contents += "key-" + std::to_string(i) + "=first" + std::to_string(i) + "\n";
+    for (int i = 0; i < kKeys; ++i)
+        contents += "KEY-" + std::to_string(i) + " = second" + std::to_string(i) + "\n";
+    for (int i = 0; i < kRepeats; ++i)
+        contents += "repeated=" + std::to_string(i) + "\n";
+    const std::string path = Write("boot.config", contents);
+    const char* arguments[] = {"-key-7", "replaced"};
+    BootConfig::Data data;
+    ASSERT_TRUE(data.InitFromFile(arguments, 2, path.c_str()));
+
+    ASSERT_EQ(data.GetKeyCount(), kKeys + 1);
+    for (int i = 0; i < kKeys; ++i)
+    {
+        const std::string key = "key-" + std::to_string(i);
+        ASSERT_EQ(data.GetKey(i), key);
+        if (i == 7)
+            continue;
+        ASSERT_EQ(data.GetValueCount(key.c_str()), 2) << key;
+        ASSERT_EQ(data.GetValue(key.c_str(), 0), "first" + std::to_string(i));
+        ASSERT_EQ(data.GetValue(("Key-" + std::to_string(i)).c_str(), 1), "second" + std::to_string(i));
+    }
+    EXPECT_STREQ(data.GetKey(kKeys), "repeated");
+    EXPECT_EQ(data.GetValueCount("repeated"), kRepeats);
+    EXPECT_STREQ(data.GetValue("REPEATED", 0), "0");
+    EXPECT_STREQ(data.GetValue("REPEATED", kRepeats - 1), "99999");
+    EXPECT_EQ(data.GetValueCount("key-7"), 1);
+    EXPECT_STREQ(data.GetValue("key-7", 0), "replaced");
+    EXPECT_FALSE(data.HasKey("key-200000"));
+}
+
 TEST_F(BootConfigFile, SaveWritesOneLinePerValueAndReadsBack)
 {
     BootConfig::Data data;

@@ -47,13 +47,28 @@ TEST(BootConfigParameterParser, Bool)
     ExpectParses(cases);
 }
 
+// Numbers must be the whole text, within the type's range; white space around them is allowed.
 TEST(BootConfigParameterParser, Int)
 {
     const ParseCase<int> cases[] = {
-        {nullptr, 7, 7}, {"", 7, 7},       {"   ", 7, 7},
-        {"abc", 7, 7},   {"42", 7, 42},    {" \t-7", 7, -7},
-        {"+5", 7, 5},    {"12abc", 7, 12}, {"-2147483648", 7, -2147483647 - 1},
-        {"0x10", 7, 0},  {"- 1", 7, 7},
+        {nullptr, 7, 7},
+        {"", 7, 7},
+        {"   ", 7, 7},
+        {"abc", 7, 7},
+        {"42", 7, 42},
+        {" \t-7", 7, -7},
+        {"12 \t", 7, 12},
+        {"+5", 7, 5},
+        {"12abc", 7, 7},
+        {"1 2", 7, 7},
+        {"- 1", 7, 7},
+        {"0x10", 7, 7},
+        {"-2147483648", 7, -2147483647 - 1},
+        {"2147483647", 7, 2147483647},
+        {"2147483648", 7, 7},
+        {"-2147483649", 7, 7},
+        {"4294967296", 7, 7},
+        {"99999999999", 7, 7},
     };
     ExpectParses(cases);
 }
@@ -62,9 +77,14 @@ TEST(BootConfigParameterParser, UnsignedInt)
 {
     const ParseCase<unsigned int> cases[] = {
         {nullptr, 3u, 3u},
+        {"", 3u, 3u},
         {"x", 3u, 3u},
         {"4294967295", 3u, 4294967295u},
-        {" 134217728 MiB", 3u, 134217728u},
+        {"4294967296", 3u, 3u},
+        {"-1", 3u, 3u},
+        {"-0", 3u, 3u},
+        {" 134217728 MiB", 3u, 3u},
+        {" 134217728\n", 3u, 134217728u},
     };
     ExpectParses(cases);
 }
@@ -75,7 +95,11 @@ TEST(BootConfigParameterParser, LongLong)
         {nullptr, -1, -1},
         {"-", -1, -1},
         {"-9000000000", -1, -9000000000LL},
+        {"99999999999", -1, 99999999999LL},
         {"9223372036854775807", 0, 9223372036854775807LL},
+        {"9223372036854775808", 0, 0},
+        {"-9223372036854775809", 0, 0},
+        {"5e3", 0, 0},
     };
     ExpectParses(cases);
 }
@@ -87,9 +111,25 @@ TEST(BootConfigParameterParser, UnsignedLongLong)
         {"", 16, 16},
         {"16777216", 16, 16777216ull},
         {"18446744073709551615", 16, 18446744073709551615ull},
-        {"  4194304;", 16, 4194304ull},
+        {"18446744073709551616", 16, 16},
+        {"-1", 16, 16},
+        {"  4194304;", 16, 16},
+        {"  4194304 ", 16, 4194304ull},
     };
     ExpectParses(cases);
+}
+
+TEST(BootConfigParameterParser, TryParseLeavesTheValueOfARefusedText)
+{
+    int number = 5;
+    EXPECT_FALSE(ParameterParser<int>::TryParse("5x", number));
+    EXPECT_EQ(number, 5);
+    bool flag = false;
+    EXPECT_FALSE(ParameterParser<bool>::TryParse("2", flag));
+    EXPECT_FALSE(flag);
+    PlayerConnectionInitiateMode mode = PlayerConnectionInitiateMode::Connect;
+    EXPECT_FALSE(ParameterParser<PlayerConnectionInitiateMode>::TryParse("Listener", mode));
+    EXPECT_EQ(mode, PlayerConnectionInitiateMode::Connect);
 }
 
 TEST(BootConfigParameterParser, TextIsTheValueItselfEvenWhenNull)

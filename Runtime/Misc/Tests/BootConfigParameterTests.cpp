@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Misc/BootConfigParameter.h"
+#include "Runtime/Testing/LogCapture.h"
 
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 using BootConfig::LinkedParameter;
 using BootConfig::Parameter;
@@ -17,6 +19,8 @@ Parameter<bool> s_Batching("test-job-batching", false);
 Parameter<unsigned long long> s_BlockSize("memorysetup-test-block-size", 4194304ull);
 Parameter<const char*> s_Address("test-listen-address", "0.0.0.0");
 Parameter<PlayerConnectionInitiateMode> s_Mode("test-connection-mode", PlayerConnectionInitiateMode::Listen);
+Parameter<unsigned int> s_Guid("test-connection-guid", 0);
+Parameter<long long> s_Offset("test-offset", -1);
 
 class BootConfigParameter : public testing::Test
 {
@@ -53,12 +57,90 @@ TEST_F(BootConfigParameter, CommandLineKeyWithoutValue)
     EXPECT_EQ(s_WorkerCount, -1);
 }
 
-TEST_F(BootConfigParameter, UnparsableValueReadsTheDefault)
+TEST_F(BootConfigParameter, RefusedValuesAreReportedAndReadTheDefault)
 {
+    const std::string intRange = "(expected a whole number from -2147483648 to 2147483647); using -1\n";
+    const std::string unsignedRange = "(expected a whole number from 0 to 4294967295); using 0\n";
+    const std::string longRange =
+        "(expected a whole number from -9223372036854775808 to 9223372036854775807); using -1\n";
+    const std::string blockRange = "(expected a whole number from 0 to 18446744073709551615); using 4194304\n";
+    const std::string boolNames = "(expected true, yes, 1, on, false, no, 0 or off); using false\n";
+    const std::string modeNames = "(expected None, Connect or Listen); using Listen\n";
+    struct Case
+    {
+        const LinkedParameter* option;
+        const char* text;
+        const char* read;
+        std::string refusal; // the logged error after the key and the value; empty: none
+    };
+    const Case cases[] = {
+        {&s_WorkerCount, "4", "4", ""},
+        {&s_WorkerCount, " \t-12 ", "-12", ""},
+        {&s_WorkerCount, "-2147483648", "-2147483648", ""},
+        {&s_WorkerCount, "", "-1", ""},
+        {&s_WorkerCount, "4294967296", "-1", intRange},
+        {&s_WorkerCount, "99999999999", "-1", intRange},
+        {&s_WorkerCount, "abc", "-1", intRange},
+        {&s_WorkerCount, "12abc", "-1", intRange},
+        {&s_WorkerCount, "0x10", "-1", intRange},
+        {&s_WorkerCount, "   ", "-1", intRange},
+        {&s_Guid, "4294967295", "4294967295", ""},
+        {&s_Guid, "4294967296", "0", unsignedRange},
+        {&s_Guid, "-1", "0", unsignedRange},
+        {&s_Offset, "-99999999999", "-99999999999", ""},
+        {&s_Offset, "9223372036854775808", "-1", longRange},
+        {&s_BlockSize, "1048576", "1048576", ""},
+        {&s_BlockSize, "18446744073709551616", "4194304", blockRange},
+        {&s_BlockSize, "-1", "4194304", blockRange},
+        {&s_BlockSize, "4 MiB", "4194304", blockRange},
+        {&s_Batching, "", "true", ""},
+        {&s_Batching, "Off", "false", ""},
+        {&s_Batching, "perhaps", "false", boolNames},
+        {&s_Batching, " true", "false", boolNames},
+        {&s_Batching, "2", "false", boolNames},
+        {&s_Mode, "connect", "Connect", ""},
+        {&s_Mode, "", "Listen", ""},
+        {&s_Mode, "Listener", "Listen", modeNames},
+        {&s_Mode, "1", "Listen", modeNames},
+        {&s_Address, "not checked", "not checked", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.option->GetKey()) + " = '" + c.text + "'");
+        BootConfig::GetGlobalConfig().Set(c.option->GetKey(), c.text);
+        std::vector<std::string> expected;
+        LogCapture log;
+        if (!c.refusal.empty())
+        {
+            expected.push_back(std::string("Boot option '") + c.option->GetKey() + "' refused the value '" + c.text +
+                               "' " + c.refusal);
+            log.Expect(LogType_Error, expected.back());
+        }
+        char read[32];
+        c.option->FormatValue(read, sizeof(read));
+        EXPECT_STREQ(read, c.read);
+        EXPECT_EQ(log.Texts(LogType_Error), expected);
+    }
+}
+
+TEST_F(BootConfigParameter, ARefusedValueIsReportedOnceHoweverOftenItIsRead)
+{
+    LogCapture log;
+    log.Expect(LogType_Error, "Boot option 'test-job-worker-count' refused");
     BootConfig::GetGlobalConfig().Set("test-job-worker-count", "many");
-    BootConfig::GetGlobalConfig().Set("test-job-batching", "perhaps");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(s_WorkerCount, -1);
+    BootConfig::GetGlobalConfig().Set("test-job-worker-count", "more");
     EXPECT_EQ(s_WorkerCount, -1);
-    EXPECT_FALSE(s_Batching);
+    BootConfig::GetGlobalConfig().Set("test-job-worker-count", "4");
+    EXPECT_EQ(s_WorkerCount, 4);
+    BootConfig::GetGlobalConfig().Set("test-job-worker-count", "more");
+    EXPECT_EQ(s_WorkerCount, -1);
+    EXPECT_EQ(log.Texts(LogType_Error),
+              (std::vector<std::string>{"Boot option 'test-job-worker-count' refused the value 'many' (expected a "
+                                        "whole number from -2147483648 to 2147483647); using -1\n",
+                                        "Boot option 'test-job-worker-count' refused the value 'more' (expected a "
+                                        "whole number from -2147483648 to 2147483647); using -1\n"}));
 }
 
 TEST(BootConfigParameterData, IndexReadsThatValueAndPastTheEndParsesNull)

@@ -1,20 +1,26 @@
 #include "Runtime/Network/PlayerCommunicator/Connection.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Network/PlayerCommunicator/ConnectionSocketInterface.h"
 #include "Runtime/Network/PlayerCommunicator/LittleEndian.h"
 
-GeneralConnection::Connection::Connection(ConnectionSocketInterface* stream, const MemLabelId& label)
-    : m_Stream(stream), m_Label(label)
+namespace
+{
+constexpr uint32_t kFirstBodyCapacity = 0x10000;
+} // namespace
+
+GeneralConnection::Connection::Connection(ConnectionSocketInterface* stream, const MemLabelId& label,
+                                          ReceiveMemory& memory)
+    : m_Stream(stream), m_Label(label), m_ReceiveMemory(memory)
 {
 }
 
 GeneralConnection::Connection::~Connection()
 {
-    if (m_OwnsBody)
-        OXLEN_FREE(m_Label, m_Body);
+    FreeBody();
     OXLEN_DELETE(m_Stream, m_Label);
 }
 
@@ -54,6 +60,10 @@ GeneralConnection::ReceiveMessageResult GeneralConnection::Connection::ReceiveMe
             return m_Failure = kReceiveMessageCorruptedHeader;
         if (m_Header.size > kMaxMessageSize)
             return m_Failure = kReceiveMessageTooBig;
+        // Refused before the in-place check: whether a body is accepted must not depend on how
+        // its bytes happened to arrive.
+        if (m_Header.size > m_ReceiveMemory.connectionLimit)
+            return m_Failure = kReceiveMessageOverConnectionLimit;
 
         m_BodyReceived = 0;
         if (m_Header.size == 0)
@@ -70,31 +80,79 @@ GeneralConnection::ReceiveMessageResult GeneralConnection::Connection::ReceiveMe
             m_BodyReceived = m_Header.size;
             return kReceiveMessageComplete;
         }
-        // The size comes from the peer: a failed allocation must not end the process.
-        m_Body = static_cast<uint8_t*>(OXLEN_MALLOC_NULL(m_Label, m_Header.size));
-        if (m_Body == nullptr)
-            return m_Failure = kReceiveMessageOutOfMemory;
-        m_OwnsBody = true;
     }
+    return ReceiveBody();
+}
 
-    const long received = m_Stream->Recv(m_Body + m_BodyReceived, m_Header.size - m_BodyReceived);
-    if (received > 0)
+bool GeneralConnection::Connection::IsReceivingBody() const
+{
+    return m_Failure == kReceiveMessageComplete && m_HeaderReceived == kHeaderSize && m_BodyReceived < m_Header.size;
+}
+
+GeneralConnection::ReceiveMessageResult GeneralConnection::Connection::ReceiveBody()
+{
+    while (m_BodyReceived < m_Header.size)
+    {
+        // The buffer grows only for bytes that are waiting, never for the announced size alone.
+        if (m_BodyReceived == m_BodyCapacity)
+        {
+            if (m_Stream->IsRecvBufferEmpty())
+                break;
+            const ReceiveMessageResult grown = GrowBody();
+            if (grown != kReceiveMessageComplete)
+            {
+                // Final: the bytes held go back to the other connections at once.
+                FreeBody();
+                return m_Failure = grown;
+            }
+        }
+        const long received = m_Stream->Recv(m_Body + m_BodyReceived, m_BodyCapacity - m_BodyReceived);
+        if (received <= 0)
+            break;
         m_BodyReceived += static_cast<uint32_t>(received);
+    }
     if (m_BodyReceived == m_Header.size)
         return kReceiveMessageComplete;
-    if (received <= 0 && !m_Stream->IsConnected())
-        return kReceiveMessageBodyError;
-    return kReceiveMessageBodyIncomplete;
+    // A stream that is no longer connected holds no more bytes: the peer closed mid-body.
+    return m_Stream->IsConnected() ? kReceiveMessageBodyIncomplete : kReceiveMessageBodyError;
+}
+
+GeneralConnection::ReceiveMessageResult GeneralConnection::Connection::GrowBody()
+{
+    const uint32_t capacity =
+        m_BodyCapacity == 0 ? std::min(m_Header.size, kFirstBodyCapacity) : std::min(m_Header.size, 2 * m_BodyCapacity);
+    const size_t growth = capacity - m_BodyCapacity;
+    if (m_ReceiveMemory.used + growth > m_ReceiveMemory.totalLimit)
+        return kReceiveMessageOverTotalLimit;
+    // The size comes from the peer: a failed allocation must not end the process.
+    uint8_t* body = static_cast<uint8_t*>(OXLEN_MALLOC_NULL(m_Label, capacity));
+    if (body == nullptr)
+        return kReceiveMessageOutOfMemory;
+    if (m_BodyReceived != 0)
+        memcpy(body, m_Body, m_BodyReceived);
+    FreeBody();
+    m_Body = body;
+    m_BodyCapacity = capacity;
+    m_OwnsBody = true;
+    m_ReceiveMemory.used += capacity;
+    return kReceiveMessageComplete;
+}
+
+void GeneralConnection::Connection::FreeBody()
+{
+    if (m_OwnsBody)
+        OXLEN_FREE(m_Label, m_Body);
+    m_ReceiveMemory.used -= m_BodyCapacity;
+    m_Body = nullptr;
+    m_BodyCapacity = 0;
+    m_OwnsBody = false;
 }
 
 void GeneralConnection::Connection::ReleaseReceivedMessage()
 {
-    if (m_OwnsBody)
-        OXLEN_FREE(m_Label, m_Body);
-    else if (m_Body != nullptr)
+    if (!m_OwnsBody && m_Body != nullptr)
         m_Stream->ReadPtrUpdate_RecvBuffer(m_Body, m_Header.size);
-    m_Body = nullptr;
-    m_OwnsBody = false;
+    FreeBody();
     m_HeaderReceived = 0;
     m_BodyReceived = 0;
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Core/Format/Format.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BootConfigParameter.h"
 #include "Runtime/Network/NetworkTime.h"
 #include "Runtime/Network/PlayerCommunicator/Connection.h"
 #include "Runtime/Network/PlayerCommunicator/ConnectionMessageID.h"
@@ -53,6 +54,9 @@ constexpr uint64_t kWaitReportIntervalNs = 5000000000ull;
 constexpr uint64_t kWaitGiveUpNs = 300000000000ull;
 constexpr size_t kMaxServerIDLength = 508;
 
+BootConfig::Parameter<int> s_MaxReceiveMemoryParameter("player-connection-max-receive-memory",
+                                                       GeneralConnection::kDefaultMaxReceiveMemory);
+
 std::atomic<uint32_t> s_NextConnectionId{1};
 
 bool IsLocalIPTableStale(uint64_t readNanoseconds)
@@ -66,6 +70,19 @@ void EraseFirst(dynamic_array<Handler>& handlers, Handler handler)
     auto found = std::find(handlers.begin(), handlers.end(), handler);
     if (found != handlers.end())
         handlers.erase(found);
+}
+
+// A value that is not positive would leave nothing to receive into (or wrap to no limit at all).
+size_t ReadMaxReceiveMemory()
+{
+    const int bytes = s_MaxReceiveMemoryParameter;
+    if (bytes > 0)
+        return static_cast<size_t>(bytes);
+    ErrorString(core::Format("Invalid player-connection-max-receive-memory value {0}: it must be a positive byte "
+                             "count. Using {1}.",
+                             bytes, GeneralConnection::kDefaultMaxReceiveMemory)
+                    .c_str());
+    return GeneralConnection::kDefaultMaxReceiveMemory;
 }
 
 // A xorshift of the clock: identifiers of players started at once still differ.
@@ -84,6 +101,9 @@ GeneralConnection::GeneralConnection(const MemLabelId& label)
       m_DisconnectionHandlers(label), m_LocalGuid(MakeLocalGuid())
 {
     ms_DebugLogLevel = gDiagPlayerConnectionDebugLog.GetValue();
+    const size_t totalLimit = ReadMaxReceiveMemory();
+    // Half for one connection: a single peer can never hold all of it.
+    m_ReceiveMemory = {static_cast<uint32_t>(std::min<size_t>(totalLimit / 2, kMaxMessageSize)), totalLimit, 0};
     RefreshLocalhostIP();
 }
 
@@ -267,7 +287,7 @@ void GeneralConnection::RegisterConnection(uint32_t connectionId, ConnectionSock
         }
     }
     DebugLog(kLogLevelBasic, "PlayerConnection registered: %u", connectionId);
-    Connection* connection = OXLEN_NEW(Connection, m_Label)(stream, m_Label);
+    Connection* connection = OXLEN_NEW(Connection, m_Label)(stream, m_Label, m_ReceiveMemory);
     {
         AutoWriteLockT<ReadWriteLock> lock(m_ConnectionsLock);
         ConnectionMap::iterator found = m_Connections.find(connectionId);
@@ -387,6 +407,9 @@ void GeneralConnection::Poll()
                     ProcessConnection(ids[i], connection, start);
                 if (!connection.IsMarkedForRemoval() && !connection.GetStream().IsConnected())
                 {
+                    // No more bytes can come: a body still in progress was cut short by the peer.
+                    if (connection.IsReceivingBody())
+                        DiscardBody(ids[i], connection);
                     DebugLog(kLogLevelBasic, "Connection %u is no longer valid. Calling auto disconnect.", ids[i]);
                     DisconnectLocked(ids[i], kDisconnectReasonNoLongerValid);
                 }
@@ -416,34 +439,42 @@ bool GeneralConnection::ProcessConnection(uint32_t connectionId, Connection& con
             case kReceiveMessageHeaderIncomplete:
                 return true;
             case kReceiveMessageCorruptedHeader:
-                SendDisconnectMessageLocked(connectionId);
-                DisconnectLocked(connectionId, kDisconnectReasonRequested);
-                ErrorString(core::Format("[{0}] The message header is corrupted and for security reasons connection "
-                                         "will be terminated.",
-                                         connectionId)
-                                .c_str());
+                DropConnectionLocked(connectionId,
+                                     core::Format("[{0}] The message header is corrupted and for security "
+                                                  "reasons connection will be terminated.",
+                                                  connectionId));
                 return true;
             case kReceiveMessageTooBig:
-                SendDisconnectMessageLocked(connectionId);
-                DisconnectLocked(connectionId, kDisconnectReasonRequested);
-                ErrorString(core::Format("[{0}] The message is bigger than {1} KB. This is disallowed and for security "
-                                         "reasons connection will be terminated.",
-                                         connectionId, kMaxMessageSize / 1024)
-                                .c_str());
+                DropConnectionLocked(connectionId,
+                                     core::Format("[{0}] The message is bigger than {1} KB. This is disallowed "
+                                                  "and for security reasons connection will be terminated.",
+                                                  connectionId, kMaxMessageSize / 1024));
+                return true;
+            case kReceiveMessageOverConnectionLimit:
+                DropConnectionLocked(
+                    connectionId,
+                    core::Format("[{0}] The message body of {1} bytes is bigger than the {2} bytes one "
+                                 "connection may buffer (half of player-connection-max-receive-memory). "
+                                 "For security reasons connection will be terminated.",
+                                 connectionId, connection.GetHeader().size, m_ReceiveMemory.connectionLimit));
+                return true;
+            case kReceiveMessageOverTotalLimit:
+                DropConnectionLocked(
+                    connectionId,
+                    core::Format("[{0}] The message body of {1} bytes does not fit in what all connections "
+                                 "may buffer: {2} of {3} bytes (player-connection-max-receive-memory) are "
+                                 "in use. For security reasons connection will be terminated.",
+                                 connectionId, connection.GetHeader().size, m_ReceiveMemory.used,
+                                 m_ReceiveMemory.totalLimit));
                 return true;
             case kReceiveMessageOutOfMemory:
-                SendDisconnectMessageLocked(connectionId);
-                DisconnectLocked(connectionId, kDisconnectReasonRequested);
-                ErrorString(core::Format("[{0}] Unable to allocate {1} bytes for the message body; the connection will "
-                                         "be terminated.",
-                                         connectionId, connection.GetHeader().size)
-                                .c_str());
+                DropConnectionLocked(connectionId,
+                                     core::Format("[{0}] Unable to allocate {1} bytes for the message body; "
+                                                  "the connection will be terminated.",
+                                                  connectionId, connection.GetHeader().size));
                 return true;
             case kReceiveMessageBodyError:
-                connection.ReleaseReceivedMessage();
-                ErrorString(
-                    core::Format("[{0}] The message body receive resulted in error. Discarding message.", connectionId)
-                        .c_str());
+                DiscardBody(connectionId, connection);
                 return true;
         }
 
@@ -482,6 +513,20 @@ bool GeneralConnection::ProcessConnection(uint32_t connectionId, Connection& con
         }
     }
     return false;
+}
+
+void GeneralConnection::DropConnectionLocked(uint32_t connectionId, const core::string& error)
+{
+    SendDisconnectMessageLocked(connectionId);
+    DisconnectLocked(connectionId, kDisconnectReasonRequested);
+    ErrorString(error.c_str());
+}
+
+void GeneralConnection::DiscardBody(uint32_t connectionId, Connection& connection)
+{
+    connection.ReleaseReceivedMessage();
+    ErrorString(
+        core::Format("[{0}] The message body receive resulted in error. Discarding message.", connectionId).c_str());
 }
 
 void GeneralConnection::RemoveFinishedConnections()

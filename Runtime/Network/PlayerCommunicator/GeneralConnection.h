@@ -12,6 +12,7 @@
 // interleaved with another message on the same connection. Nothing logs while holding the
 // registry's write lock, because logging may forward the line over a connection.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Allocator/MemLabel.h"
@@ -60,12 +61,19 @@ public:
         kReceiveMessageCorruptedHeader = -1,
         kReceiveMessageTooBig = -2,
         kReceiveMessageBodyError = -3,
-        // The body buffer the header asked for could not be allocated.
+        // The body buffer could not be grown for the bytes that arrived.
         kReceiveMessageOutOfMemory = -4,
+        // The header announces a body above what one connection may buffer.
+        kReceiveMessageOverConnectionLimit = -5,
+        // The bytes that arrived would take the bodies of all connections above their limit.
+        kReceiveMessageOverTotalLimit = -6,
     };
 
     static constexpr uint32_t kMessageMagic = 0x67a54e8f;
     static constexpr uint32_t kMaxMessageSize = 0x10000000;
+    // "player-connection-max-receive-memory": the bytes that bodies being received may take, all
+    // connections together; one connection may take half of it.
+    static constexpr int kDefaultMaxReceiveMemory = 0x8000000;
     // Sends to connection id 0 go to every connection.
     static constexpr uint32_t kAllConnections = 0;
     // The protocol version announced in the identification string.
@@ -96,7 +104,8 @@ public:
     class ConnectionSocketStream;
     class Connection;
 
-    // Connections and their bodies are allocated under `label`.
+    // Connections and their bodies are allocated under `label`. The receive limits come from
+    // "player-connection-max-receive-memory".
     explicit GeneralConnection(const MemLabelId& label);
     // Terminates (when not done yet), then destroys every connection.
     virtual ~GeneralConnection();
@@ -143,6 +152,9 @@ public:
     // Once: tells every peer that this side quits, sends what is queued, disconnects all.
     void Terminate();
 
+    // Bytes held now by the bodies of messages being received (main thread).
+    size_t GetReceiveMemoryUsed() const { return m_ReceiveMemory.used; }
+
     uint32_t GetLocalGuid() const { return m_LocalGuid; }
     const MemLabelId& GetMemLabel() const { return m_Label; }
     // The first local IPv4 address ("0.0.0.0" without one), from a table re-read every 10,000 s.
@@ -182,18 +194,33 @@ private:
     };
     typedef core::hash_map<uint32_t, Connection*> ConnectionMap;
 
+    // What the bodies of messages being received may take and take now. A peer can announce any
+    // size, so bodies grow only with the bytes that arrive and stay within both limits. Main
+    // thread only: bodies are received and connections destroyed there.
+    struct ReceiveMemory
+    {
+        uint32_t connectionLimit;
+        size_t totalLimit;
+        size_t used;
+    };
+
     // The forms for callers that hold the registry's read lock.
     bool SendMessageLocked(uint32_t connectionId, const NetworkMessage& header, const void* data, SendMode mode);
     void DisconnectLocked(uint32_t connectionId, DisconnectReason reason);
     void SendDisconnectMessageLocked(uint32_t connectionId);
+    // Tells the peer, disconnects it and logs why.
+    void DropConnectionLocked(uint32_t connectionId, const core::string& error);
     // One connection's turn of the poll; false once the shared time budget is spent.
     bool ProcessConnection(uint32_t connectionId, Connection& connection, uint64_t startNanoseconds);
+    // Drops a body whose peer stopped sending it for good, with an error.
+    void DiscardBody(uint32_t connectionId, Connection& connection);
     void RemoveFinishedConnections();
 
     MemLabelId m_Label;
     ReadWriteLock m_ConnectionsLock;
     Mutex m_PollMutex;
     ConnectionMap m_Connections;
+    ReceiveMemory m_ReceiveMemory;
     std::atomic<int> m_ConnectionCount{0};
     core::hash_map<OxlenGUID, MessageHandler, GUIDHasher> m_HandlerMap;
     dynamic_array<ConnectionHandler> m_ConnectionHandlers;

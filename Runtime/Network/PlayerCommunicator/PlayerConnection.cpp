@@ -34,9 +34,11 @@ BootConfig::Parameter<bool> s_DebugParameter("player-connection-debug", false);
 BootConfig::Parameter<bool> s_AllowPauseParameter("player-connection-allow-pause", true);
 BootConfig::Parameter<bool> s_MulticastParameter("player-connection-multicast", true);
 BootConfig::Parameter<int> s_WaitTimeoutParameter("player-connection-wait-timeout", -1);
+constexpr char kListenAddressKey[] = "player-connection-listen-address";
 // Loopback: a development listener is reachable from other machines only when asked for.
-BootConfig::Parameter<const char*> s_ListenAddressParameter("player-connection-listen-address", "127.0.0.1");
-BootConfig::Parameter<const char*> s_ConnectIPParameter("player-connection-ip", nullptr);
+BootConfig::Parameter<const char*> s_ListenAddressParameter(kListenAddressKey, "127.0.0.1");
+constexpr char kConnectIPKey[] = "player-connection-ip";
+BootConfig::Parameter<const char*> s_ConnectIPParameter(kConnectIPKey, nullptr);
 BootConfig::Parameter<const char*> s_ProjectNameParameter("player-connection-project-name", "");
 BootConfig::Parameter<const char*> s_ConnectionNameParameter("player-connection-name", nullptr);
 
@@ -63,6 +65,26 @@ const char* BoolText(bool value)
 bool IsLoopbackAddress(const core::string& address)
 {
     return strncmp(address.c_str(), "127.", 4) == 0;
+}
+
+// An address whose port does not fit 16 bits is refused whole: the address in use stays.
+void ReadListenAddress(const char* text, core::string& ip, uint16_t& port)
+{
+    if (!GetIPAndPort(text, ip, port))
+        BootConfig::ReportRefusedValue(kListenAddressKey, text, "ip, ip:port or :port, the port from 0 to 65535",
+                                       Format("using %s:%u", ip.c_str(), static_cast<unsigned int>(port)).c_str());
+}
+
+// A connect address is checked once, here, so that the connection attempts need not report it.
+bool IsConnectAddress(const char* address)
+{
+    core::string ip(kMemTempAlloc);
+    uint16_t port = 0;
+    if (GetIPAndPort(address, ip, port))
+        return true;
+    BootConfig::ReportRefusedValue(kConnectIPKey, address, "editor or editor:port, the port from 0 to 65535",
+                                   "it is ignored");
+    return false;
 }
 
 // At most 128 characters, spaces replaced by "_".
@@ -115,7 +137,7 @@ bool PlayerConnection::IsRequested()
     const PlayerConnectionInitiateMode mode = s_ModeParameter;
     if (mode == PlayerConnectionInitiateMode::Listen || mode == PlayerConnectionInitiateMode::Connect)
         return true;
-    return HasARGV("player-connection-ip") && !GetFirstValueForARGV("player-connection-ip").empty();
+    return HasARGV(kConnectIPKey) && !GetFirstValueForARGV(kConnectIPKey).empty();
 }
 
 PlayerConnection::PlayerConnection()
@@ -156,22 +178,22 @@ void PlayerConnection::ReadConfiguration()
     const char* projectName = s_ProjectNameParameter;
     m_ProjectName = TruncateName(projectName != nullptr && projectName[0] != '\0' ? projectName : "<no name>");
 
-    const int addressCount = BootConfig::GetGlobalConfig().GetValueCount("player-connection-ip");
+    const int addressCount = BootConfig::GetGlobalConfig().GetValueCount(kConnectIPKey);
     for (int i = 0; i < addressCount; ++i)
     {
         const char* address = s_ConnectIPParameter[i];
-        if (address != nullptr)
+        if (address != nullptr && IsConnectAddress(address))
             m_ConnectAddresses.push_back(core::string(address, kMemProfiler));
     }
 
     if (const char* listenAddress = s_ListenAddressParameter)
-        GetIPAndPort(listenAddress, m_ListenAddress, m_ListenPort);
-    if (HasARGV("player-connection-listen-address"))
-        GetIPAndPort(GetFirstValueForARGV("player-connection-listen-address"), m_ListenAddress, m_ListenPort);
-    if (HasARGV("player-connection-ip"))
+        ReadListenAddress(listenAddress, m_ListenAddress, m_ListenPort);
+    if (HasARGV(kListenAddressKey))
+        ReadListenAddress(GetFirstValueForARGV(kListenAddressKey).c_str(), m_ListenAddress, m_ListenPort);
+    if (HasARGV(kConnectIPKey))
     {
-        const core::string address = GetFirstValueForARGV("player-connection-ip");
-        if (!address.empty())
+        const core::string address = GetFirstValueForARGV(kConnectIPKey);
+        if (!address.empty() && IsConnectAddress(address.c_str()))
         {
             m_Mode = PlayerConnectionInitiateMode::Connect;
             m_ConnectAddresses.clear();

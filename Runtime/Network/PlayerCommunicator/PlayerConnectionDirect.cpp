@@ -91,7 +91,8 @@ bool PlayerConnection::TryDirectConnection(uint32_t connectionId)
     {
         core::string ip(m_ConnectAddresses[i], kMemTempAlloc);
         uint16_t sharedPort = kSharedEditorPort;
-        GetIPAndPort(m_ConnectAddresses[i], ip, sharedPort);
+        // Only addresses whose port reads were kept (ReadConfiguration).
+        (void)GetIPAndPort(m_ConnectAddresses[i], ip, sharedPort);
 
         for (uint32_t offset = 0; offset < s_EditorPortCount; ++offset)
         {

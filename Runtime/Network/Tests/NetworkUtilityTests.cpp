@@ -14,22 +14,31 @@ TEST(NetworkUtility, GetIPAndPortSetsWhatTheTextNames)
     struct Case
     {
         const char* text;
+        bool read;
         const char* ip;
         uint16_t port;
     };
     const Case cases[] = {
-        {"", "10.0.0.1", 1234},
-        {"192.168.1.2", "192.168.1.2", 1234},
-        {":56000", "10.0.0.1", 56000},
-        {"127.0.0.1:55001", "127.0.0.1", 55001},
-        {"127.0.0.1:70000", "127.0.0.1", static_cast<uint16_t>(70000)},
-        {"host:", "host", 1234},
+        {"", true, "10.0.0.1", 1234},
+        {"192.168.1.2", true, "192.168.1.2", 1234},
+        {":56000", true, "10.0.0.1", 56000},
+        {":0", true, "10.0.0.1", 0},
+        {"127.0.0.1:55001", true, "127.0.0.1", 55001},
+        {"127.0.0.1:65535", true, "127.0.0.1", 65535},
+        {"host:", true, "host", 1234},
+        // A port that does not fit 16 bits, or is no whole number, changes nothing.
+        {"127.0.0.1:65536", false, "10.0.0.1", 1234},
+        {"127.0.0.1:99999", false, "10.0.0.1", 1234},
+        {":4294967297", false, "10.0.0.1", 1234},
+        {":-1", false, "10.0.0.1", 1234},
+        {"127.0.0.1:80x", false, "10.0.0.1", 1234},
+        {":", false, "10.0.0.1", 1234},
     };
     for (const Case& c : cases)
     {
         core::string ip("10.0.0.1");
         uint16_t port = 1234;
-        GetIPAndPort(c.text, ip, port);
+        EXPECT_EQ(GetIPAndPort(c.text, ip, port), c.read) << c.text;
         EXPECT_STREQ(ip.c_str(), c.ip) << c.text;
         EXPECT_EQ(port, c.port) << c.text;
     }
@@ -41,7 +50,7 @@ TEST(NetworkUtility, GetIPAndPortTakesAnUnsupportedFormAsTheAddress)
     uint16_t port = 1234;
     LogCapture log;
     log.Expect(LogType_Error, "Unsupported address format: fe80::1:2");
-    GetIPAndPort("fe80::1:2", ip, port);
+    EXPECT_TRUE(GetIPAndPort("fe80::1:2", ip, port));
     EXPECT_STREQ(ip.c_str(), "fe80::1:2");
     EXPECT_EQ(port, 1234);
 }

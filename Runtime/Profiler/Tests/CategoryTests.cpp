@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Profiler/ProfilerCategory.h"
+#include "Runtime/Profiler/Tests/ProfilerTestSupport.h"
 
 namespace
 {
@@ -68,7 +69,7 @@ TEST(Category, BuiltinTableHoldsIdsNamesFlagsAndColoursInIdOrder)
         const Category* category = builtins[row.id];
         EXPECT_EQ(category->id, row.id);
         EXPECT_STREQ(category->name, row.name);
-        EXPECT_EQ(category->flags, row.flags);
+        EXPECT_EQ(category->flags.load(), row.flags);
         EXPECT_EQ(category->GetColor(), row.color);
         EXPECT_EQ(Category::GetBuiltinCategoryColor(row.id), row.color);
         EXPECT_EQ(Category::GetBuiltinCategory(row.id), category);
@@ -107,17 +108,7 @@ TEST(Category, ColourAboveTheTableStandsForEntryZero)
 class CategoryAreaTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Category::GetBuiltinCategories(builtins);
-        for (Category* category : builtins)
-            saved.push_back(category->flags);
-    }
-    void TearDown() override
-    {
-        for (size_t i = 0; i < builtins.size(); ++i)
-            builtins[i]->flags = saved[i];
-    }
+    void SetUp() override { Category::GetBuiltinCategories(builtins); }
     void EnableOnly(std::initializer_list<uint16_t> ids)
     {
         for (Category* category : builtins)
@@ -126,8 +117,8 @@ protected:
             builtins[id]->flags |= Category::kEnabled;
     }
 
+    BuiltinCategoryFlagsScope restore;
     dynamic_array<Category*> builtins;
-    dynamic_array<uint16_t> saved;
 };
 
 TEST_F(CategoryAreaTest, GpuAreaFollowsTheGpuCategoryAlone)

@@ -58,7 +58,7 @@ TEST_F(CounterTest, ValueCounterIsAMarkerWhoseHandleIsTheValue)
     EXPECT_EQ(record->value, 0u);
     Marker* marker = record->marker;
     EXPECT_EQ(manager->GetMarker(23, "Test.Bytes"), marker);
-    EXPECT_TRUE(marker->flags & Marker::kCounter);
+    EXPECT_TRUE(marker->HasAnyFlag(Marker::kCounter));
     EXPECT_EQ(marker->link, record);
     ASSERT_NE(marker->metadata, nullptr);
     EXPECT_STREQ(marker->metadata->name, "");

@@ -103,7 +103,7 @@ TEST(Marker, BuiltinStaticMarkersCarryTheirCategoryFlagsAndMetadata)
         SCOPED_TRACE(row.name);
         EXPECT_STREQ(row.marker->name, row.name);
         EXPECT_EQ(row.marker->categoryId, row.category);
-        EXPECT_EQ(row.marker->flags, row.flags);
+        EXPECT_EQ(row.marker->flags.load(), row.flags);
         EXPECT_EQ(DescribeMetadata(row.marker), row.metadata);
     }
 }

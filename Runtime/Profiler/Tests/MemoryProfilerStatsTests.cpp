@@ -60,7 +60,7 @@ TEST_F(MemoryProfilerStatsTest, CountersFollowTheTable)
         ASSERT_NE(counter, nullptr) << row.name;
         EXPECT_STREQ(counter->marker->name, row.name);
         EXPECT_EQ(counter->marker->categoryId, row.category) << row.name;
-        EXPECT_EQ(counter->marker->flags, uint16_t(row.markerFlags | Marker::kCounter)) << row.name;
+        EXPECT_EQ(counter->marker->flags.load(), uint16_t(row.markerFlags | Marker::kCounter)) << row.name;
         EXPECT_EQ(counter->dataType, row.type) << row.name;
         EXPECT_EQ(counter->counterFlags, row.counterFlags) << row.name;
     }

@@ -57,7 +57,7 @@ TEST_F(ProfilerTest, CreatedCategoriesTakeTheNextIdsAndCopyTheirNames)
     EXPECT_EQ(second->id, 38);
     EXPECT_STREQ(first->name, "Test.Category");
     EXPECT_EQ(first->GetColor(), 5);
-    EXPECT_EQ(first->flags & Category::kBuiltin, 0);
+    EXPECT_EQ(first->flags.load() & Category::kBuiltin, 0);
     EXPECT_EQ(manager->GetCategory(37), first);
     EXPECT_EQ(manager->GetCategory("Test.Category"), first);
 }
@@ -67,7 +67,7 @@ TEST_F(ProfilerTest, CreatingAnExistingCategoryReturnsItUnchanged)
     Category* first = manager->GetOrCreateCategory("Test.Category", 5, Category::kEnabled);
     EXPECT_EQ(manager->GetOrCreateCategory("Test.Category", 9, 0), first);
     EXPECT_EQ(first->GetColor(), 5);
-    EXPECT_EQ(first->flags, Category::kEnabled);
+    EXPECT_EQ(first->flags.load(), Category::kEnabled);
     EXPECT_EQ(manager->GetOrCreateCategory("Render", 9, 0), manager->GetCategory(0));
     EXPECT_EQ(manager->GetCategory(0)->GetColor(), 0);
 }
@@ -99,7 +99,7 @@ TEST_F(ProfilerTest, DefiningAPlaceholderCategoryAdoptsTheRecord)
     Category* defined = manager->GetOrCreateCategory("Test.Tool", 7, 0x10);
     EXPECT_EQ(defined, placeholder);
     EXPECT_EQ(defined->GetColor(), 7);
-    EXPECT_EQ(defined->flags, Category::kEnabled | 0x10);
+    EXPECT_EQ(defined->flags.load(), Category::kEnabled | 0x10);
     // Once adopted, it no longer changes.
     manager->GetOrCreateCategory("Test.Tool", 3, 0x20);
     EXPECT_EQ(defined->GetColor(), 7);
@@ -203,9 +203,9 @@ TEST_F(ProfilerTest, RedefiningAMarkerChangesOnlyItsGpuBit)
 {
     Marker* marker = manager->GetOrCreateMarker(16, "Test.Gpu", Marker::kScript);
     EXPECT_EQ(manager->GetOrCreateMarker(16, "Test.Gpu", Marker::kSampleGpu | 0x40), marker);
-    EXPECT_EQ(marker->flags, Marker::kScript | Marker::kSampleGpu);
+    EXPECT_EQ(marker->flags.load(), Marker::kScript | Marker::kSampleGpu);
     manager->GetOrCreateMarker(16, "Test.Gpu", 0);
-    EXPECT_EQ(marker->flags, Marker::kScript);
+    EXPECT_EQ(marker->flags.load(), Marker::kScript);
 }
 
 TEST_F(ProfilerTest, ExternalMarkerWithATakenNameGetsTheExistingId)
@@ -252,7 +252,7 @@ TEST_F(ProfilerTest, PrecreatedMarkerKeepsItsIdAndIsAnnouncedWhenDefined)
     Marker* defined = manager->GetOrCreateMarker(16, "Test.Precreated", Marker::kScript);
     EXPECT_EQ(defined, precreated);
     EXPECT_EQ(defined->id, id);
-    EXPECT_EQ(defined->flags, Marker::kScript);
+    EXPECT_EQ(defined->flags.load(), Marker::kScript);
     EXPECT_EQ(defined->categoryId, 16);
     EXPECT_EQ(listener.seen, (std::vector<const Marker*>{defined}));
     manager->GetMarkers(markers);

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the profiler tests: a fixture that runs each test against a fresh registry (and checks
-// that shutting it down returns all of its memory), and a listener that records every event it gets.
+// that shutting it down returns all of its memory), a listener that records every event it gets, and
+// a scope that restores the built-in categories.
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Profiler/ProfilerCategory.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 
 class ProfilerTest : public testing::Test
@@ -36,6 +38,30 @@ protected:
 
 private:
     size_t m_ProfilerAllocations = 0;
+};
+
+// The built-in category records are process-wide: a test that switches them holds one of these,
+// which puts every flag back when it ends.
+class BuiltinCategoryFlagsScope
+{
+public:
+    BuiltinCategoryFlagsScope()
+    {
+        profiling::Category::GetBuiltinCategories(m_Categories);
+        for (const profiling::Category* category : m_Categories)
+            m_Flags.push_back(category->flags.load());
+    }
+    ~BuiltinCategoryFlagsScope()
+    {
+        for (size_t i = 0; i < m_Categories.size(); ++i)
+            m_Categories[i]->flags.store(m_Flags[i]);
+    }
+    BuiltinCategoryFlagsScope(const BuiltinCategoryFlagsScope&) = delete;
+    BuiltinCategoryFlagsScope& operator=(const BuiltinCategoryFlagsScope&) = delete;
+
+private:
+    dynamic_array<profiling::Category*> m_Categories{kMemDefault};
+    std::vector<uint16_t> m_Flags;
 };
 
 // Records the events of the markers it listens to; the listener's own name tags each event.

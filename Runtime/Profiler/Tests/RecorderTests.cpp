@@ -120,16 +120,19 @@ TEST_F(RecorderTest, ASummingRecorderStoresOneSamplePerFrame)
     EXPECT_GE(recorder->GetSample(0).value, 1000000) << "both durations, in nanoseconds";
     EXPECT_LE(uint64_t(recorder->GetSample(0).value), elapsed);
 
-    // A sample open across the frame start counts only up to it; its end is ignored.
+    // A sample open across the frame start counts only up to it; its end, after the frame start,
+    // is ignored. The bounds are the times taken around it, so a preempted test still holds.
+    const uint64_t openedBefore = OxlenClassic::Platkit_Timer_GetHighPrecisionTimerTicks();
     profiler_begin(marker);
     BusyWait(std::chrono::microseconds(500));
     manager->StartNewFrame();
+    const uint64_t frameStartedBy = OxlenClassic::Platkit_Timer_GetHighPrecisionTimerTicks();
     BusyWait(std::chrono::microseconds(2000));
     profiler_end(marker);
     manager->StartNewFrame();
     ASSERT_EQ(recorder->GetCount(), 3u);
     EXPECT_GE(recorder->GetSample(1).value, 500000);
-    EXPECT_LT(recorder->GetSample(1).value, 2000000);
+    EXPECT_LE(uint64_t(recorder->GetSample(1).value), frameStartedBy - openedBefore);
     EXPECT_EQ(recorder->GetSample(2).value, 0);
     EXPECT_EQ(recorder->GetSample(2).count, 0);
 }

@@ -117,8 +117,12 @@ bool PlatformThread::Join(const Thread* thread)
 {
     if (m_Thread == 0)
         return true;
+    // A thread cannot wait for its own end; the handle stays for its owner to join.
     if (pthread_equal(m_Thread, pthread_self()))
+    {
         ErrorStringMsg("***Thread '%s' tried to join itself!***", thread->GetName().c_str());
+        return false;
+    }
     const int result = pthread_join(m_Thread, nullptr);
     if (result != 0)
     {

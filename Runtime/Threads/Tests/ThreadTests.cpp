@@ -192,6 +192,8 @@ TEST(Thread, SystemNameIsTheThreadNameCutToFifteenCharacters)
                     });
 }
 
+// Only the self-join error is expected: the capture fails the test on any other error, such as
+// the one a join of the thread's own handle would report.
 TEST(Thread, JoiningItselfIsReportedAndTheOwnerCanStillJoin)
 {
     RunWithDeadline(seconds(30),
@@ -199,7 +201,6 @@ TEST(Thread, JoiningItselfIsReportedAndTheOwnerCanStillJoin)
                     {
                         LogCapture log;
                         log.Expect(LogType_Error, "***Thread 'SelfJoiner' tried to join itself!***");
-                        log.Expect(LogType_Error, "Error joining threads: 35");
                         std::atomic<bool> stillRunning{false};
                         Thread thread;
                         thread.SetName("SelfJoiner");

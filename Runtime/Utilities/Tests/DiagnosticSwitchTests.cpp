@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/DiagnosticSwitchEnumImpl.h"
 #include "Runtime/Utilities/DiagnosticSwitches.h"
 #include "Runtime/Utilities/Tests/CommandLineTestSupport.h"
@@ -118,16 +119,23 @@ TEST_F(DiagnosticSwitchTest, ListIsNewestFirst)
     EXPECT_EQ(s_UnprefixedSwitch.GetNext(), &gDiagTestDebugTypes);
 }
 
+// The error a switch logs when it refuses a value.
+std::string Refusal(const char* argument, const char* value, const char* expected, const char* used)
+{
+    return std::string("Diagnostic switch '") + argument + "' refused the value '" + value + "' (expected " + expected +
+           "); using " + used + "\n";
+}
+
 TEST_F(DiagnosticSwitchTest, BooleanValues)
 {
     const struct
     {
         const char* value;
-        int fromFalse; // result when the switch was false: 0, 1, or -1 for unchanged
+        int fromFalse; // result when the switch was false: 0, 1, or -1 for unchanged and reported
     } cases[] = {
-        {nullptr, 1},  {"yes", 1},   {"TRUE", 1}, {"On", 1},  {"1", 1},          {"1.0", 1},
-        {"no", 0},     {"False", 0}, {"OFF", 0},  {"0", 0},   {"2", -1},         {"10", -1},
-        {"maybe", -1}, {"y", -1},    {"", -1},    {"1x", -1}, {"truefalse", -1},
+        {nullptr, 1},       {"yes", 1},   {"TRUE", 1},   {"On", 1}, {"1", 1},  {"1.0", 1}, {"+1", 1},
+        {"no", 0},          {"False", 0}, {"OFF", 0},    {"0", 0},  {"-0", 0}, {"2", -1},  {"10", -1},
+        {"4294967297", -1}, {"-1", -1},   {"maybe", -1}, {"y", -1}, {"", -1},  {"1x", -1}, {"truefalse", -1},
     };
     for (const auto& c : cases)
     {
@@ -135,8 +143,17 @@ TEST_F(DiagnosticSwitchTest, BooleanValues)
         for (const bool start : {false, true})
         {
             gDiagTextAlignment.SetValue(start);
+            std::vector<std::string> expected;
+            LogCapture log;
+            if (c.fromFalse < 0)
+            {
+                expected.push_back(Refusal("-diag-text-alignment", c.value, "yes, true, on, no, false, off, 1 or 0",
+                                           start ? "True" : "False"));
+                log.Expect(LogType_Error, expected.back());
+            }
             gDiagTextAlignment.SetValueFromString(c.value);
             EXPECT_EQ(gDiagTextAlignment.GetValue(), c.fromFalse < 0 ? start : c.fromFalse == 1);
+            EXPECT_EQ(log.Texts(LogType_Error), expected);
         }
     }
 }
@@ -152,8 +169,6 @@ TEST_F(DiagnosticSwitchTest, BooleanSwitchFromTheCommandLine)
         {{"prog", "-diag-force-system-allocator"}, false, true},
         {{"prog", "-diag-force-system-allocator", "0"}, false, false},
         {{"prog", "-diag-force-system-allocator", "0"}, true, false},
-        {{"prog", "-diag-force-system-allocator", "2"}, true, true},
-        {{"prog", "-diag-force-system-allocator", "2"}, false, false},
         {{"prog", "-diag-force-system-allocator", "off"}, true, false},
         {{"prog", "-diag-force-system-allocator", "-other", "0"}, false, true},
         {{"prog", "-diag-force-system-allocator", "-0"}, true, false},
@@ -178,6 +193,8 @@ TEST_F(DiagnosticSwitchTest, BooleanSwitchFromTheCommandLine)
 
 TEST_F(DiagnosticSwitchTest, ValueOfOneSwitchMayBeTheNextSwitch)
 {
+    LogCapture log;
+    log.Expect(LogType_Error, "'-diag-text-alignment' refused the value '7'");
     Setup({"-diag-force-system-allocator", "-diag-force-debug-allocator", "-diag-memory-snapshot-block-count", "7",
            "-diag-text-alignment", "7"});
     EXPECT_TRUE(gDiagForceSystemAllocator.GetValue());
@@ -192,22 +209,39 @@ TEST_F(DiagnosticSwitchTest, UnsignedSwitchIsClampedIntoItsRange)
     {
         std::vector<const char*> arguments;
         unsigned int value;
+        bool refused;
     } cases[] = {
-        {{"-diag-memory-snapshot-block-size", "1"}, 131072},
-        {{"-diag-memory-snapshot-block-size", "none"}, 131072},
-        {{"-diag-memory-snapshot-block-size", "2147483648"}, 1073741824},
-        {{"-diag-memory-snapshot-block-size", "1000000"}, 1000000},
-        {{"-diag-memory-snapshot-block-size", " 262144"}, 262144},
-        {{"-diag-memory-snapshot-block-size"}, 4194304},
-        {{"-diag-memory-snapshot-block-size", "-x"}, 4194304},
+        {{"-diag-memory-snapshot-block-size", "1"}, 131072, false},
+        {{"-diag-memory-snapshot-block-size", "2147483648"}, 1073741824, false},
+        {{"-diag-memory-snapshot-block-size", "4294967295"}, 1073741824, false},
+        {{"-diag-memory-snapshot-block-size", "1000000"}, 1000000, false},
+        {{"-diag-memory-snapshot-block-size", " 262144 "}, 262144, false},
+        {{"-diag-memory-snapshot-block-size"}, 4194304, false},
+        {{"-diag-memory-snapshot-block-size", "-x"}, 4194304, false},
+        {{"-diag-memory-snapshot-block-size", ""}, 4194304, false}, // an empty argument is no value
+        {{"-diag-memory-snapshot-block-size", "none"}, 4194304, true},
+        {{"-diag-memory-snapshot-block-size", "4294967296"}, 4194304, true},
+        {{"-diag-memory-snapshot-block-size", "99999999999"}, 4194304, true},
+        {{"-diag-memory-snapshot-block-size", "-1"}, 4194304, true},
+        {{"-diag-memory-snapshot-block-size", "262144k"}, 4194304, true},
+        {{"-diag-memory-snapshot-block-size", "0x40000"}, 4194304, true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[1] : "(no value)");
         ResetAllSwitches();
+        std::vector<std::string> expected;
+        LogCapture log;
+        if (c.refused)
+        {
+            expected.push_back(Refusal("-diag-memory-snapshot-block-size", c.arguments[1],
+                                       "a whole number from 0 to 4294967295", "4194304"));
+            log.Expect(LogType_Error, expected.back());
+        }
         Setup(c.arguments);
         EXPECT_EQ(gDiagMemorySnapshotBlockSize.GetValue(), c.value);
         EXPECT_EQ(gDiagMemorySnapshotBlockSize.IsModified(), c.value != 4194304u);
+        EXPECT_EQ(log.Texts(LogType_Error), expected);
     }
     EXPECT_EQ(gDiagMemorySnapshotBlockSize.GetMinValue(), 131072u);
     EXPECT_EQ(gDiagMemorySnapshotBlockSize.GetMaxValue(), 1073741824u);
@@ -223,25 +257,36 @@ TEST_F(DiagnosticSwitchTest, EnumSwitchTakesAValueName)
     {
         const char* value;
         TestProtectionMode result;
+        bool refused;
     } cases[] = {
-        {"writeprotection", TestProtectionMode::WriteProtection},
-        {"WRITEPROTECTION", TestProtectionMode::WriteProtection},
-        {"NoProtection", TestProtectionMode::NoProtection},
-        {"Write", TestProtectionMode::ReadWriteProtection},
-        {"WriteProtection2", TestProtectionMode::ReadWriteProtection},
-        {" WriteProtection", TestProtectionMode::ReadWriteProtection},
-        {"1", TestProtectionMode::ReadWriteProtection},
-        {nullptr, TestProtectionMode::ReadWriteProtection},
+        {"writeprotection", TestProtectionMode::WriteProtection, false},
+        {"WRITEPROTECTION", TestProtectionMode::WriteProtection, false},
+        {"NoProtection", TestProtectionMode::NoProtection, false},
+        {nullptr, TestProtectionMode::ReadWriteProtection, false},
+        {"Write", TestProtectionMode::ReadWriteProtection, true},
+        {"WriteProtection2", TestProtectionMode::ReadWriteProtection, true},
+        {" WriteProtection", TestProtectionMode::ReadWriteProtection, true},
+        {"1", TestProtectionMode::ReadWriteProtection, true},
+        {"", TestProtectionMode::ReadWriteProtection, false}, // an empty argument is no value
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.value != nullptr ? c.value : "(no value)");
         ResetAllSwitches();
+        std::vector<std::string> expected;
+        LogCapture log;
+        if (c.refused)
+        {
+            expected.push_back(Refusal("-diag-test-protection-mode", c.value,
+                                       "NoProtection, WriteProtection or ReadWriteProtection", "ReadWriteProtection"));
+            log.Expect(LogType_Error, expected.back());
+        }
         if (c.value != nullptr)
             Setup({"-diag-test-protection-mode", c.value});
         else
             Setup({"-diag-test-protection-mode"});
         EXPECT_EQ(gDiagTestProtectionMode.GetValue(), c.result);
+        EXPECT_EQ(log.Texts(LogType_Error), expected);
     }
 }
 
@@ -251,23 +296,34 @@ TEST_F(DiagnosticSwitchTest, FlagsEnumSwitchCombinesNames)
     {
         const char* value;
         int32_t result;
+        const char* used; // the value named in the error; null: none is logged
     } cases[] = {
-        {"Logs, Errors", 3},
-        {"Logs,Errors", 3},
-        {"errors", 2},
-        {"Logs , Hints,Memory", 1 | 8 | 256},
-        {"Logs, Bogus, Errors", 1}, // a later unknown name: the first name alone
-        {"Errors, Logs, Bogus", 2},
-        {"Bogus, Logs", 0xFF}, // an unknown first name: unchanged
-        {"Logs,", 1},
-        {"None", 0},
+        {"Logs, Errors", 3, nullptr},
+        {"Logs,Errors", 3, nullptr},
+        {"errors", 2, nullptr},
+        {"Logs , Hints,Memory", 1 | 8 | 256, nullptr},
+        {"None", 0, nullptr},
+        {"Logs, Bogus, Errors", 1, "Logs"}, // a later unknown name: the first name alone
+        {"Errors, Logs, Bogus", 2, "Errors"},
+        {"Bogus, Logs", 0xFF, "255"}, // an unknown first name: unchanged
+        {"Logs,", 1, "Logs"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.value);
         gDiagTestDebugTypes.SetIntValue(0xFF);
+        std::vector<std::string> expected;
+        LogCapture log;
+        if (c.used != nullptr)
+        {
+            expected.push_back(Refusal("-diag-test-debug-types", c.value,
+                                       "a comma-separated list of None, Logs, Errors, Warnings, Hints or Memory",
+                                       c.used));
+            log.Expect(LogType_Error, expected.back());
+        }
         gDiagTestDebugTypes.SetValueFromString(c.value);
         EXPECT_EQ(gDiagTestDebugTypes.GetIntValue(), c.result);
+        EXPECT_EQ(log.Texts(LogType_Error), expected);
     }
 }
 

@@ -2,6 +2,7 @@
 // prefix and never reads beyond the view it is given.
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,72 @@ TEST(StringParsing, DecimalIntegers)
 
     // Digits beyond the view are not read.
     EXPECT_EQ(StringToInt(core::string_ref("12345", 2)), 12);
+}
+
+// The type a checked parse reads into, and the sentinel that a refused text must leave alone.
+template <typename T>
+void ExpectCheckedInteger(const char* text, const std::optional<T>& expected)
+{
+    T value = T(77);
+    EXPECT_EQ(TryParseInteger(text, value), expected.has_value());
+    EXPECT_EQ(value, expected.value_or(T(77)));
+}
+
+TEST(StringParsing, CheckedIntegersTakeOnlyOneWholeNumberInRange)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<int> asInt;
+        std::optional<unsigned int> asUnsigned;
+        std::optional<long long> asLongLong;
+        std::optional<unsigned long long> asUnsignedLongLong;
+    };
+    const std::nullopt_t no = std::nullopt;
+    const Case cases[] = {
+        {"42", 42, 42u, 42, 42u},
+        {"+5", 5, 5u, 5, 5u},
+        {"007", 7, 7u, 7, 7u},
+        {" \t12\r\n", 12, 12u, 12, 12u},
+        {"-1", -1, no, -1, no},
+        {"-0", 0, no, 0, no},
+        {"2147483647", 2147483647, 2147483647u, 2147483647, 2147483647u},
+        {"2147483648", no, 2147483648u, 2147483648, 2147483648u},
+        {"-2147483648", -2147483647 - 1, no, -2147483648LL, no},
+        {"-2147483649", no, no, -2147483649LL, no},
+        {"4294967295", no, 4294967295u, 4294967295LL, 4294967295u},
+        {"4294967296", no, no, 4294967296LL, 4294967296u},
+        {"99999999999", no, no, 99999999999LL, 99999999999u},
+        {"9223372036854775808", no, no, no, 9223372036854775808u},
+        {"-9223372036854775809", no, no, no, no},
+        {"18446744073709551616", no, no, no, no},
+        {"", no, no, no, no},
+        {"   ", no, no, no, no},
+        {"abc", no, no, no, no},
+        {"12abc", no, no, no, no},
+        {"1 2", no, no, no, no},
+        {"1.0", no, no, no, no},
+        {"1e3", no, no, no, no},
+        {"0x10", no, no, no, no},
+        {"+", no, no, no, no},
+        {"-", no, no, no, no},
+        {"+-5", no, no, no, no},
+        {"-+5", no, no, no, no},
+        {"- 1", no, no, no, no},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("'") + c.text + "'");
+        ExpectCheckedInteger(c.text, c.asInt);
+        ExpectCheckedInteger(c.text, c.asUnsigned);
+        ExpectCheckedInteger(c.text, c.asLongLong);
+        ExpectCheckedInteger(c.text, c.asUnsignedLongLong);
+    }
+    // Only the view's bytes count, and a NUL inside it is no white space.
+    int value = 0;
+    EXPECT_TRUE(TryParseInteger(core::string_ref("12345", 2), value));
+    EXPECT_EQ(value, 12);
+    EXPECT_FALSE(TryParseInteger(core::string_ref("12\0", 3), value));
 }
 
 TEST(StringParsing, HexadecimalIntegers)

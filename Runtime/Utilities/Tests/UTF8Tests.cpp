@@ -90,12 +90,68 @@ TEST(UTF8, RoundTripsThroughUTF16)
     }
 }
 
-TEST(UTF8, BrokenSurrogatesBecomeReplacementCharacter)
+// Each broken surrogate becomes one U+FFFD; the unit after it is converted on its own, so neither an
+// ordinary character nor a valid pair next to it is lost.
+TEST(UTF8, BrokenSurrogateBecomesReplacementCharacterAndKeepsItsNeighbours)
 {
-    EXPECT_EQ(ToUTF8({0xDC00}), "\xEF\xBF\xBD");
-    EXPECT_EQ(ToUTF8({'x', 0xD83D}), "x\xEF\xBF\xBD");
-    EXPECT_EQ(ToUTF8({0xD83D, 'A', 'B'}), "\xEF\xBF\xBD"
-                                          "B");
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::string grinning = "\xF0\x9F\x98\x80";
+    struct Case
+    {
+        const char* name;
+        std::vector<uint16_t> utf16;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"lone high", {0xD83D}, replacement},
+        {"lone low", {0xDC00}, replacement},
+        {"high at the end", {'x', 0xD83D}, "x" + replacement},
+        {"high before letters", {0xD83D, 'A', 'B'}, replacement + "AB"},
+        {"high between letters", {'a', 0xD800, 'b'}, "a" + replacement + "b"},
+        {"low between letters", {'a', 0xDC00, 'b'}, "a" + replacement + "b"},
+        {"high before a two-byte character", {0xD83D, 0x00E9}, replacement + "\xC3\xA9"},
+        {"high before a pair", {'a', 0xD83D, 0xD83D, 0xDE00}, "a" + replacement + grinning},
+        {"low before a pair", {0xDC00, 0xD83D, 0xDE00, 'z'}, replacement + grinning + "z"},
+        {"low after a pair", {0xD83D, 0xDE00, 0xDE00}, grinning + replacement},
+        {"two highs", {'a', 0xD800, 0xDBFF, 'b'}, "a" + replacement + replacement + "b"},
+        {"two lows", {'a', 0xDC00, 0xDFFF, 'b'}, "a" + replacement + replacement + "b"},
+        {"reversed pair", {'a', 0xDE00, 0xD83D, 'b'}, "a" + replacement + replacement + "b"},
+        {"reversed pair before a pair", {0xDE00, 0xD83D, 0xD83D, 0xDE00}, replacement + replacement + grinning},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ToUTF8(c.utf16), c.utf8);
+    }
+}
+
+// A broken sequence becomes one U+FFFD and never takes the character after it along.
+TEST(UTF8, BrokenSequenceKeepsTheCharacterAfterIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string utf8;
+        std::vector<uint16_t> utf16;
+    };
+    const Case cases[] = {
+        {"incomplete two-byte sequence before a letter",
+         "\xC3"
+         "A",
+         {0xFFFD, 'A'}},
+        {"incomplete three-byte sequence before a three-byte character", "\xE2\x82\xE2\x82\xAC", {0xFFFD, 0x20AC}},
+        {"incomplete four-byte sequence before a four-byte character",
+         "\xF0\x9F\xF0\x9F\x98\x80",
+         {0xFFFD, 0xD83D, 0xDE00}},
+        {"encoded surrogate before a four-byte character", "\xED\xA0\xBD\xF0\x9F\x98\x80", {0xFFFD, 0xD83D, 0xDE00}},
+        {"encoded surrogate pair", "\xED\xA0\xBD\xED\xB8\x80", {0xFFFD, 0xFFFD}},
+        {"stray continuation before a two-byte character", "\x80\xC3\xA9", {0xFFFD, 0x00E9}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ToUTF16(c.utf8), c.utf16);
+    }
 }
 
 TEST(UTF8, DecodingBrokenInputStaysInsideTheInput)

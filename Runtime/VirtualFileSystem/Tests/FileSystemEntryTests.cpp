@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
@@ -171,6 +172,24 @@ TEST_F(FileSystemEntryTest, AnExclusiveLockExcludesOtherEntriesUntilReleased)
     EXPECT_TRUE(second.Lock(kNoLock));
     EXPECT_FALSE(first.Lock(kNoLock));
     EXPECT_EQ(ReadRawFile(temp.Path("file")), "data");
+}
+
+TEST_F(FileSystemEntryTest, TheAccessorOfALockWritesThroughTheLockedFile)
+{
+    FileSystemEntry entry(temp.Path("locked"));
+    FileAccessor accessor;
+    ASSERT_TRUE(entry.Lock(kExclusive, &accessor));
+    uint64_t written = 0;
+    EXPECT_TRUE(accessor.Write(4, "data", &written));
+    EXPECT_EQ(written, 4u);
+    EXPECT_TRUE(accessor.Close());
+    // Closing the accessor leaves the file to the lock.
+    FileSystemEntry other(temp.Path("locked"));
+    EXPECT_FALSE(other.Lock(kExclusive));
+    EXPECT_TRUE(entry.Lock(kNoLock));
+    EXPECT_EQ(ReadRawFile(temp.Path("locked")), "data");
+    EXPECT_TRUE(other.Lock(kExclusive));
+    EXPECT_TRUE(other.Lock(kNoLock));
 }
 
 TEST_F(FileSystemEntryTest, LockingAMissingFileCreatesIt)

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Profiler/Counter.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -65,28 +64,14 @@ TEST_F(FileSystemObjectTest, StartingTwiceKeepsTheFileSystem)
     EXPECT_EQ(&GetFileSystem(), before);
 }
 
-// The counters live in the profiler: each test starts both and ends both.
+// Each test starts the profiler and the counters and ends both.
 class FileCountersTest : public FileSystemTest
 {
 protected:
-    void SetUp() override
-    {
-        profiling::ProfilerManager::Initialize();
-        FileSystem::InitializeCounters();
-    }
-    void TearDown() override
-    {
-        FileCounters::Cleanup();
-        profiling::ProfilerManager::Shutdown();
-    }
-
-    static uint64_t Value(uint16_t category, const char* name)
-    {
-        // A second request returns the record the counters created.
-        return profiling::Counter::GetCounterValue(
-            profiling::Counter::CreateCounterValue(category, name, 0x1000, 5, 3, sizeof(uint64_t), 0));
-    }
+    static uint64_t Value(uint16_t category, const char* name) { return FileCountersScope::Value(category, name); }
     static uint64_t FileIO(const char* name) { return Value(profiling::kProfilerCategoryFileIO, name); }
+
+    FileCountersScope counters;
 };
 
 TEST_F(FileCountersTest, CountTheWorkOfTheLocalFileSystem)

@@ -44,17 +44,64 @@ TEST_F(LocalFileSystemTest, EnumerationFiltersSkipWhatTheyName)
         WriteRawFile(temp.Path(name), "x");
 
     typedef std::vector<std::string> Names;
-    EXPECT_EQ(List(kEnumerateSkipBlacklist, false),
-              (Names{"afile.txt", "blah.txt.tMP", "blah.txt.tmp", "dir.tmp", "sub", "tmp.txt"}));
-    EXPECT_EQ(List(kEnumerateSkipTmp, false), (Names{".ds_store", ".git", ".hiddenFile.txt", ".svn", "CVS", "afile.txt",
-                                                     "cvs", "dir.tmp", "file~", "folder~", "sub", "tmp.txt"}));
-    // Each skip bit names one kind: visible files do not hide hidden ones, nor folders hidden folders.
-    EXPECT_EQ(List(FileEnumerationFlag(kEnumerateSkipFiles | kEnumerateSkipHiddenDirectories), false),
-              (Names{".ds_store", ".hiddenFile.txt", "cvs", "dir.tmp", "folder~", "sub"}));
-    // Skipped folders are not descended into.
-    EXPECT_EQ(List(FileEnumerationFlag(kEnumerateSkipDirectories | kEnumerateSkipHiddenFiles), true),
-              (Names{".git", ".svn", "CVS", "afile.txt", "blah.txt.tMP", "blah.txt.tmp", "file~", "tmp.txt"}));
+    const struct
+    {
+        FileEnumerationFlag flags;
+        bool recursive;
+        Names names;
+    } cases[] = {
+        {kEnumerateSkipBlacklist, false, {"afile.txt", "blah.txt.tMP", "blah.txt.tmp", "dir.tmp", "sub", "tmp.txt"}},
+        // Only files: a folder whose name ends in ".tmp" stays.
+        {kEnumerateSkipTmp,
+         false,
+         {".ds_store", ".git", ".hiddenFile.txt", ".svn", "CVS", "afile.txt", "cvs", "dir.tmp", "file~", "folder~", "sub",
+          "tmp.txt"}},
+        // Each skip bit names one kind: visible files do not hide hidden ones, nor folders hidden folders.
+        {FileEnumerationFlag(kEnumerateSkipFiles | kEnumerateSkipHiddenDirectories),
+         false,
+         {".ds_store", ".hiddenFile.txt", "cvs", "dir.tmp", "folder~", "sub"}},
+        {FileEnumerationFlag(kEnumerateSkipHiddenFiles | kEnumerateSkipDirectories),
+         false,
+         {".git", ".svn", "CVS", "afile.txt", "blah.txt.tMP", "blah.txt.tmp", "file~", "tmp.txt"}},
+        // Skipped folders are not descended into: "sub/inner" is missing.
+        {kEnumerateSkipDirectories,
+         true,
+         {".ds_store", ".git", ".hiddenFile.txt", ".svn", "CVS", "afile.txt", "blah.txt.tMP", "blah.txt.tmp", "file~",
+          "tmp.txt"}},
+        {kEnumerateSkipHiddenDirectories,
+         true,
+         {".ds_store", ".hiddenFile.txt", "CVS", "afile.txt", "blah.txt.tMP", "blah.txt.tmp", "cvs", "dir.tmp", "file~",
+          "folder~", "sub", "sub/inner", "tmp.txt"}},
+        {kEnumerateSizeOnly, true, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(List(c.flags, c.recursive), c.names) << "flags " << c.flags << (c.recursive ? ", recursive" : "");
     EXPECT_EQ(List(kEnumerateAll, true).size(), 15u);
+}
+
+TEST_F(LocalFileSystemTest, EnumerationLeavesOutEntriesWhoseStatusCannotBeRead)
+{
+    WriteRawFile(temp.Path("file"), "x");
+    std::filesystem::create_symlink(temp.Path("nowhere"), temp.Path("dangling"));
+    std::filesystem::create_symlink(temp.Path("file"), temp.Path("link"));
+    EXPECT_EQ(List(kEnumerateAll, true), (std::vector<std::string>{"file", "link"}));
+    // A folder holding such an entry can still be deleted.
+    std::filesystem::create_directories(temp.Path("tree"));
+    std::filesystem::create_symlink(temp.Path("nowhere"), temp.Path("tree/dangling"));
+    EXPECT_TRUE(FileSystemEntry(temp.Path("tree")).Delete(true));
+    EXPECT_FALSE(RawExists(temp.Path("tree")));
+}
+
+TEST_F(LocalFileSystemTest, EnumerationReportsWhenEachEntryLastChanged)
+{
+    WriteRawFile(temp.Path("file"), "x");
+    FileSystemEntry file(temp.Path("file"));
+    const DateTime stamp(2010, 6, 7, 8, 9, 10, 0);
+    ASSERT_TRUE(Local().SetFileTimeStamp(file, stamp));
+    dynamic_block_array<FileEntryInfo, 32> entries(kMemTempAlloc);
+    ASSERT_TRUE(GetFileSystem().Enumerate(temp.Path().c_str(), &entries, false, kEnumerateAll));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].m_lastModified, stamp);
 }
 
 TEST_F(LocalFileSystemTest, EnumerationReportsKindsAndSumsSizesOnRequest)
@@ -179,15 +226,16 @@ TEST_F(LocalFileSystemTest, CopyKeepsTheBytesAndThePermissions)
     EXPECT_FALSE(Local().Copy(missing, to));
 }
 
-TEST_F(LocalFileSystemTest, TheUserFolderIsCreatedOnFirstRequest)
+TEST_F(LocalFileSystemTest, TheUserConfigFolderIsCreatedOnFirstRequest)
 {
     const char* home = getenv("HOME");
     const std::string savedHome = home != nullptr ? home : "";
     setenv("HOME", temp.Path().c_str(), 1);
     const std::string expected = temp.Path(".config/oxlen3d");
+    LocalFileSystemPosix local;
     {
         LogCapture log;
-        EXPECT_EQ(std::string(GetFileSystem().GetUserAppDataFolder().c_str()), expected);
+        EXPECT_EQ(std::string(local.GetUserAppDataFolder().c_str()), expected);
         EXPECT_TRUE(std::filesystem::is_directory(expected));
         EXPECT_EQ(log.Texts(LogType_Debug),
                   std::vector<std::string>{"Creating user config folder: " + expected + "\n"});
@@ -195,11 +243,11 @@ TEST_F(LocalFileSystemTest, TheUserFolderIsCreatedOnFirstRequest)
         ASSERT_EQ(stat(expected.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0700u);
         log.Clear();
-        GetFileSystem().GetUserAppDataFolder();
+        local.GetUserConfigFolder();
         EXPECT_EQ(log.Count(LogType_Debug), 0u);
     }
     unsetenv("HOME");
-    EXPECT_EQ(std::string(GetFileSystem().GetUserAppDataFolder().c_str()), "");
+    EXPECT_EQ(std::string(local.GetUserAppDataFolder().c_str()), "");
     if (home != nullptr)
         setenv("HOME", savedHome.c_str(), 1);
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Profiler/ProfilerCategory.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Profiler/Tests/ProfilerTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/Utilities/OxlenVersion.h"
 #include "Runtime/Utilities/Tests/CommandLineTestSupport.h"
@@ -40,19 +41,7 @@ constexpr profiling::ProfilerModes kCpuAndMemoryModes = 0x1 | kProfilerModeMemor
 class ProfilerConnectionTest : public testing::Test
 {
 protected:
-    // The built-in category records are process-wide: every test starts from their initial states.
-    void SetUp() override
-    {
-        profiling::Category::GetBuiltinCategories(m_BuiltinCategories);
-        for (const profiling::Category* category : m_BuiltinCategories)
-            m_BuiltinFlags.push_back(category->flags);
-    }
-    void TearDown() override
-    {
-        for (size_t i = 0; i < m_BuiltinCategories.size(); ++i)
-            m_BuiltinCategories[i]->flags = m_BuiltinFlags[i];
-        BootConfig::Init(nullptr, 0);
-    }
+    void TearDown() override { BootConfig::Init(nullptr, 0); }
 
     // A listening player on a free port of the default (loopback) address, without announcements.
     void Configure(std::vector<const char*> more = {})
@@ -163,11 +152,11 @@ protected:
     static bool CategoryEnabled(uint16_t id)
     {
         const profiling::Category* category = profiling::GetProfilerManagerPtr()->GetCategory(id);
-        return category != nullptr && (category->flags & profiling::Category::kEnabled) != 0;
+        return category != nullptr && category->IsEnabled();
     }
 
-    dynamic_array<profiling::Category*> m_BuiltinCategories{kMemDefault};
-    std::vector<uint16_t> m_BuiltinFlags;
+    // Every test starts from the initial category states.
+    BuiltinCategoryFlagsScope m_BuiltinCategoryFlags;
     std::vector<const char*> m_BootOptions;
     ScopedCommandLine m_CommandLine;
     std::vector<std::unique_ptr<FakeTool>> m_Tools;
@@ -312,7 +301,7 @@ TEST_F(ProfilerConnectionTest, EnabledCategoriesAreExactlyTheNamedOnesAndUnknown
             profiling::ProfilerManager& manager = *profiling::GetProfilerManagerPtr();
             const profiling::Category* custom = manager.GetCategory(core::string_ref("Tool.Custom"));
             ASSERT_NE(custom, nullptr);
-            EXPECT_EQ(custom->flags, profiling::Category::kEnabled | profiling::Category::kPlaceholder);
+            EXPECT_EQ(custom->flags.load(), profiling::Category::kEnabled | profiling::Category::kPlaceholder);
             EXPECT_EQ(manager.GetCategory(core::string_ref("Tool.Partial")), nullptr);
             EXPECT_EQ(manager.GetCategory(core::string_ref("")), nullptr) << "empty names are skipped";
             EXPECT_FALSE(CategoryEnabled(profiling::kProfilerCategoryRender));

@@ -1,6 +1,7 @@
 // The manager behind the player connection and the profiler connection, with fake tools over
 // loopback: requests and their replies, malformed requests, requests from other tools, the control
-// flags, local snapshots and their paths, screenshots, and cancellation when the requester goes.
+// flags, local snapshots and their paths, screenshots and who may ask for them, and cancellation when
+// the requester goes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -386,6 +387,25 @@ TEST_F(MemorySnapshotManagerTest, AScreenshotThatCannotBeCapturedIsAbortedAndThe
             Manager().ExecutePendingScreenshotOperation();
         });
     EXPECT_EQ(Reported().screenshotsSaved, 0);
+}
+
+TEST_F(MemorySnapshotManagerTest, AScreenshotRequestFromAnotherPeerIsIgnored)
+{
+    Run(
+        [&]
+        {
+            FakeTool& foreign = ConnectTool();
+            FakeTool& tool = ConnectTool();
+            // The peer's disconnect message comes after its request: once it is gone, the request
+            // was handled.
+            foreign.Send(kScreenshotRequestMessage);
+            foreign.Send(ConnectionMessageID::kApplicationDisconnectMessage);
+            ASSERT_TRUE(PollUntil([] { return PlayerConnection::Get().GetConnectionCount() == 1; }));
+            EXPECT_FALSE(Manager().HasScreenshotOperation());
+
+            tool.Send(kScreenshotRequestMessage);
+            EXPECT_TRUE(PollUntil([] { return GetMemorySnapshotManager()->HasScreenshotOperation(); }));
+        });
 }
 
 TEST_F(MemorySnapshotManagerTest, OnlyTheRequestersDisconnectCancelsItsOperations)

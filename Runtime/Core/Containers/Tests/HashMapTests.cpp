@@ -1,9 +1,13 @@
-// The map's own operations: subscript, insert, insert_or_assign, equality, and insertions whose
-// argument refers into the map while it rebuilds.
+// The map's own operations: subscript, insert, insert_or_assign, equality, insertions whose
+// argument refers into the map while it rebuilds, and the keys the engine uses most.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Containers/HashMap.h"
 #include "Runtime/Core/Containers/Tests/ContainersTestSupport.h"
+#include "Runtime/Utilities/Hash128.h"
+#include "Runtime/Utilities/HashFunctions.h"
 
 namespace
 {
@@ -105,5 +109,31 @@ TEST(HashMap, StringKeysAreFoundByContent)
     EXPECT_TRUE(map.find(core::string("alph")) == map.end());
     EXPECT_EQ(map.erase(core::string("alpha")), 1u);
     EXPECT_EQ(map.size(), 1u);
+}
+// Content hashes as keys (asset and shader-variant caches): the map hashes each by its first word.
+TEST(HashMap, Hash128KeysAreFoundErasedAndKeptApart)
+{
+    const auto key = [](int i)
+    {
+        const std::string text = "asset " + std::to_string(i);
+        return ComputeHash128(text.data(), text.size());
+    };
+    core::hash_map<Hash128, int> map;
+    const int count = 3000;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(map.insert(key(i), i).second);
+    for (int i = 0; i < count; i += 2)
+        EXPECT_EQ(map.erase(key(i)), 1u);
+    EXPECT_EQ(map.size(), size_t(count / 2));
+    for (int i = 0; i < count; ++i)
+    {
+        const auto found = map.find(key(i));
+        if (i % 2 == 0)
+            EXPECT_TRUE(found == map.end()) << i;
+        else if (found == map.end())
+            ADD_FAILURE() << "missing key " << i;
+        else
+            EXPECT_EQ(found->second, i);
+    }
 }
 } // namespace

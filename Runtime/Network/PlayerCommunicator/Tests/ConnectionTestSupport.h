@@ -31,13 +31,20 @@ struct Frame
     }
 };
 
-inline std::vector<uint8_t> EncodeFrame(const OxlenGUID& id, const void* body, uint32_t size,
-                                        uint32_t magic = GeneralConnection::kMessageMagic)
+// A header that announces `size` body bytes, without them.
+inline std::vector<uint8_t> EncodeAnnouncement(const OxlenGUID& id, uint32_t size,
+                                               uint32_t magic = GeneralConnection::kMessageMagic)
 {
     const GeneralConnection::NetworkMessage header = {magic, id, size};
     uint8_t bytes[GeneralConnection::Connection::kHeaderSize];
     GeneralConnection::Connection::EncodeHeader(header, bytes);
-    std::vector<uint8_t> frame(bytes, bytes + sizeof(bytes));
+    return std::vector<uint8_t>(bytes, bytes + sizeof(bytes));
+}
+
+inline std::vector<uint8_t> EncodeFrame(const OxlenGUID& id, const void* body, uint32_t size,
+                                        uint32_t magic = GeneralConnection::kMessageMagic)
+{
+    std::vector<uint8_t> frame = EncodeAnnouncement(id, size, magic);
     frame.insert(frame.end(), static_cast<const uint8_t*>(body), static_cast<const uint8_t*>(body) + size);
     return frame;
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Network/PlayerCommunicator/Tests/ConnectionTestSupport.h"
 #include "Runtime/Testing/BoundedAllocator.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Utilities/Tests/CommandLineTestSupport.h"
 
 using conntest::Frame;
 using conntest::Received;
@@ -117,32 +118,6 @@ TEST_F(GeneralConnectionTest, AWrongMagicDisconnectsAndTheNextPollRemovesTheConn
     ASSERT_TRUE(peer->ReadFrame(frame));
     EXPECT_TRUE(frame.id == ConnectionMessageID::kApplicationDisconnectMessage);
     EXPECT_TRUE(peer->WaitClosed());
-}
-
-TEST_F(GeneralConnectionTest, AnOversizedBodyDisconnectsWhileTheLimitItselfIsAccepted)
-{
-    ToolPeer* accepted = connection.Connect(4);
-    ToolPeer* refused = connection.Connect(5);
-    accepted->SendBytes(conntest::EncodeFrame(kTestMessage, "", 0));
-    ASSERT_TRUE(connection.PollUntil([] { return Received().size() == 1; }));
-    std::vector<uint8_t> limit = conntest::EncodeFrame(kTestMessage, "", 0);
-    limit[20] = 0x00, limit[21] = 0x00, limit[22] = 0x00, limit[23] = 0x10;
-    accepted->SendBytes(limit);
-    std::vector<uint8_t> over = limit;
-    over[20] = 0x01;
-    {
-        LogCapture log;
-        log.Expect(LogType_Error, "[5] The message is bigger than 262144 KB. This is disallowed and for security "
-                                  "reasons connection will be terminated.");
-        refused->SendBytes(over);
-        ASSERT_TRUE(connection.PollUntil([&] { return !connection.disconnections.empty(); }));
-        for (int i = 0; i < 20; ++i)
-            connection.Poll();
-    }
-    ASSERT_EQ(connection.disconnections.size(), 1u);
-    EXPECT_EQ(connection.disconnections[0].first, 5u);
-    EXPECT_EQ(Received().size(), 1u);
-    EXPECT_NE(connection.GetConnection(4), nullptr);
 }
 
 TEST_F(GeneralConnectionTest, SendsFailForNoConnectionUnknownIdsAndOversizedBodies)
@@ -291,16 +266,27 @@ TEST(GeneralConnectionNames, ServerIDStringHasEveryField)
               508u);
 }
 
-namespace
+TEST(GeneralConnectionDebugLog, AnUnknownLevelOnTheCommandLineIsReportedAndIgnored)
 {
-} // namespace
+    ScopedCommandLine commandLine;
+    LogCapture log;
+    log.Expect(LogType_Error, "-diag-player-connection-debug-log");
+    commandLine.Setup({"-diag-player-connection-debug-log", "Verbose"});
+    EXPECT_EQ(gDiagPlayerConnectionDebugLog.GetValue(), GeneralConnection::kLogLevelNone);
+    EXPECT_EQ(log.Texts(LogType_Error),
+              std::vector<std::string>{"Diagnostic switch '-diag-player-connection-debug-log' refused the value "
+                                       "'Verbose' (expected None, Basic or Detailed); using None\n"});
+    commandLine.Setup({"-diag-player-connection-debug-log", "detailed"});
+    EXPECT_EQ(gDiagPlayerConnectionDebugLog.GetValue(), GeneralConnection::kLogLevelDetailed);
+}
 
 TEST(GeneralConnectionMemory, ABodyThatCannotBeAllocatedClosesOnlyThatConnection)
 {
     MemoryManager::StaticInitialize();
     MemoryManager* manager = GetMemoryManagerPtr();
     ASSERT_TRUE(manager->IsReady());
-    BoundedAllocator allocator("TEST_NETWORK_BOUNDED", 64u << 20);
+    // Blocks up to 256 KB: the body buffer's doubling from 64 KB fails at 512 KB.
+    BoundedAllocator allocator("TEST_NETWORK_BOUNDED", 256u << 10);
     const MemLabelId label = manager->AddCustomAllocator(&allocator);
     {
         Received().clear();
@@ -308,15 +294,15 @@ TEST(GeneralConnectionMemory, ABodyThatCannotBeAllocatedClosesOnlyThatConnection
         connection.RegisterMessageHandler(kTestMessage, &RecordMessage);
         ToolPeer* greedy = connection.Connect(70);
         ToolPeer* modest = connection.Connect(71);
-        std::vector<uint8_t> header = conntest::EncodeFrame(kTestMessage, "", 0);
-        header[23] = 0x08; // 128 MB
         {
             LogCapture log;
-            log.Expect(LogType_Error, "[70] Unable to allocate 134217728 bytes for the message body");
-            greedy->SendBytes(header);
+            log.Expect(LogType_Error, "[70] Unable to allocate 1048576 bytes for the message body");
+            greedy->SendBytes(conntest::EncodeAnnouncement(kTestMessage, 1u << 20));
+            greedy->SendBytes(std::vector<uint8_t>(300000, 'g'));
             ASSERT_TRUE(connection.PollUntil([&] { return !connection.disconnections.empty(); }));
         }
         EXPECT_EQ(connection.disconnections[0].first, 70u);
+        EXPECT_EQ(connection.GetReceiveMemoryUsed(), 0u);
         modest->SendFrame(kTestMessage, "still here");
         ASSERT_TRUE(connection.PollUntil([] { return Received().size() == 1; }));
         EXPECT_EQ(Received()[0].connectionId, 71u);

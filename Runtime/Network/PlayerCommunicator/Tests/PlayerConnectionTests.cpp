@@ -206,6 +206,42 @@ TEST_F(PlayerConnectionTest, ListensOnLoopbackUnlessAnotherAddressIsNamed)
     EXPECT_NE(tool, nullptr);
 }
 
+TEST_F(PlayerConnectionTest, AListenAddressWithAPortBeyond16BitsIsReportedAndIgnored)
+{
+    ConfigureListener();
+    m_CommandLine.Setup({"oxlen-player", "-player-connection-listen-address", "127.0.0.1:99999"});
+    LogCapture log;
+    log.Expect(LogType_Error, "player-connection-listen-address");
+    Start();
+    EXPECT_EQ(log.Texts(LogType_Error),
+              std::vector<std::string>{"Boot option 'player-connection-listen-address' refused the value "
+                                       "'127.0.0.1:99999' (expected ip, ip:port or :port, the port from 0 to "
+                                       "65535); using 127.0.0.1:0\n"});
+    // The boot option's free port, not 99999 cut to 34463.
+    EXPECT_TRUE(Player().IsListening());
+    EXPECT_NE(Player().GetListenPort(), 0);
+    EXPECT_NE(Player().GetListenPort(), 34463);
+}
+
+TEST_F(PlayerConnectionTest, AConnectAddressWithAPortBeyond16BitsIsReportedAndIgnored)
+{
+    PlayerConnection::SetEditorPortsForTests(nettest::ClosedPort(), 1);
+    const std::string good = "127.0.0.1:" + std::to_string(nettest::ClosedPort());
+    ConfigureListener(false,
+                      {"-player-connection-mode", "connect", "-player-connection-ip", "127.0.0.1:99999", good.c_str()});
+    LogCapture log;
+    log.Expect(LogType_Error, "player-connection-ip");
+    log.Expect(LogType_Warning, "Direct connection to host time out.");
+    gDiagPlayerConnectionDebugLog.SetValue(GeneralConnection::kLogLevelBasic);
+    Start();
+    EXPECT_EQ(log.Texts(LogType_Error),
+              std::vector<std::string>{"Boot option 'player-connection-ip' refused the value '127.0.0.1:99999' "
+                                       "(expected editor or editor:port, the port from 0 to 65535); it is ignored\n"});
+    // Only the good address is tried, on its own port.
+    EXPECT_TRUE(log.Contains(LogType_Debug, "Attempting connection to editor shared port (unsecured) : " + good));
+    EXPECT_FALSE(log.Contains(LogType_Debug, ":34463"));
+}
+
 TEST_F(PlayerConnectionTest, TheIdentificationStringNamesThisPlayer)
 {
     ConfigureListener(false, {"-profiler-enable", "-player-connection-project-name", "Sample"});

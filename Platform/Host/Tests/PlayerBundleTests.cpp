@@ -1,0 +1,65 @@
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "External/platkit/Tests/TestDeadline.h"
+#include "Runtime/Testing/TestEnvironment.h"
+#include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
+
+namespace
+{
+struct PlayerRun
+{
+    int exitStatus;
+    std::string errors;
+    std::string output;
+};
+
+PlayerRun RunPlayerOn(const TemporaryDirectory& temp, const std::string& bundle)
+{
+    const std::string errors = temp.Path("stderr.txt");
+    const std::string output = temp.Path("stdout.txt");
+    const std::string command = TestPlayerPath() + " --bundle '" + bundle + "' > '" + output + "' 2> '" + errors + "'";
+    int status = -1;
+    RunWithDeadline(std::chrono::seconds(60), [&] { status = std::system(command.c_str()); });
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadRawFile(errors), ReadRawFile(output)};
+}
+
+TEST(PlayerBundle, APathThatIsNoFolderIsAnErrorAndNothingStarts)
+{
+    TemporaryDirectory temp;
+    WriteRawFile(temp.Path("game.txt"), "not a bundle");
+    const struct
+    {
+        std::string bundle;
+        std::string error;
+    } cases[] = {
+        {temp.Path("missing"), "oxlen-player: the bundle folder '" + temp.Path("missing") +
+                                   "' cannot be opened: No such file or directory\n"},
+        {temp.Path("game.txt/Data"),
+         "oxlen-player: the bundle folder '" + temp.Path("game.txt/Data") + "' cannot be opened: Not a directory\n"},
+        {temp.Path("game.txt"), "oxlen-player: the bundle '" + temp.Path("game.txt") + "' is not a folder\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bundle);
+        const PlayerRun run = RunPlayerOn(temp, c.bundle);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.errors, c.error);
+        EXPECT_EQ(run.output, "");
+    }
+}
+
+TEST(PlayerBundle, AFolderWithoutABootConfigStartsOnDefaults)
+{
+    TemporaryDirectory temp;
+    std::filesystem::create_directory(temp.Path("bundle"));
+    const PlayerRun run = RunPlayerOn(temp, temp.Path("bundle"));
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.output.find("no boot config - using default values"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Oxlen runtime started from bundle '" + temp.Path("bundle") + "'"), std::string::npos);
+}
+} // namespace

@@ -1,0 +1,57 @@
+#include "Runtime/BaseClasses/ClassRegistration.h"
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GlobalGameManager.h"
+#include "Runtime/BaseClasses/LevelGameManager.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/RegisterOxlenClass.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/TypeContainer.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Modules/ModuleManager.h"
+
+// Value types of other subsystems; only their records are needed here.
+class Polygon2D;
+struct Vector3f;
+struct AudioMixerLiveUpdateBool;
+struct AudioMixerLiveUpdateFloat;
+class Collision;
+class Collision2D;
+struct MonoObject;
+struct RootMotionData;
+
+void RegisterBuiltinTypes()
+{
+    TypeManager& manager = TypeManager::Get();
+#define OXLEN_BUILTIN_TYPE(Type, name, persistentTypeID)                                                               \
+    manager.RegisterNonObjectType(persistentTypeID, &TypeContainer<Type>::rtti, name, "");
+#include "Runtime/BaseClasses/BuiltinTypes.def"
+#undef OXLEN_BUILTIN_TYPE
+}
+
+namespace
+{
+// The core classes in their registration order.
+void RegisterCoreClasses()
+{
+    RegisterOxlenClass<LevelGameManager>("Core");
+    RegisterOxlenClass<GlobalGameManager>("Core");
+    RegisterOxlenClass<GameManager>("Core");
+    RegisterOxlenClass<EditorExtension>("Core");
+    RegisterOxlenClass<NamedObject>("Core");
+    RegisterOxlenClass<TagManager>("Core");
+    RegisterOxlenClass<GameObject>("Core");
+    RegisterOxlenClass<Oxlen::Component>("Core");
+    RegisterOxlenClass<Behaviour>("Core");
+}
+} // namespace
+
+void RegisterAllClasses()
+{
+    RegisterBuiltinTypes();
+    RegisterCoreClasses();
+    ModuleManager::Get().Load();
+}

@@ -1,0 +1,441 @@
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include <utility>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/ExecutionRestrictions.h"
+#include "Runtime/BaseClasses/GameObjectLogSource.h"
+#include "Runtime/BaseClasses/GameObjectManager.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/RegisterOxlenClass.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Utilities/FormatString.h"
+
+using Oxlen::Component;
+
+class Behaviour;
+
+OXLEN_IMPLEMENT_OBJECT(GameObject, 1);
+
+const MessageIdentifier kLayerChanged("OnLayersChanged");
+const MessageIdentifier kDidAddComponent("OnDidAddComponent", MessageIdentifier::kNoOptions, TypeOf<Component>());
+const MessageIdentifier kDidRemoveComponent("OnDidRemoveComponent", MessageIdentifier::kNoOptions, TypeOf<Component>());
+const MessageIdentifier kDidReorderComponents("OnDidReorderComponents");
+
+namespace
+{
+profiling::Marker s_ActivateMarker(profiling::kProfilerCategoryScripts, "GameObject.Activate", 0);
+profiling::Marker s_DeactivateMarker(profiling::kProfilerCategoryScripts, "GameObject.Deactivate", 0);
+profiling::Marker s_ActivateAwakeRecursivelyMarker(profiling::kProfilerCategoryLoading,
+                                                   "GameObject.ActivateAwakeRecursively", 0);
+
+void LogGameObjectError(const char* message, int32_t instanceID)
+{
+    DebugStringToFile(message, kGameObjectLogSource, __LINE__, -1, kLogModeError, instanceID);
+}
+} // namespace
+
+GameObject::ComponentPair GameObject::ComponentPair::FromComponent(Component* component)
+{
+    ComponentPair pair;
+    pair.SetComponentPtr(component);
+    return pair;
+}
+
+void GameObject::ComponentPair::SetComponentPtr(Component* newComponent)
+{
+    component = newComponent;
+    typeIndex = newComponent != nullptr ? newComponent->GetType()->GetRuntimeTypeIndex() : RTTI::kUnassignedTypeIndex;
+}
+
+GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
+    : EditorExtension(label, mode), m_Component(label), m_Layer(0), m_Tag(0), m_IsActive(false), m_IsActiveCached(0),
+      m_ActivationState(kActivationIdle), m_SupportedMessages(0), m_ActiveGONode(this)
+{
+    m_Name.create_empty();
+}
+
+void GameObject::InitializeClass()
+{
+    GameObjectManager::StaticInitialize();
+}
+
+void GameObject::CleanupClass()
+{
+    GameObjectManager::StaticDestroy();
+}
+
+void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (mode == kDidLoadFromDisk)
+        m_IsActiveCached = -1;
+    SetSupportedMessagesDirty();
+    UpdateActiveGONode();
+}
+
+void GameObject::Reset()
+{
+    Super::Reset();
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+void GameObject::MainThreadCleanup()
+{
+    // The manager's list must not keep a destroyed game object.
+    m_ActiveGONode.RemoveFromList();
+    Super::MainThreadCleanup();
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name.assign(name, GetMemoryLabel());
+    if (name[0] != '\0')
+        profiler_set_object_name(GetInstanceID(), name);
+}
+
+void GameObject::SetHideFlags(HideFlags flags)
+{
+    Super::SetHideFlags(flags);
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (Component* component = pair.GetComponentPtr())
+            component->SetHideFlags(flags);
+    }
+}
+
+bool GameObject::IsActive() const
+{
+    if (m_IsActiveCached != -1)
+        return m_IsActiveCached != 0;
+    // A persistent game object (an asset) is never active.
+    m_IsActiveCached = m_IsActive && !IsPersistent();
+    return m_IsActiveCached != 0;
+}
+
+bool GameObject::IsActiveIgnoreImplicitPrefab() const
+{
+    return m_IsActive;
+}
+
+void GameObject::ReportActivationInProgress() const
+{
+    LogGameObjectError("GameObject is already being activated or deactivated.", GetInstanceID());
+}
+
+void GameObject::Activate()
+{
+    if (IsActive())
+        return;
+    profiler_begin_object(&s_ActivateMarker, this);
+    if (IsDestroying())
+        LogGameObjectError("GameObjects can not be made active when they are being destroyed.", GetInstanceID());
+    else if (IsInActivationStep())
+        ReportActivationInProgress();
+    else
+    {
+        m_IsActive = true;
+        ActivateAwakeRecursively(kDeactivateNormal);
+    }
+    profiler_end(&s_ActivateMarker);
+}
+
+void GameObject::Deactivate(DeactivateOperation operation)
+{
+    profiler_begin_object(&s_DeactivateMarker, this);
+    if (IsInActivationStep())
+        ReportActivationInProgress();
+    else if (IsActive())
+    {
+        m_IsActive = false;
+        ActivateAwakeRecursively(operation);
+    }
+    else
+        m_IsActive = false;
+    profiler_end(&s_DeactivateMarker);
+}
+
+void GameObject::SetSelfActive(bool active)
+{
+    if (active)
+        Activate();
+    else
+        Deactivate(kDeactivateNormal);
+}
+
+void GameObject::MarkActiveRecursively(bool active)
+{
+    m_IsActive = active;
+}
+
+void GameObject::SetActiveRecursivelyDeprecated(bool active)
+{
+    MarkActiveRecursively(active);
+    ActivateAwakeRecursively(kDeactivateNormal);
+}
+
+void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
+{
+    profiler_begin_object(&s_ActivateAwakeRecursivelyMarker, this);
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    ActivateAwakeRecursivelyInternal(operation, queue);
+    queue.AwakeFromLoadAllQueues(kActivateAwakeFromLoad);
+    profiler_end(&s_ActivateAwakeRecursivelyMarker);
+}
+
+void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue)
+{
+    if (IsInActivationStep())
+    {
+        ReportActivationInProgress();
+        return;
+    }
+    const int8_t previous = m_IsActiveCached;
+    m_IsActiveCached = -1;
+    const bool active = IsActive();
+    const bool changed = previous == -1 || (previous != 0) != active;
+    SetActivationStep(active ? kActivationCollecting : kDeactivationCollecting);
+    if (changed)
+    {
+        SetActivationStep(active ? kActivationAwaking : kDeactivationRunning);
+        // A component may add or remove components meanwhile: the count is read each time.
+        for (size_t i = 0; i < m_Component.size(); ++i)
+        {
+            Component* component = m_Component[i].GetComponentPtr();
+            if (component == nullptr)
+                continue;
+            if (active)
+            {
+                component->SetGameObjectInternal(this);
+                queue.Add(*component);
+            }
+            else
+                component->Deactivate(operation);
+        }
+        if (active)
+            UpdateActiveGONode();
+        else
+            m_ActiveGONode.RemoveFromList();
+    }
+    SetActivationStep(kActivationIdle);
+}
+
+void GameObject::TransformParentHasChanged()
+{
+    if (m_IsActiveCached != -1)
+        ActivateAwakeRecursively(kDeactivateNormal);
+}
+
+void GameObject::AddComponentInternal(Component* component)
+{
+    m_Component.push_back(ComponentPair::FromComponent(component));
+    FinalizeAddComponentInternal(component);
+}
+
+void GameObject::FinalizeAddComponentInternal(Component* component)
+{
+    component->SetGameObjectInternal(this);
+    component->SetHideFlags(GetHideFlags());
+    SetSupportedMessagesDirty();
+    component->AwakeFromLoad(IsActive() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
+}
+
+void GameObject::AddComponentInternal(GameObject& gameObject, Component& component)
+{
+    gameObject.m_Component.push_back(ComponentPair::FromComponent(&component));
+    component.SetGameObjectInternal(&gameObject);
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    if (uint32_t(index) >= m_Component.size())
+        return;
+    Component* component = m_Component[index].GetComponentPtr();
+    m_Component.erase(m_Component.begin() + index);
+    if (component != nullptr)
+    {
+        component->SetGameObjectInternal(nullptr);
+        MessageData data;
+        data.SetData(component, TypeOf<Component>());
+        SendMessageAny(kDidRemoveComponent, data);
+    }
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::RemoveComponentFromGameObjectInternal(Component& component)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    const int index = gameObject->GetComponentIndex(&component);
+    if (index < 0)
+        return;
+    gameObject->m_Component.erase(gameObject->m_Component.begin() + index);
+    component.SetGameObjectInternal(nullptr);
+}
+
+void GameObject::SwapComponents(int a, int b)
+{
+    if (uint32_t(a) >= m_Component.size() || uint32_t(b) >= m_Component.size())
+        return;
+    std::swap(m_Component[a], m_Component[b]);
+    for (const int index : {a, b})
+    {
+        const ComponentPair& pair = m_Component[index];
+        Component* component = pair.GetComponentPtr();
+        if (component != nullptr && RTTI::IsDerivedFromTypeIndex(pair.typeIndex, *TypeOf<Behaviour>()) &&
+            component->GetEnabled())
+        {
+            component->SetEnabled(false);
+            component->SetEnabled(true);
+        }
+    }
+}
+
+Component* GameObject::QueryComponentByType(const Oxlen::Type* type) const
+{
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (RTTI::IsDerivedFromTypeIndex(pair.typeIndex, *type))
+            return pair.GetComponentPtr();
+    }
+    return nullptr;
+}
+
+Component* GameObject::QueryComponentByExactType(const Oxlen::Type* type) const
+{
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (pair.typeIndex == type->GetRuntimeTypeIndex())
+            return pair.GetComponentPtr();
+    }
+    return nullptr;
+}
+
+int GameObject::GetComponentIndex(const Component* component) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (m_Component[i].GetComponentPtr() == component)
+            return int(i);
+    }
+    return -1;
+}
+
+void GameObject::SetLayer(int layer)
+{
+    if (uint32_t(layer) > 31)
+    {
+        LogGameObjectError("A game object can only be in one layer. The layer needs to be in the range [0...31]", 0);
+        return;
+    }
+    m_Layer = uint32_t(layer);
+    MessageData data;
+    SendMessageAny(kLayerChanged, data);
+}
+
+void GameObject::SetTag(unsigned tag)
+{
+    m_Tag = uint16_t(tag);
+    UpdateActiveGONode();
+    MessageData data;
+    SendMessageAny(kLayerChanged, data);
+}
+
+void GameObject::SendMessageAny(const MessageIdentifier& message, MessageData& data)
+{
+    if ((GetExecutionRestrictions() & kRestrictSendMessage) != 0)
+    {
+        const core::string text =
+            FormatString("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate (%s: %s)",
+                         GetName(), message.messageName);
+        DebugStringToFile(text.c_str(), kGameObjectLogSource, __LINE__, -1, kLogModeWarning, GetInstanceID());
+    }
+    // A handler may destroy the game object: its id then no longer leads to it.
+    const int32_t instanceID = GetInstanceID();
+    MessageHandler& handler = MessageHandler::Get();
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const uint32_t typeIndex = m_Component[i].typeIndex;
+        if (!handler.HasMessageCallback(typeIndex, message))
+            continue;
+        Object* receiver = m_Component[i].GetComponentPtr();
+        handler.HandleMessage(receiver, typeIndex, message, data);
+        if (instanceID != 0 && Object::IDToPointer(instanceID) != this)
+            return;
+    }
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message)
+{
+    MessageHandler& handler = MessageHandler::Get();
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (!handler.HasMessageCallback(pair.typeIndex, message))
+            continue;
+        Object* receiver = pair.GetComponentPtr();
+        if (handler.WillHandleMessage(receiver, pair.typeIndex, message))
+            return true;
+    }
+    return false;
+}
+
+void GameObject::GetSupportedMessagesRecalculate()
+{
+    m_SupportedMessages = 0;
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (Component* component = pair.GetComponentPtr())
+            m_SupportedMessages |= component->CalculateSupportedMessages();
+    }
+}
+
+void GameObject::SetSupportedMessagesDirty()
+{
+    const uint32_t previous = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (IsDestroying())
+        return;
+    GetSupportedMessagesRecalculate();
+    if (m_SupportedMessages == previous)
+        return;
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (Component* component = pair.GetComponentPtr())
+            component->SupportedMessagesDidChange(m_SupportedMessages);
+    }
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_ActivationState = kActivationDestroying;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (Component* component = m_Component[i].GetComponentPtr())
+            component->WillDestroyComponent();
+    }
+}
+
+void GameObject::CopyProperties(GameObject& other) const
+{
+    other.m_Layer = m_Layer;
+    other.m_Tag = m_Tag;
+    other.m_IsActive = m_IsActive;
+    other.m_Name = m_Name;
+    other.m_IsActiveCached = -1;
+}
+
+void GameObject::UpdateActiveGONode()
+{
+    m_ActiveGONode.RemoveFromList();
+    if (!IsActive())
+        return;
+    GameObjectManager& manager = GetGameObjectManager();
+    if (m_Tag != 0)
+        manager.AddTaggedNode(m_Tag, m_ActiveGONode);
+    else
+        manager.m_ActiveNodes.push_back(m_ActiveGONode);
+}

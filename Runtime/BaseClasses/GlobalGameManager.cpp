@@ -1,0 +1,5 @@
+#include "Runtime/BaseClasses/GlobalGameManager.h"
+
+#include "Runtime/BaseClasses/RegisterOxlenClass.h"
+
+OXLEN_IMPLEMENT_OBJECT(GlobalGameManager, 6);

@@ -1,0 +1,7 @@
+#pragma once
+// Whether the world is playing: true from start-up.
+class Object;
+
+bool IsWorldPlaying();
+void SetIsWorldPlaying(bool playing);
+bool IsPlaying(const Object& object);

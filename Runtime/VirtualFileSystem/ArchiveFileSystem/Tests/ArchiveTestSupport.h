@@ -1,0 +1,126 @@
+#pragma once
+// Shared by the archive tests: a byte writer for hand-made fixtures (every integer big-endian), an
+// "OxlenFS" archive builder that writes exactly the parts it is given (so that malformed archives
+// are as easy to make as good ones), a maker of consistent archives from files with raw, LZ4 and
+// LZMA blocks, and readers over buffers and files.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
+
+class ArchiveBytes
+{
+public:
+    ArchiveBytes& U8(uint8_t value);
+    ArchiveBytes& U16(uint16_t value);
+    ArchiveBytes& U32(uint32_t value);
+    ArchiveBytes& U64(uint64_t value);
+    // The characters and a terminator.
+    ArchiveBytes& String(const std::string& value);
+    ArchiveBytes& Bytes(const std::vector<uint8_t>& value);
+    ArchiveBytes& Zeros(size_t count);
+    // Zero bytes up to the next multiple.
+    ArchiveBytes& PadTo(size_t multiple);
+
+    std::vector<uint8_t> bytes;
+};
+
+struct TestBlock
+{
+    uint32_t uncompressedSize;
+    uint32_t compressedSize;
+    uint16_t flags;
+};
+
+struct TestNode
+{
+    uint64_t offset;
+    uint64_t size;
+    uint32_t flags;
+    std::string path;
+};
+
+// An "OxlenFS" archive as its parts. Serialize writes them as they are; the counts and the
+// uncompressed blocks-info size can be overridden to make tables that lie.
+struct TestArchive
+{
+    std::vector<uint8_t> Serialize() const;
+    // The blocks info as stored in the archive (compressed when asked).
+    std::vector<uint8_t> SerializeBlocksInfo(uint32_t& uncompressedSize) const;
+
+    std::string signature = "OxlenFS";
+    uint32_t version = 8;
+    std::string compatibleVersion = "5.x.x";
+    std::string engineVersion;
+    // The blocks info after the header (data aligned) or at the end of the archive.
+    bool blocksInfoLast = false;
+    // 0 (stored), 1 (LZMA), 2 (LZ4) or 3 (LZ4HC).
+    uint32_t blocksInfoCompression = 0;
+    bool directoryInBlocksInfo = true;
+    std::vector<TestBlock> blocks;
+    std::vector<TestNode> nodes;
+    // The blocks' stored bytes back to back.
+    std::vector<uint8_t> storedData;
+
+    int64_t blockCountOverride = -1;
+    int64_t nodeCountOverride = -1;
+    int64_t uncompressedBlocksInfoSizeOverride = -1;
+};
+
+enum class TestBlockKind
+{
+    Raw,
+    Lz4Chunks,
+    Lz4HCChunks,
+    LzmaStreams,
+};
+
+struct TestFile
+{
+    std::string path;
+    std::vector<uint8_t> data;
+};
+
+// The files laid end to end, cut into blocks of blockSize uncompressed bytes, each block raw, an
+// LZ4 chunk (raw when it does not shrink) or an LZMA stream.
+TestArchive MakeTestArchive(const std::vector<TestFile>& files, TestBlockKind kind, uint32_t blockSize);
+// A file whose bytes are the text.
+TestFile TextTestFile(const std::string& path, const std::string& content);
+// The files' bytes end to end: the archive's uncompressed data.
+std::vector<uint8_t> ConcatenatedData(const std::vector<TestFile>& files);
+// Files of compressible test data, of the given sizes.
+std::vector<TestFile> MakeTestFiles(const std::vector<size_t>& sizes, uint32_t seed);
+
+struct ReleaseArchiveReader
+{
+    void operator()(ArchiveStorageReader* reader) const { reader->Release(); }
+};
+typedef std::unique_ptr<ArchiveStorageReader, ReleaseArchiveReader> ArchiveReaderHandle;
+
+// A reader over a copy of the bytes, its file kept open; `result` receives Initialize's answer.
+ArchiveReaderHandle OpenArchiveBuffer(const std::vector<uint8_t>& bytes, int& result, uint32_t maxCachedBlocks = 16,
+                                      bool logErrors = true);
+// A reader of an archive of the files in LZ4 blocks, ready to mount: its nodes under the prefix.
+ArchiveReaderHandle OpenMountableArchive(const std::vector<TestFile>& files, const char* prefix);
+// The uncompressed data read whole, or empty when the read fails.
+std::vector<uint8_t> ReadAllData(ArchiveStorageReader& reader, FileReadFlags flags = kFileReadNoFlags);
+void WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// An accessor over the bytes, which it borrows.
+class ArchiveBufferFile
+{
+public:
+    explicit ArchiveBufferFile(std::vector<uint8_t>& bytes);
+    FileAccessor file;
+};
+
+// An empty memory file open for reading and writing, to see what is written.
+class ArchiveScratchFile
+{
+public:
+    ArchiveScratchFile();
+    std::vector<uint8_t> Contents();
+    FileAccessor file;
+};
