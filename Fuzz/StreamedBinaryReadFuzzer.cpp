@@ -15,8 +15,6 @@
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -91,14 +89,10 @@ T* Produce()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzing::SilenceEngineLog();
+    // The registries and the numbered classes are all that reading needs.
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
     RegisterAllClasses();
     TypeManager::Get().InitializeAllTypes();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContextInitializeClasses();
-    TypeManager::Get().CallInitializeTypes();
-    TypeManager::Get().CallPostInitializeTypes();
-    MessageHandler::Get().ResolveCallbacks();
     // Objects the stream's references may name: a component a game object may hold.
     s_GameObject = Produce<GameObject>();
     s_Component = Produce<Oxlen::Component>();

@@ -10,8 +10,7 @@
 
 #include "Runtime/BaseClasses/TypeContainer.h"
 #include "Runtime/Serialize/CachedReader.h"
-#include "Runtime/Serialize/SerializeTraits.h"
-#include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Serialize/StreamedTransferBase.h"
 
 class Object;
 struct LocalSerializedObjectIdentifier;
@@ -22,7 +21,7 @@ class PPtr;
 template <typename T>
 class ImmediatePtr;
 
-class StreamedBinaryRead : public TransferBase
+class StreamedBinaryRead : public StreamedTransferBase<StreamedBinaryRead>
 {
 public:
     static constexpr bool IsReading() { return true; }
@@ -32,23 +31,8 @@ public:
     // reader with InitRead and ends it with End.
     CachedReader& GetCachedReader() { return m_Reader; }
 
-    // The data is read at the running version.
-    void SetVersion(int) {}
-    bool IsOldVersion(int) const { return false; }
-    bool IsCurrentVersion() const { return true; }
-    bool IsVersionSmallerOrEqual(int) const { return false; }
     void Align() { m_Reader.Align4Read(); }
 
-    template <class T>
-    void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = kMetaNone)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-    }
-    template <class T>
-    void TransferWithTypeString(T& data, const char* name, const char* typeName, TransferMetaFlags metaFlags = kMetaNone)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-    }
     template <class T>
     void TransferBasicData(T& data)
     {

@@ -9,8 +9,7 @@
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Serialize/BuildTargetSelection.h"
 #include "Runtime/Serialize/CachedWriter.h"
-#include "Runtime/Serialize/SerializeTraits.h"
-#include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Serialize/StreamedTransferBase.h"
 
 struct StreamingInfo;
 enum ActiveResourceImage : int32_t;
@@ -23,7 +22,7 @@ class PPtr;
 template <typename T>
 class ImmediatePtr;
 
-class StreamedBinaryWrite : public TransferBase
+class StreamedBinaryWrite : public StreamedTransferBase<StreamedBinaryWrite>
 {
 public:
     static constexpr bool IsReading() { return false; }
@@ -35,23 +34,8 @@ public:
     CachedWriter& GetCachedWriter() { return m_Writer; }
     BuildTargetSelection GetBuildTarget() const { return m_Target; }
 
-    // The data is written at the running version.
-    void SetVersion(int) {}
-    bool IsOldVersion(int) const { return false; }
-    bool IsCurrentVersion() const { return true; }
-    bool IsVersionSmallerOrEqual(int) const { return false; }
     void Align() { m_Writer.Align4Write(); }
 
-    template <class T>
-    void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = kMetaNone)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-    }
-    template <class T>
-    void TransferWithTypeString(T& data, const char* name, const char* typeName, TransferMetaFlags metaFlags = kMetaNone)
-    {
-        SerializeTraits<T>::Transfer(data, *this);
-    }
     template <class T>
     void TransferBasicData(T& data)
     {
