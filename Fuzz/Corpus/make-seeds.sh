@@ -159,4 +159,6 @@ record() {
 { hex 0300ff; record; } > StreamedBinaryRead/record
 { hex 030000; record; } > StreamedBinaryRead/record-byte-blocks
 { hex 0300ff; le32 $((0x80000000)); } > StreamedBinaryRead/record-negative-count
+# Blocks of 2 end with the stream: reads after the refused count stand at a block past the end.
+{ hex 030001; le32 $((0x80000000)); } > StreamedBinaryRead/read-after-a-null-last-block
 { hex 0300ff; strings; le32 0; le32 0; le32 $((0xfffffff0)); } > StreamedBinaryRead/record-huge-typeless

@@ -36,7 +36,10 @@ public:
 
     void Read(void* data, size_t size)
     {
-        if (m_Cursor + size <= m_BlockEnd)
+        // The cursor may stand past the block's valid bytes (alignment, a block past the end that is
+        // null): only the distance is compared, no pointer is formed beyond them.
+        const ptrdiff_t left = m_BlockEnd - m_Cursor;
+        if (left >= 0 && size <= size_t(left))
         {
             memcpy(data, m_Cursor, size);
             m_Cursor += size;

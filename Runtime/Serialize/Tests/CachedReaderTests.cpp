@@ -10,6 +10,7 @@
 
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 
 namespace
@@ -167,6 +168,25 @@ TEST(CachedReader, AReadOutsideTheRangeIsReportedOnceForEachLimitAndYieldsZeros)
         EXPECT_EQ(log.Texts(LogType_Error).size(), c.messages);
         EXPECT_EQ(reader.End(), c.readAt);
     }
+}
+
+TEST(CachedReader, AReadAtTheEndOfASourceWithoutABlockThereIsOutOfBounds)
+{
+    // Whole blocks end with the source: the block the cursor stands in afterwards has no bytes.
+    uint8_t bytes[4] = {1, 2, 3, 4};
+    uint8_t* blocks[2] = {bytes, bytes + 2};
+    MemoryCacherReadBlocks source(blocks, 4, 2);
+    CachedReader reader;
+    reader.InitRead(source, 0, 4);
+    uint32_t value = 0;
+    reader.Read(&value, 4);
+    EXPECT_EQ(memcmp(&value, bytes, 4), 0);
+    LogCapture log;
+    log.Expect(LogType_Error, "The file 'none' is corrupted!");
+    reader.Read(&value, 4);
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    EXPECT_EQ(reader.End(), 4u);
 }
 
 TEST(CachedReader, APositionBeforeTheRangeIsOutOfBounds)

@@ -2,6 +2,7 @@
 // the file, and reads that fail are reported instead of handing stale or partial bytes on.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
