@@ -15,7 +15,9 @@ int32_t StreamedBinaryRead::ReadCount()
 
 bool StreamedBinaryRead::AreBytesInRange(size_t bytes)
 {
-    if (bytes <= m_Reader.GetRemainingBytes())
+    // Out of bounds, reads leave the position where it is: every count would be checked against the
+    // same bytes again, and a run of them could claim those bytes over and over.
+    if (!m_Reader.IsOutOfBounds() && bytes <= m_Reader.GetRemainingBytes())
         return true;
     m_Reader.OutOfBoundsError(m_Reader.GetPosition(), bytes);
     return false;

@@ -3,7 +3,8 @@
 // the same order, through a CachedReader over the object's byte range. It never swaps bytes and
 // trusts no count: a count of elements or bytes that is negative or claims more bytes than remain
 // in the range puts the reader out of bounds (as a read past the range would) before anything is
-// allocated, and the container is left empty. One transfer, one thread.
+// allocated, and the container is left empty; once the reader is out of bounds every count is
+// refused. One transfer, one thread.
 #include <cstddef>
 #include <cstdint>
 #include <utility>

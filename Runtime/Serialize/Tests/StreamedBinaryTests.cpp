@@ -327,6 +327,19 @@ TEST(StreamedBinaryRead, ACountTheRemainingBytesCannotHoldIsRefusedBeforeAnythin
     }
 }
 
+TEST(StreamedBinaryRead, OutOfBoundsEveryLaterCountIsRefused)
+{
+    // The second string's count would fit what is left; the reader no longer trusts any.
+    dynamic_array<core::string> texts(kMemTempAlloc);
+    LogCapture log;
+    log.Expect(LogType_Error, "[Position out of bounds!]");
+    ReadStream(StreamBytes().Int32(2).Int32(0x7FFFFFFF).Int32(4).Text("abcd").Take(),
+               [&](auto& transfer) { transfer.Transfer(texts, "texts"); });
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(texts[0].empty());
+    EXPECT_TRUE(texts[1].empty());
+}
+
 TEST(StreamedBinaryRead, AnArrayOfValuesNeedsAllOfItsBytes)
 {
     dynamic_array<int32_t> numbers(kMemTempAlloc);
