@@ -3,7 +3,7 @@
 // and a memcpy of the engine's stream into the records' array as the upper bound (the stream of a
 // record is exactly its memory layout here). Each record is an id, a position, flags, a layer and
 // an active flag; the engine pads it to 24 bytes, cereal stores 23. Times are per pass over all
-// records; the counter "ns_per_record" divides them by the record count.
+// records; the counter "time_per_record" divides them by the record count.
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -106,9 +106,8 @@ const Streams& GetStreams()
 
 void ReportPerRecord(benchmark::State& state)
 {
-    state.counters["ns_per_record"] = benchmark::Counter(double(kRecords) * 1e-9,
-                                                          benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+    state.counters["time_per_record"] = benchmark::Counter(
+        double(kRecords), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_EngineStreamedBinaryRead(benchmark::State& state)

@@ -32,7 +32,6 @@ public:
     // The bytes between the position and the end of the range (or of the source, when it is shorter).
     size_t GetRemainingBytes() const;
     bool IsOutOfBounds() const { return m_OutOfBounds; }
-    CacheReaderBase* GetSource() const { return m_Source; }
 
     void Read(void* data, size_t size)
     {

@@ -42,7 +42,6 @@ public:
 
     void SetPosition(VFS::FileSize position);
     VFS::FileSize GetPosition() const;
-    CacheWriterBase* GetSink() const { return m_Sink; }
 
 private:
     void WriteSlow(const void* data, size_t size);
