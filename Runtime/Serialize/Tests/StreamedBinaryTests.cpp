@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/File/StreamedResource.h"
 #include "Runtime/Serialize/ILSOIResolver.h"
 #include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
@@ -211,6 +212,40 @@ TEST(StreamedBinaryRead, StreamingInfoPathsGoUnderTheResourceFolder)
                    [&](StreamedBinaryRead& transfer) { transfer.SetResourceFolder(c.folder); });
         EXPECT_EQ(Text(info.path), c.result) << c.path;
         EXPECT_EQ(info.size, c.size) << c.path;
+    }
+}
+
+TEST(StreamedBinaryWrite, AStreamedResourceIsItsSourceOffsetAndSize)
+{
+    StreamedResource resource;
+    resource.m_Source = "clip.resource";
+    resource.m_Offset = 64;
+    resource.m_Size = 5;
+    const Bytes expected = StreamBytes().Int32(13).Text("clip.resource").Zeros(3).Int64(64).Int64(5).Take();
+    auto describe = [&](auto& transfer) { resource.Transfer(transfer); };
+    EXPECT_EQ(WriteStream(describe), expected);
+
+    const struct
+    {
+        const char* folder;
+        const char* source;
+        const char* result;
+        uint64_t size;
+    } cases[] = {{nullptr, "clip.resource", "clip.resource", 5}, {"Data", "clip.resource", "Data/clip.resource", 5},
+                 {"Data", "", "Data/", 5}, {"Data", "../clip.resource", "", 0}};
+    for (const auto& c : cases)
+    {
+        resource.m_Source = c.source;
+        const Bytes stream = WriteStream(describe);
+        LogCapture log;
+        if (c.size == 0)
+            log.Expect(LogType_Error, "leads out of \"Data\"");
+        resource = StreamedResource();
+        ReadStream(stream, describe, kNoTransferInstructionFlags,
+                   [&](StreamedBinaryRead& transfer) { transfer.SetResourceFolder(c.folder); });
+        EXPECT_EQ(Text(resource.m_Source), c.result) << c.source;
+        // A refused source empties the whole resource, also what was read after it.
+        EXPECT_EQ(resource.m_Size, c.size) << c.source;
     }
 }
 
