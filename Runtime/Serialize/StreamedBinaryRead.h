@@ -15,12 +15,6 @@
 
 class Object;
 struct LocalSerializedObjectIdentifier;
-struct StreamingInfo;
-enum ActiveResourceImage : int32_t;
-template <typename T>
-class PPtr;
-template <typename T>
-class ImmediatePtr;
 
 class StreamedBinaryRead : public StreamedTransferBase<StreamedBinaryRead>
 {

@@ -11,17 +11,6 @@
 #include "Runtime/Serialize/CachedWriter.h"
 #include "Runtime/Serialize/StreamedTransferBase.h"
 
-struct StreamingInfo;
-enum ActiveResourceImage : int32_t;
-namespace Oxlen
-{
-class Type;
-}
-template <typename T>
-class PPtr;
-template <typename T>
-class ImmediatePtr;
-
 class StreamedBinaryWrite : public StreamedTransferBase<StreamedBinaryWrite>
 {
 public:
