@@ -27,19 +27,25 @@ SerializedFileHeaderResult ReadSerializedFileHeader(const uint8_t* bytes, size_t
     uint32_t fileSize = 0;
     uint32_t version = 0;
     uint32_t dataOffset = 0;
-    if (!in.Read(metadataSize) || !in.Read(fileSize) || !in.Read(version) || !in.Read(dataOffset) ||
-        !in.Read(header.m_Endianess) || !in.Skip(3))
+    // The first 20 bytes are read whatever the version; the 48-byte form reuses the last four.
+    if (size < sizeof(SerializedFileHeaderStored) || !in.Read(metadataSize) || !in.Read(fileSize) ||
+        !in.Read(version) || !in.Read(dataOffset))
         return kSerializedFileHeaderInvalid;
     header.m_Version = SerializedFileFormatVersion(version);
-    header.m_MetadataSize = metadataSize;
-    header.m_FileSize = WidenFileSize(fileSize);
-    header.m_DataOffset = dataOffset;
     if (version > kLargestSmallFormatVersion)
     {
         if (!in.Read(header.m_MetadataSize) || !in.Read(header.m_FileSize) || !in.Read(header.m_DataOffset) ||
             !in.Read(header.m_Endianess) || !in.Skip(7))
             return kSerializedFileHeaderInvalid;
         if (header.m_MetadataSize == kAllBits)
+            return kSerializedFileHeaderInvalid;
+    }
+    else
+    {
+        header.m_MetadataSize = metadataSize;
+        header.m_FileSize = WidenFileSize(fileSize);
+        header.m_DataOffset = dataOffset;
+        if (!in.Read(header.m_Endianess))
             return kSerializedFileHeaderInvalid;
     }
     if (version == kUnsupportedFormatVersion)
