@@ -25,8 +25,9 @@ void AddRemapsOf(const Oxlen::Type& type, core::hash_map<int, int>& remap)
     {
         const ConstVariantRef& attribute = it.GetCurrent();
         if (attribute.type == TypeOf<LegacyPersistentTypeIDAttribute>())
-            remap.insert_or_assign(static_cast<const LegacyPersistentTypeIDAttribute*>(attribute.value)->persistentTypeID,
-                                   type.persistentTypeID);
+            remap.insert_or_assign(
+                static_cast<const LegacyPersistentTypeIDAttribute*>(attribute.value)->persistentTypeID,
+                type.persistentTypeID);
         else if (attribute.type == TypeOf<RuntimeRemapFromPersistentTypeIDAttribute>())
             remap.insert_or_assign(
                 static_cast<const RuntimeRemapFromPersistentTypeIDAttribute*>(attribute.value)->persistentTypeID,

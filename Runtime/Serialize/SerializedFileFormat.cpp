@@ -105,9 +105,9 @@ bool ComputeSerializedFileLayout(const SerializedFileHeader& header, uint64_t st
         // The metadata follows the header inside the file.
         if (layout.m_HeaderSize > fileSize || header.m_MetadataSize > fileSize - layout.m_HeaderSize)
             return false;
-        layout.m_EndiannessOffset =
-            header.m_Version > kLargestSmallFormatVersion ? offsetof(SerializedFileHeaderStoredLarge, m_Endianess)
-                                                          : offsetof(SerializedFileHeaderStored, m_Endianess);
+        layout.m_EndiannessOffset = header.m_Version > kLargestSmallFormatVersion
+                                        ? offsetof(SerializedFileHeaderStoredLarge, m_Endianess)
+                                        : offsetof(SerializedFileHeaderStored, m_Endianess);
         layout.m_MetadataOffset = layout.m_HeaderSize;
         layout.m_MetadataSize = header.m_MetadataSize;
         layout.m_DataOffset = header.m_DataOffset;

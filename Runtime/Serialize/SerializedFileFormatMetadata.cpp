@@ -16,7 +16,8 @@ SerializedType::SerializedType(const MemLabelId& label)
 {
 }
 
-SerializedType::SerializedType(const SerializedType& other) : SerializedType(other, other.m_TypeDependencies.get_memory_label())
+SerializedType::SerializedType(const SerializedType& other)
+    : SerializedType(other, other.m_TypeDependencies.get_memory_label())
 {
 }
 
@@ -88,9 +89,9 @@ bool IsWriterOlderThanScriptHashes(const core::string& engineVersion)
     if (engineVersion == "0.0.0")
         return false;
     static const OxlenVersion scriptHashVersion(kScriptHashEngineVersion);
-    const core::string version(engineVersion.c_str(), engineVersion.find('\n') == core::string::npos
-                                                          ? engineVersion.size()
-                                                          : engineVersion.find('\n'),
+    const core::string version(engineVersion.c_str(),
+                               engineVersion.find('\n') == core::string::npos ? engineVersion.size()
+                                                                              : engineVersion.find('\n'),
                                kMemTempAlloc);
     return OxlenVersion(version.c_str()) < scriptHashVersion;
 }
@@ -247,8 +248,8 @@ private:
         if (m_Version >= kTypeTreesPresentAndTypeHashes)
         {
             const bool writerOlder = m_WriterOlder && !isRefType;
-            const bool hasScriptID = (!writerOlder && type.m_ScriptTypeIndex >= 0) || id == -1 ||
-                                     id == kDuviZaderadirPersistentTypeID;
+            const bool hasScriptID =
+                (!writerOlder && type.m_ScriptTypeIndex >= 0) || id == -1 || id == kDuviZaderadirPersistentTypeID;
             if (hasScriptID && !ReadHash(type.m_ScriptID))
                 return false;
             if (!ReadHash(type.m_OldTypeHash))
@@ -318,34 +319,26 @@ private:
         return true;
     }
 
+    // A 64-bit field, aligned to 4, or from older versions its 32-bit form (sign-extended when
+    // signed).
+    template <typename Narrow, typename Wide>
+    bool ReadWidened(bool wide, Wide& value)
+    {
+        if (wide)
+            return m_In.Align4() && m_In.Read(value);
+        Narrow narrow = 0;
+        if (!m_In.Read(narrow))
+            return false;
+        value = narrow;
+        return true;
+    }
+
     bool ReadObject(SerializedObjectRecord& object)
     {
-        if (m_Version >= kLargePathIDs)
-        {
-            if (!m_In.Align4() || !m_In.Read(object.pathID))
-                return false;
-        }
-        else
-        {
-            int32_t pathID = 0;
-            if (!m_In.Read(pathID))
-                return false;
-            object.pathID = pathID;
-        }
-        if (m_Version >= kLargeFiles)
-        {
-            if (!m_In.Read(object.byteStart))
-                return false;
-        }
-        else
-        {
-            uint32_t byteStart = 0;
-            if (!m_In.Read(byteStart))
-                return false;
-            object.byteStart = byteStart;
-        }
         uint32_t type = 0;
-        if (!m_In.Read(object.byteSize) || !m_In.Read(type))
+        if (!ReadWidened<int32_t>(m_Version >= kLargePathIDs, object.pathID) ||
+            !ReadWidened<uint32_t>(m_Version >= kLargeFiles, object.byteStart) || !m_In.Read(object.byteSize) ||
+            !m_In.Read(type))
             return false;
         object.classID = -1;
         object.scriptTypeIndex = -1;
@@ -354,7 +347,8 @@ private:
             return false;
         if (m_Version < kScriptTypeReferences && !m_In.Skip(2))
             return false;
-        if (m_Version >= kScriptTypeReferences && m_Version <= kTypeIndexInObjects && !m_In.Read(object.scriptTypeIndex))
+        if (m_Version >= kScriptTypeReferences && m_Version <= kTypeIndexInObjects &&
+            !m_In.Read(object.scriptTypeIndex))
             return false;
         if ((m_Version == kObjectStrippedFlag || m_Version == kTypeIndexInObjects) && !ReadFlag(object.isStripped))
             return false;
@@ -391,18 +385,9 @@ private:
         m_Metadata.m_ScriptTypes.resize_uninitialized(size_t(count));
         for (LocalSerializedObjectIdentifier& script : m_Metadata.m_ScriptTypes)
         {
-            if (!m_In.Read(script.localSerializedFileIndex))
+            if (!m_In.Read(script.localSerializedFileIndex) ||
+                !ReadWidened<int32_t>(m_Version >= kLargePathIDs, script.localIdentifierInFile))
                 return false;
-            if (m_Version >= kLargePathIDs)
-            {
-                if (!m_In.Align4() || !m_In.Read(script.localIdentifierInFile))
-                    return false;
-                continue;
-            }
-            int32_t localIdentifier = 0;
-            if (!m_In.Read(localIdentifier))
-                return false;
-            script.localIdentifierInFile = localIdentifier;
         }
         return true;
     }

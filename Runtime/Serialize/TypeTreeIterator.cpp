@@ -108,7 +108,8 @@ TypeTreeIterator TypeTreeIterator::FindChild(core::string_ref name) const
     for (TypeTreeIterator child = Children(); !child.IsNull(); child = child.Next())
     {
         const char* childName = child.Name().c_str();
-        if (childName != nullptr && strlen(childName) == name.size() && memcmp(childName, name.data(), name.size()) == 0)
+        if (childName != nullptr && strlen(childName) == name.size() &&
+            memcmp(childName, name.data(), name.size()) == 0)
             return child;
     }
     return TypeTreeIterator();

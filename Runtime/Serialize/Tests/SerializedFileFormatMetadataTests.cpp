@@ -206,7 +206,8 @@ TEST_F(SerializedFileMetadataTest, RefusesMetadataThatWouldReachOutsideItsBytesO
         const char* fault;
         TinyFile file;
     };
-    const auto file = [](auto change) {
+    const auto file = [](auto change)
+    {
         TinyFile tiny;
         change(tiny);
         return tiny;
@@ -238,8 +239,7 @@ TEST_F(SerializedFileMetadataTest, RefusesMetadataThatWouldReachOutsideItsBytesO
     for (size_t size = 0; size < whole.Size(); ++size)
     {
         SerializedFileMetadata metadata(kMemSerialization);
-        ASSERT_FALSE(
-            ReadSerializedFileMetadata(whole.Begin(), size, kLargeFiles, true, kTinyLayout, metadata)) << size;
+        ASSERT_FALSE(ReadSerializedFileMetadata(whole.Begin(), size, kLargeFiles, true, kTinyLayout, metadata)) << size;
     }
 }
 
@@ -379,10 +379,8 @@ TEST_F(SerializedFileMetadataTest, TheWritersEngineVersionDecidesWhetherScripted
         int32_t layoutDiffers;
     };
     const Case cases[] = {
-        {"5.0.0f1", 42, false, -1},
-        {"2019.3.9f1", kAlwaysTreeReadPersistentTypeID, false, 1},
-        {"2019.4.0f1", 42, true, -1},
-        {"0.0.0", kAlwaysTreeReadPersistentTypeID, true, -1},
+        {"5.0.0f1", 42, false, -1},      {"2019.3.9f1", kAlwaysTreeReadPersistentTypeID, false, 1},
+        {"2019.4.0f1", 42, true, -1},    {"0.0.0", kAlwaysTreeReadPersistentTypeID, true, -1},
         {"2032.1.0f1\n2", 42, true, -1},
     };
     for (const Case& c : cases)

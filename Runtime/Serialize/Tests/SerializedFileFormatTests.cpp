@@ -11,8 +11,8 @@ namespace
 {
 // Metadata 0x123 bytes, file 0x1000 bytes, version 9, data at 0x200, big-endian metadata.
 const std::vector<uint8_t> kHeader20 = {
-    0x00, 0x00, 0x01, 0x23, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x09,
-    0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x01, 0x23, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00,
+    0x00, 0x09, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00,
 };
 // Version 22 with 64-bit sizes: metadata 0x1_00000123, file 0x2_00000000, data at 0x1_00001000,
 // little-endian metadata; the legacy fields are zero.
@@ -66,7 +66,8 @@ TEST(SerializedFileHeader, AFileSizeOfAllOnesStandsForTheLargestSize)
 
 TEST(SerializedFileHeader, RefusesVersionOneNewerVersionsAndShortOrUnsizedHeaders)
 {
-    auto withVersion = [](std::vector<uint8_t> bytes, uint8_t version) {
+    auto withVersion = [](std::vector<uint8_t> bytes, uint8_t version)
+    {
         bytes[11] = version;
         return bytes;
     };
@@ -118,7 +119,11 @@ TEST(SerializedFileLayout, PlacesTheMetadataAfterTheHeaderOrBeforeTheEndOfOldFil
     };
     const Case cases[] = {
         {"version 9", {0x100, 0x1000, kHeaderAtStart, 0x200, 0}, 0, 0x1000, true, {20, 16, 20, 0x100, 0x200, 0x1000}},
-        {"version 22 inside a stream", {0x100, 0x1000, kLargeFiles, 0x1000, 0}, 8, 0x1008, true,
+        {"version 22 inside a stream",
+         {0x100, 0x1000, kLargeFiles, 0x1000, 0},
+         8,
+         0x1008,
+         true,
          {48, 40, 48, 0x100, 0x1000, 0x1000}},
         {"version 8", {0x100, 0x1000, kTargetPlatform, 0, 0}, 0, 0x1000, true, {20, 0xF00, 0xF01, 0xFF, 0, 0xF00}},
         {"a file longer than the stream", {0x100, 0x1000, kLargeFiles, 0x200, 0}, 8, 0x1007, false, {}},

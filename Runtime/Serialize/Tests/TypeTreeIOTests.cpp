@@ -19,6 +19,7 @@ class TypeTreeIOTest : public SerializeTest
 
 const char kInvalidHeader[] = "Fatal error while reading file. Header is invalid!";
 
+// clang-format off
 // Two nodes: the root "Base" of type "Thing" (the one string of its own buffer) and its child
 // "data" of type "int", an array of byte size 4, index 1, aligned after, with a reference hash.
 const std::vector<uint8_t> kBlobLittleEndian = {
@@ -42,6 +43,7 @@ const std::vector<uint8_t> kBlobBigEndian = {
     0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,                          //
     'T',  'h',  'i',  'n',  'g',  0x00,                                      //
 };
+// clang-format on
 // Where the fields of the little-endian blob lie.
 constexpr size_t kNodeCountAt = 0;
 constexpr size_t kStringSizeAt = 4;
@@ -85,8 +87,8 @@ TEST_F(TypeTreeIOTest, ReadsTheCurrentBlobInEitherByteOrder)
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
         TypeTree tree(kMemTypeTree);
         size_t consumed = 0;
-        ASSERT_TRUE(ReadTree(tree, bigEndian ? kBlobBigEndian : kBlobLittleEndian, kRefTypeHashInNodes, bigEndian,
-                             &consumed));
+        ASSERT_TRUE(
+            ReadTree(tree, bigEndian ? kBlobBigEndian : kBlobLittleEndian, kRefTypeHashInNodes, bigEndian, &consumed));
         EXPECT_EQ(consumed, kBlobLittleEndian.size());
         EXPECT_EQ(DescribeTree(tree), (std::vector<std::string>{"Base:Thing", "  data:int"}));
         const TypeTreeNode& child = tree.GetData()->m_Nodes[1];

@@ -138,8 +138,7 @@ TEST_F(TypeTreeTest, IteratorsWalkTheFlattenedTree)
 TEST_F(TypeTreeTest, FindChildMatchesWholeNamesOnly)
 {
     TypeTree tree(kMemTypeTree);
-    BuildTestTree(tree,
-                  {{0, "Thing", "Base"}, {1, "string", "m_NameTag"}, {1, "string", "m_Name"}, {1, "int", ""}});
+    BuildTestTree(tree, {{0, "Thing", "Base"}, {1, "string", "m_NameTag"}, {1, "string", "m_Name"}, {1, "int", ""}});
     const TypeTreeIterator root = tree.Root();
     EXPECT_EQ(root.FindChild("m_Name").GetNodeIndex(), 2u);
     EXPECT_EQ(root.FindChild("").GetNodeIndex(), 3u);
@@ -160,11 +159,12 @@ TEST_F(TypeTreeTest, NamesCompareByPointerInTheCommonBufferAndByTextElsewhere)
         bool equal;
     };
     const Case cases[] = {
-        {commonInt, commonInt, true},          {commonInt, ownInt, true},  {ownInt, ownFloat, false},
-        {commonInt, tailOfUnsignedInt, false}, {nullptr, ownInt, false},   {nullptr, nullptr, true},
+        {commonInt, commonInt, true},          {commonInt, ownInt, true}, {ownInt, ownFloat, false},
+        {commonInt, tailOfUnsignedInt, false}, {nullptr, ownInt, false},  {nullptr, nullptr, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TypeTreeString{c.a} == TypeTreeString{c.b}, c.equal) << (c.a ? c.a : "null") << " " << (c.b ? c.b : "null");
+        EXPECT_EQ(TypeTreeString{c.a} == TypeTreeString{c.b}, c.equal)
+            << (c.a ? c.a : "null") << " " << (c.b ? c.b : "null");
 }
 
 TEST_F(TypeTreeTest, ByteOffsetsGrowWithNoneForTheNodesBetween)
@@ -186,7 +186,7 @@ TEST_F(TypeTreeTest, DebugPrintWritesOneIndentedLinePerNode)
     core::string all;
     tree.Root().DebugPrint(all, 0, kDebugPrintAll);
     EXPECT_EQ(std::string(all.c_str()), "Base Type:Thing ByteSize:-1 MetaFlag:0 (node index: -1)\n"
-                                         "\tm_Name Type:string ByteSize:-1 MetaFlag:0 (node index: -1)\n");
+                                        "\tm_Name Type:string ByteSize:-1 MetaFlag:0 (node index: -1)\n");
 
     TypeTreeNode& name = tree.GetData()->m_Nodes[1];
     name.m_TypeFlags = TypeTreeNode::kFlagIsArray | TypeTreeNode::kFlagIsArrayOfRefs;
