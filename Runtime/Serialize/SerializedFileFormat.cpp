@@ -20,6 +20,23 @@ uint64_t HeaderSize(SerializedFileFormatVersion version)
 }
 } // namespace
 
+bool IsEngineVersionOlderThanScriptHashes(const core::string& engineVersion)
+{
+    if (engineVersion == "0.0.0")
+        return false;
+    static const OxlenVersion scriptHashVersion(kScriptHashEngineVersion);
+    const size_t newline = engineVersion.find('\n');
+    const core::string version(engineVersion.c_str(), newline == core::string::npos ? engineVersion.size() : newline,
+                               kMemTempAlloc);
+    return OxlenVersion(version.c_str()) < scriptHashVersion;
+}
+
+bool TypeRecordHasScriptID(bool writerIsOlder, int16_t scriptTypeIndex, int32_t persistentTypeID)
+{
+    return (!writerIsOlder && scriptTypeIndex >= 0) || persistentTypeID == -1 ||
+           persistentTypeID == kDuviZaderadirPersistentTypeID;
+}
+
 SerializedFileHeaderResult ReadSerializedFileHeader(const uint8_t* bytes, size_t size, SerializedFileHeader& header)
 {
     FormatBytesReader in(bytes, bytes, bytes + size, true);

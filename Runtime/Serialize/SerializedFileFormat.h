@@ -28,6 +28,13 @@ constexpr const char* kSerializedFileEngineVersion = OxlenVersion::kCurrentVersi
 // script type index. An engine version of exactly "0.0.0" counts as not older.
 constexpr char kScriptHashEngineVersion[] = "2019.4.0f1";
 
+// Whether a file whose engine version string is `engineVersion` (the part before any newline)
+// was written by an engine older than kScriptHashEngineVersion.
+bool IsEngineVersionOlderThanScriptHashes(const core::string& engineVersion);
+// Whether a type record of format version 13 or above carries a script id hash. Reference-type
+// records always count as written by an engine that is not older.
+bool TypeRecordHasScriptID(bool writerIsOlder, int16_t scriptTypeIndex, int32_t persistentTypeID);
+
 // Persistent type ids the format itself distinguishes.
 constexpr int32_t kDuviZaderadirPersistentTypeID = 114;
 // Objects of this type are always read through their stored type tree.

@@ -7,7 +7,6 @@
 #include "Runtime/Serialize/SerializedFileFormatBytes.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeIO.h"
-#include "Runtime/Utilities/OxlenVersion.h"
 
 SerializedType::SerializedType(const MemLabelId& label)
     : m_Type(nullptr), m_IsStrippedType(false), m_CanCompareLayout(true), m_ScriptTypeIndex(-1), m_OldType(nullptr),
@@ -83,19 +82,6 @@ constexpr const char kOtherPlatformMessage[] =
     "platform.\nPlease make sure to build AssetBundles using the build target platform that it is used by.\nFile's "
     "Build target is: %d\n";
 
-// Whether the engine that wrote the file predates script id hashes in every scripted record.
-bool IsWriterOlderThanScriptHashes(const core::string& engineVersion)
-{
-    if (engineVersion == "0.0.0")
-        return false;
-    static const OxlenVersion scriptHashVersion(kScriptHashEngineVersion);
-    const core::string version(engineVersion.c_str(),
-                               engineVersion.find('\n') == core::string::npos ? engineVersion.size()
-                                                                              : engineVersion.find('\n'),
-                               kMemTempAlloc);
-    return OxlenVersion(version.c_str()) < scriptHashVersion;
-}
-
 class MetadataReader
 {
 public:
@@ -148,7 +134,7 @@ private:
             m_Metadata.m_HasTypeTrees = present != 0;
         }
         if (m_Version >= kTypeTreesPresentAndTypeHashes)
-            m_WriterOlder = IsWriterOlderThanScriptHashes(m_Metadata.m_EngineVersion);
+            m_WriterOlder = IsEngineVersionOlderThanScriptHashes(m_Metadata.m_EngineVersion);
         return true;
     }
 
@@ -247,9 +233,7 @@ private:
             return false;
         if (m_Version >= kTypeTreesPresentAndTypeHashes)
         {
-            const bool writerOlder = m_WriterOlder && !isRefType;
-            const bool hasScriptID =
-                (!writerOlder && type.m_ScriptTypeIndex >= 0) || id == -1 || id == kDuviZaderadirPersistentTypeID;
+            const bool hasScriptID = TypeRecordHasScriptID(m_WriterOlder && !isRefType, type.m_ScriptTypeIndex, id);
             if (hasScriptID && !ReadHash(type.m_ScriptID))
                 return false;
             if (!ReadHash(type.m_OldTypeHash))

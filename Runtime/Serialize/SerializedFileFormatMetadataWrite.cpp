@@ -10,7 +10,8 @@ class MetadataWriter
 {
 public:
     MetadataWriter(const SerializedFileMetadata& metadata, bool bigEndian, dynamic_array<uint8_t>& out)
-        : m_Metadata(metadata), m_Out(out, bigEndian), m_Bytes(out), m_BigEndian(bigEndian)
+        : m_Metadata(metadata), m_Out(out, bigEndian), m_Bytes(out), m_BigEndian(bigEndian),
+          m_WriterOlder(IsEngineVersionOlderThanScriptHashes(metadata.m_EngineVersion))
     {
     }
 
@@ -63,8 +64,8 @@ private:
         m_Out.Write(id);
         m_Out.Write(uint8_t(type.m_IsStrippedType ? 1 : 0));
         m_Out.Write(type.m_ScriptTypeIndex);
-        // This engine is never older than the script-hash engine version.
-        if (type.m_ScriptTypeIndex >= 0 || id == -1 || id == kDuviZaderadirPersistentTypeID)
+        // Readers decide by the engine version the file names.
+        if (TypeRecordHasScriptID(m_WriterOlder && !isRefType, type.m_ScriptTypeIndex, id))
             WriteHash(type.m_ScriptID);
         WriteHash(type.m_OldTypeHash);
         if (!m_Metadata.m_HasTypeTrees)
@@ -95,6 +96,7 @@ private:
     FormatBytesWriter m_Out;
     dynamic_array<uint8_t>& m_Bytes;
     bool m_BigEndian;
+    bool m_WriterOlder;
 };
 } // namespace
 

@@ -402,4 +402,23 @@ TEST_F(SerializedFileMetadataTest, TheWritersEngineVersionDecidesWhetherScripted
         EXPECT_EQ(type.m_LayoutDiffers, c.layoutDiffers) << c.engineVersion;
     }
 }
+
+TEST_F(SerializedFileMetadataTest, TheWriterLeavesOutTheScriptIDHashesTheEngineVersionItStampsHasNone)
+{
+    SerializedFileMetadata written(kMemSerialization);
+    written.m_EngineVersion = "5.0.0f1";
+    SerializedType& type = written.m_Types.emplace_back();
+    type.m_Type = FindTypeOrGetStubForPersistentTypeID(42);
+    type.m_ScriptTypeIndex = 0;
+    type.m_ScriptID = Words(1, 1, 1, 1);
+    type.m_OldTypeHash = Words(2, 2, 2, 2);
+    written.m_ScriptTypes.push_back({0, 3});
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteSerializedFileMetadata(written, false, bytes);
+
+    SerializedFileMetadata read(kMemSerialization);
+    ASSERT_TRUE(ReadSerializedFileMetadata(bytes.data(), bytes.size(), kLargeFiles, false, kTinyLayout, read));
+    EXPECT_FALSE(read.m_Types[0].m_ScriptID.IsValid());
+    EXPECT_EQ(read.m_Types[0].m_OldTypeHash, Words(2, 2, 2, 2));
+}
 } // namespace
