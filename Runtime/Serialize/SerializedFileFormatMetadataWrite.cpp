@@ -73,7 +73,7 @@ private:
         if (type.m_OldType != nullptr)
             TypeTreeIO::WriteTypeTree(*type.m_OldType, m_Bytes, m_BigEndian);
         else
-            m_Out.Write(uint32_t(0)); // a blob of no nodes
+            TypeTreeIO::WriteTypeTree(TypeTree(kMemTempAlloc), m_Bytes, m_BigEndian);
         if (isRefType)
         {
             m_Out.WriteString(type.m_KlassName.c_str());

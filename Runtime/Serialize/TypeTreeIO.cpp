@@ -3,6 +3,7 @@
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Serialize/SerializedFileFormatBytes.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeIterator.h"
 #include "Runtime/Utilities/CommonString.h"
 
 namespace
@@ -109,6 +110,12 @@ bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, Se
 
 void WriteTypeTree(const TypeTree& tree, dynamic_array<uint8_t>& out, bool swap)
 {
+    // A tree that describes nothing yet (an unnamed root) has no names a blob could point at.
+    if (tree.GetData()->m_Nodes.size() == 1 && tree.Root().Type().IsNull())
+    {
+        FormatBytesWriter(out, swap).Write(uint32_t(0));
+        return;
+    }
     tree.GetData()->BlobWrite(out, swap);
 }
 } // namespace TypeTreeIO

@@ -17,6 +17,7 @@ namespace TypeTreeIO
 // read may leave part of a recursive tree behind; the caller discards the tree.
 [[nodiscard]] bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end,
                                 SerializedFileFormatVersion version, bool swap);
-// Appends the tree in the current blob form.
+// Appends the tree in the current blob form; a tree that is only its unnamed root as the blob of
+// no nodes, which reads back as such a tree.
 void WriteTypeTree(const TypeTree& tree, dynamic_array<uint8_t, 0>& out, bool swap);
 } // namespace TypeTreeIO

@@ -147,6 +147,10 @@ TEST_F(TypeTreeIOTest, ABlobOfNoNodesConsumesItsCountAndLeavesTheTree)
     EXPECT_TRUE(ReadTree(tree, {0, 0, 0, 0, 0xEE}, kCurrentSerializeVersion, false, &consumed));
     EXPECT_EQ(consumed, 4u);
     EXPECT_EQ(DescribeTree(tree), std::vector<std::string>{"Base:Thing"});
+    // A tree that describes nothing yet is written as such a blob.
+    dynamic_array<uint8_t> out(kMemTempAlloc);
+    TypeTreeIO::WriteTypeTree(TypeTree(kMemTypeTree), out, true);
+    EXPECT_EQ(ToVector(out), (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
 TEST_F(TypeTreeIOTest, ABlobIsCheckedWholeBeforeItReplacesTheTree)
