@@ -128,13 +128,10 @@ private:
         m_Metadata.m_HasTypeTrees = true;
         if (m_Version >= kTypeTreesPresentAndTypeHashes)
         {
-            uint8_t present = 0;
-            if (!m_In.Read(present))
+            if (!ReadFlag(m_Metadata.m_HasTypeTrees))
                 return false;
-            m_Metadata.m_HasTypeTrees = present != 0;
-        }
-        if (m_Version >= kTypeTreesPresentAndTypeHashes)
             m_WriterOlder = IsEngineVersionOlderThanScriptHashes(m_Metadata.m_EngineVersion);
+        }
         return true;
     }
 
@@ -165,9 +162,9 @@ private:
             ErrorString("Unable to load type information from this file.");
             return false;
         }
+        // Records grow as they are read: one is far larger in memory than its smallest stored form.
         if (count < 0 || !m_In.Fits(uint64_t(count), MinimumTypeRecordSize(false)))
             return false;
-        m_Metadata.m_Types.reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i)
         {
             int32_t storedID = 0;
@@ -185,7 +182,6 @@ private:
         int32_t count = 0;
         if (!ReadCount(count, MinimumTypeRecordSize(true)))
             return false;
-        m_Metadata.m_RefTypes.reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i)
         {
             int32_t storedID = 0;
@@ -383,7 +379,6 @@ private:
         int32_t count = 0;
         if (!ReadCount(count, 1 + (hasGUID ? 20 : 0) + (hasUnusedString ? 1 : 0)))
             return false;
-        m_Metadata.m_Externals.reserve(size_t(count));
         for (int32_t i = 0; i < count; ++i)
         {
             FileIdentifier& external = m_Metadata.m_Externals.emplace_back();

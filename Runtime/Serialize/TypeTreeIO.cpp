@@ -14,6 +14,12 @@ constexpr int kMaxDepth = 50;
 
 constexpr const char kInvalidHeader[] = "Fatal error while reading file. Header is invalid!";
 
+// Reported as coming from the type tree's source file.
+void LogInvalidHeader()
+{
+    DebugStringToFile(kInvalidHeader, "./Runtime/Serialize/TypeTree.cpp", __LINE__, -1, kLogModeError);
+}
+
 uint32_t CommonOffset(const char* literal)
 {
     return uint32_t(literal - Oxlen::CommonString::BufferBegin) | TypeTreeNode::kCommonStringBit;
@@ -31,7 +37,7 @@ public:
     {
         if (depth >= kMaxDepth)
         {
-            ErrorString(kInvalidHeader);
+            LogInvalidHeader();
             return false;
         }
         if (!ReadFields(m_Data.m_Nodes[index]))
@@ -42,7 +48,7 @@ public:
         // Unsigned: a negative count is refused too.
         if (childCount > kMaxChildCount)
         {
-            ErrorString(kInvalidHeader);
+            LogInvalidHeader();
             return false;
         }
         for (uint32_t i = 0; i < childCount; ++i)
