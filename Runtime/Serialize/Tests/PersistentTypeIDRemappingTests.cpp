@@ -100,6 +100,19 @@ TEST_F(PersistentTypeIDRemappingTest, FindsAMatchingRecordOrAppendsOne)
     EXPECT_EQ(types.size(), 5u);
 }
 
+TEST_F(PersistentTypeIDRemappingTest, ACopiedRecordHasATreeOfItsOwnOverTheSameNodes)
+{
+    dynamic_array<SerializedType> types(kMemSerialization);
+    types.emplace_back().m_OldType = OXLEN_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
+    const dynamic_array<SerializedType> copies(types);
+    SerializedType moved(std::move(types[0]));
+    ASSERT_NE(copies[0].m_OldType, nullptr);
+    EXPECT_NE(copies[0].m_OldType, moved.m_OldType);
+    EXPECT_EQ(copies[0].m_OldType->GetData(), moved.m_OldType->GetData());
+    EXPECT_EQ(types[0].m_OldType, nullptr);
+    EXPECT_EQ(moved.m_OldType->GetData()->GetRefCount(), 2);
+}
+
 // One record per case of the pass, each with one object: a retired id with a hash, a retired id
 // without one, a script host whose script is the built-in resources' object 12000, a typeless
 // record whose script lies in this file, and a type that is current.
