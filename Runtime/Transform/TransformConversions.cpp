@@ -1,0 +1,128 @@
+// Points, directions and vectors between a transform's local space and world space.
+#include "Runtime/Transform/Transform.h"
+
+#include <cstring>
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Transform/TransformHierarchyMath.h"
+
+namespace
+{
+// Without storage every conversion is the identity.
+void CopyUnconverted(const Vector3f* in, Vector3f* out, int32_t count)
+{
+    if (in != out)
+        memmove(out, in, sizeof(Vector3f) * static_cast<size_t>(count));
+}
+} // namespace
+
+Vector3f Transform::TransformPoint(const Vector3f& point) const
+{
+    const TransformAccess access = GetTransformAccess();
+    return access.hierarchy != nullptr ? ::TransformPoint(access, point) : point;
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
+{
+    const TransformAccess access = GetTransformAccess();
+    Vector3f local = point;
+    if (access.hierarchy != nullptr)
+        InverseTransformPosition(access, local);
+    return local;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    const TransformAccess access = GetTransformAccess();
+    return access.hierarchy != nullptr ? ::TransformDirection(access, direction) : direction;
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
+{
+    const TransformAccess access = GetTransformAccess();
+    return access.hierarchy != nullptr ? ::InverseTransformDirection(access, direction, false) : direction;
+}
+
+Vector3f Transform::TransformVector(const Vector3f& vector) const
+{
+    const TransformAccess access = GetTransformAccess();
+    return access.hierarchy != nullptr ? ::TransformVector(access, vector) : vector;
+}
+
+Vector3f Transform::InverseTransformVector(const Vector3f& vector) const
+{
+    const TransformAccess access = GetTransformAccess();
+    return access.hierarchy != nullptr ? ::InverseTransformVector(access, vector) : vector;
+}
+
+void Transform::TransformPoints(const Vector3f* in, Vector3f* out, int32_t count) const
+{
+    if (count <= 0)
+        return;
+    const TransformAccess access = GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return CopyUnconverted(in, out, count);
+    Matrix4x4f localToWorld;
+    CalculateLocalToWorldMatrix(access, localToWorld);
+    TransformPoints3x4(localToWorld, in, out, static_cast<size_t>(count));
+}
+
+void Transform::InverseTransformPoints(const Vector3f* in, Vector3f* out, int32_t count) const
+{
+    if (count <= 0)
+        return;
+    const TransformAccess access = GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return CopyUnconverted(in, out, count);
+    Matrix4x4f worldToLocal;
+    CalculateWorldToLocalMatrix(access, worldToLocal);
+    TransformPoints3x4(worldToLocal, in, out, static_cast<size_t>(count));
+}
+
+void Transform::TransformDirections(const Vector3f* in, Vector3f* out, int32_t count) const
+{
+    if (count <= 0)
+        return;
+    const TransformAccess access = GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return CopyUnconverted(in, out, count);
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = ::TransformDirection(access, in[i]);
+}
+
+void Transform::InverseTransformDirections(const Vector3f* in, Vector3f* out, int32_t count) const
+{
+    if (count <= 0)
+        return;
+    const TransformAccess access = GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return CopyUnconverted(in, out, count);
+    ::InverseTransformDirections(access, in, out, count, false);
+}
+
+void Transform::TransformVectors(const Vector3f* in, Vector3f* out, int32_t count) const
+{
+    if (count <= 0)
+        return;
+    const TransformAccess access = GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return CopyUnconverted(in, out, count);
+    Matrix4x4f localToWorld;
+    CalculateLocalToWorldMatrix(access, localToWorld);
+    TransformPoints3x3(localToWorld, in, out, static_cast<size_t>(count));
+}
+
+void Transform::InverseTransformVectors(const Vector3f* in, Vector3f* out, int32_t count) const
+{
+    if (count <= 0)
+        return;
+    const TransformAccess access = GetTransformAccess();
+    if (access.hierarchy == nullptr)
+        return CopyUnconverted(in, out, count);
+    ::InverseTransformVectors(access, in, out, count);
+}
+
+Vector3f Transform::TransformPointWithLocalOffset(const Vector3f& point, const Vector3f& localOffset) const
+{
+    return point - TransformPoint(localOffset) + GetPosition();
+}
