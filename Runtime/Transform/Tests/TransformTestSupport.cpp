@@ -21,6 +21,8 @@ OXLEN_IMPLEMENT_OBJECT(TransformTestBoxCollider, 91003);
 OXLEN_IMPLEMENT_OBJECT(TransformTestLight, 91004);
 OXLEN_IMPLEMENT_OBJECT(TransformMessageListener, 91005);
 OXLEN_IMPLEMENT_OBJECT(TransformTestReplacement, 91006);
+OXLEN_IMPLEMENT_OBJECT(TransformTestAbstractComponent, 91007);
+OXLEN_IMPLEMENT_OBJECT(TransformTestRenderer, 91008);
 
 namespace
 {
@@ -295,6 +297,8 @@ void TransformComponentTest::RegisterTestClasses()
 {
     RegisterOxlenClass<TransformMessageListener>("Test");
     RegisterOxlenClass<TransformTestReplacement>("Test");
+    RegisterOxlenClass<TransformTestAbstractComponent>("Test");
+    RegisterOxlenClass<TransformTestRenderer>("Test");
 }
 
 void TransformComponentTest::AttachTransform(GameObject& gameObject, Transform& transform, Transform* parent)

@@ -203,6 +203,21 @@ public:
     static void InitializeClass();
 };
 
+// A component class with no instances of its own, and one derived from it.
+class TransformTestAbstractComponent : public Oxlen::Component
+{
+    OXLEN_DECLARE_ABSTRACT_OBJECT(TransformTestAbstractComponent, Oxlen::Component)
+public:
+    TransformTestAbstractComponent(MemLabelId label, ObjectCreationMode mode) : Oxlen::Component(label, mode) {}
+};
+
+class TransformTestRenderer : public TransformTestAbstractComponent
+{
+    OXLEN_DECLARE_OBJECT(TransformTestRenderer, TransformTestAbstractComponent)
+public:
+    TransformTestRenderer(MemLabelId label, ObjectCreationMode mode) : TransformTestAbstractComponent(label, mode) {}
+};
+
 // A second transform class, to replace a game object's transform with.
 class TransformTestReplacement : public Transform
 {
