@@ -36,6 +36,18 @@ void CompleteFence(TransformHierarchy& hierarchy)
     if (hierarchy.fence.handle != 0)
         CompleteFenceInternal(hierarchy.fence);
 }
+
+// The receiving transform's handle and the class of the component the message is about; nothing
+// without storage.
+template <typename Update>
+void ForComponentOfMessage(void* receiver, const MessageData& data, Update update)
+{
+    const Transform& transform = *static_cast<Transform*>(static_cast<Object*>(receiver));
+    const TransformAccess access = transform.GetTransformAccess();
+    const Oxlen::Component* component = data.GetData<Oxlen::Component*>();
+    if (access.hierarchy != nullptr && component != nullptr)
+        update(access, component->GetType());
+}
 } // namespace
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
@@ -273,28 +285,22 @@ void Transform::RegisterChangeSystemInterests()
 
 void Transform::OnAddComponent(void* receiver, int, MessageData& data)
 {
-    const Transform& transform = *static_cast<Transform*>(static_cast<Object*>(receiver));
-    const TransformAccess access = transform.GetTransformAccess();
-    if (access.hierarchy == nullptr)
-        return;
-    const Oxlen::Component* component = data.GetData<Oxlen::Component*>();
-    if (component == nullptr)
-        return;
-    ChangeDispatch().AddPermanentInterests(access, component->GetType());
-    gTransformHierarchyChangeDispatch->AddPermanentInterests(access, component->GetType());
+    ForComponentOfMessage(receiver, data,
+                          [](TransformAccess access, const Oxlen::Type* type)
+                          {
+                              ChangeDispatch().AddPermanentInterests(access, type);
+                              gTransformHierarchyChangeDispatch->AddPermanentInterests(access, type);
+                          });
 }
 
 void Transform::OnRemoveComponent(void* receiver, int, MessageData& data)
 {
-    const Transform& transform = *static_cast<Transform*>(static_cast<Object*>(receiver));
-    const TransformAccess access = transform.GetTransformAccess();
-    if (access.hierarchy == nullptr)
-        return;
-    const Oxlen::Component* component = data.GetData<Oxlen::Component*>();
-    if (component == nullptr)
-        return;
-    ChangeDispatch().RemovePermanentInterests(access, component->GetType());
-    gTransformHierarchyChangeDispatch->RemovePermanentInterests(access, component->GetType());
+    ForComponentOfMessage(receiver, data,
+                          [](TransformAccess access, const Oxlen::Type* type)
+                          {
+                              ChangeDispatch().RemovePermanentInterests(access, type);
+                              gTransformHierarchyChangeDispatch->RemovePermanentInterests(access, type);
+                          });
 }
 
 Transform::iterator Transform::Find(const Transform* child)

@@ -6,16 +6,6 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/TransformHierarchyMath.h"
 
-namespace
-{
-// Without storage every conversion is the identity.
-void CopyUnconverted(const Vector3f* in, Vector3f* out, int32_t count)
-{
-    if (in != out)
-        memmove(out, in, sizeof(Vector3f) * static_cast<size_t>(count));
-}
-} // namespace
-
 Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
     const TransformAccess access = GetTransformAccess();
@@ -55,71 +45,76 @@ Vector3f Transform::InverseTransformVector(const Vector3f& vector) const
     return access.hierarchy != nullptr ? ::InverseTransformVector(access, vector) : vector;
 }
 
-void Transform::TransformPoints(const Vector3f* in, Vector3f* out, int32_t count) const
+namespace
+{
+// Converts `count` elements (none for 0 or less) with the slot's handle; without storage every
+// conversion is the identity.
+template <typename Convert>
+void ConvertArray(const Transform& transform, const Vector3f* in, Vector3f* out, int32_t count, Convert convert)
 {
     if (count <= 0)
         return;
-    const TransformAccess access = GetTransformAccess();
-    if (access.hierarchy == nullptr)
-        return CopyUnconverted(in, out, count);
-    Matrix4x4f localToWorld;
-    CalculateLocalToWorldMatrix(access, localToWorld);
-    TransformPoints3x4(localToWorld, in, out, static_cast<size_t>(count));
+    const TransformAccess access = transform.GetTransformAccess();
+    if (access.hierarchy != nullptr)
+        convert(access);
+    else if (in != out)
+        memmove(out, in, sizeof(Vector3f) * static_cast<size_t>(count));
+}
+} // namespace
+
+void Transform::TransformPoints(const Vector3f* in, Vector3f* out, int32_t count) const
+{
+    ConvertArray(*this, in, out, count,
+                 [&](TransformAccess access)
+                 {
+                     Matrix4x4f localToWorld;
+                     CalculateLocalToWorldMatrix(access, localToWorld);
+                     TransformPoints3x4(localToWorld, in, out, static_cast<size_t>(count));
+                 });
 }
 
 void Transform::InverseTransformPoints(const Vector3f* in, Vector3f* out, int32_t count) const
 {
-    if (count <= 0)
-        return;
-    const TransformAccess access = GetTransformAccess();
-    if (access.hierarchy == nullptr)
-        return CopyUnconverted(in, out, count);
-    Matrix4x4f worldToLocal;
-    CalculateWorldToLocalMatrix(access, worldToLocal);
-    TransformPoints3x4(worldToLocal, in, out, static_cast<size_t>(count));
+    ConvertArray(*this, in, out, count,
+                 [&](TransformAccess access)
+                 {
+                     Matrix4x4f worldToLocal;
+                     CalculateWorldToLocalMatrix(access, worldToLocal);
+                     TransformPoints3x4(worldToLocal, in, out, static_cast<size_t>(count));
+                 });
 }
 
 void Transform::TransformDirections(const Vector3f* in, Vector3f* out, int32_t count) const
 {
-    if (count <= 0)
-        return;
-    const TransformAccess access = GetTransformAccess();
-    if (access.hierarchy == nullptr)
-        return CopyUnconverted(in, out, count);
-    for (int32_t i = 0; i < count; ++i)
-        out[i] = ::TransformDirection(access, in[i]);
+    ConvertArray(*this, in, out, count,
+                 [&](TransformAccess access)
+                 {
+                     for (int32_t i = 0; i < count; ++i)
+                         out[i] = ::TransformDirection(access, in[i]);
+                 });
 }
 
 void Transform::InverseTransformDirections(const Vector3f* in, Vector3f* out, int32_t count) const
 {
-    if (count <= 0)
-        return;
-    const TransformAccess access = GetTransformAccess();
-    if (access.hierarchy == nullptr)
-        return CopyUnconverted(in, out, count);
-    ::InverseTransformDirections(access, in, out, count, false);
+    ConvertArray(*this, in, out, count,
+                 [&](TransformAccess access) { ::InverseTransformDirections(access, in, out, count, false); });
 }
 
 void Transform::TransformVectors(const Vector3f* in, Vector3f* out, int32_t count) const
 {
-    if (count <= 0)
-        return;
-    const TransformAccess access = GetTransformAccess();
-    if (access.hierarchy == nullptr)
-        return CopyUnconverted(in, out, count);
-    Matrix4x4f localToWorld;
-    CalculateLocalToWorldMatrix(access, localToWorld);
-    TransformPoints3x3(localToWorld, in, out, static_cast<size_t>(count));
+    ConvertArray(*this, in, out, count,
+                 [&](TransformAccess access)
+                 {
+                     Matrix4x4f localToWorld;
+                     CalculateLocalToWorldMatrix(access, localToWorld);
+                     TransformPoints3x3(localToWorld, in, out, static_cast<size_t>(count));
+                 });
 }
 
 void Transform::InverseTransformVectors(const Vector3f* in, Vector3f* out, int32_t count) const
 {
-    if (count <= 0)
-        return;
-    const TransformAccess access = GetTransformAccess();
-    if (access.hierarchy == nullptr)
-        return CopyUnconverted(in, out, count);
-    ::InverseTransformVectors(access, in, out, count);
+    ConvertArray(*this, in, out, count,
+                 [&](TransformAccess access) { ::InverseTransformVectors(access, in, out, count); });
 }
 
 Vector3f Transform::TransformPointWithLocalOffset(const Vector3f& point, const Vector3f& localOffset) const

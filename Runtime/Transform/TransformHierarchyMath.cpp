@@ -81,6 +81,20 @@ Vector3f FlipByNegativeScale(Vector3f v, const Vector3f& s)
     return v;
 }
 
+// Scale, rotation and (for points) translation of the slot and every parent, the slot's first.
+template <bool Translate>
+Vector3f TransformUpwards(const TransformHierarchy& hierarchy, uint32_t index, Vector3f v)
+{
+    for (int32_t i = static_cast<int32_t>(index); i != -1; i = hierarchy.parentIndices[i])
+    {
+        const TransformTRS& level = hierarchy.localTransforms[i];
+        v = RotateVectorByQuat(level.rotation, Scaled(v, level.scale));
+        if (Translate)
+            v += level.position;
+    }
+    return v;
+}
+
 void SetRotationAndScale(const TransformTRS& level, Matrix3x3f& out)
 {
     QuaternionToMatrix(level.rotation, out);
@@ -204,26 +218,12 @@ void InverseTransformPositionAndRotation(TransformAccessReadOnly access, Vector3
 
 Vector3f TransformPoint(TransformAccessReadOnly access, const Vector3f& point)
 {
-    const TransformHierarchy& hierarchy = *access.hierarchy;
-    Vector3f v = point;
-    for (int32_t i = static_cast<int32_t>(access.index); i != -1; i = hierarchy.parentIndices[i])
-    {
-        const TransformTRS& level = hierarchy.localTransforms[i];
-        v = level.position + RotateVectorByQuat(level.rotation, Scaled(v, level.scale));
-    }
-    return v;
+    return TransformUpwards<true>(*access.hierarchy, access.index, point);
 }
 
 Vector3f TransformVector(TransformAccessReadOnly access, const Vector3f& vector)
 {
-    const TransformHierarchy& hierarchy = *access.hierarchy;
-    Vector3f v = vector;
-    for (int32_t i = static_cast<int32_t>(access.index); i != -1; i = hierarchy.parentIndices[i])
-    {
-        const TransformTRS& level = hierarchy.localTransforms[i];
-        v = RotateVectorByQuat(level.rotation, Scaled(v, level.scale));
-    }
-    return v;
+    return TransformUpwards<false>(*access.hierarchy, access.index, vector);
 }
 
 Vector3f TransformDirection(TransformAccessReadOnly access, const Vector3f& direction)

@@ -36,6 +36,19 @@ void Queue(TransformAccess access)
     TransformChangeDispatch::gTransformChangeDispatch->QueueTransformChangeIfHasChanged(access);
 }
 
+// Marks (and queues when asked) only when the stored value changed; nothing without storage.
+template <typename Value>
+bool StoreAndMark(TransformAccess access, bool (*store)(TransformAccess, const Value&), const Value& value,
+                  uint64_t self, uint64_t descendants, bool queue)
+{
+    if (access.hierarchy == nullptr || !store(access, value))
+        return false;
+    MarkChanged(access, self, descendants);
+    if (queue)
+        Queue(access);
+    return true;
+}
+
 TransformAccessReadOnly ParentOf(TransformAccess access)
 {
     return TransformAccessReadOnly{access.hierarchy,
@@ -206,37 +219,24 @@ Quaternionf Transform::WorldToParentRotation(TransformAccess access, const Quate
 void Transform::ApplyLocalPosition(const Vector3f& position, uint64_t extraSystems, uint64_t ignoredSystems,
                                    bool queue)
 {
-    const TransformAccess access = GetTransformAccess();
-    if (access.hierarchy == nullptr || !StoreLocalPosition(access, position))
-        return;
     const ChangeMasks masks = LoadChangeMasks();
-    MarkChanged(access, (extraSystems | masks.localT | masks.globalT) & ~ignoredSystems,
-                (extraSystems | masks.globalT) & ~ignoredSystems);
-    if (queue)
-        Queue(access);
+    StoreAndMark(GetTransformAccess(), &StoreLocalPosition, position,
+                 (extraSystems | masks.localT | masks.globalT) & ~ignoredSystems,
+                 (extraSystems | masks.globalT) & ~ignoredSystems, queue);
 }
 
 void Transform::ApplyLocalRotation(const Quaternionf& rotation, uint64_t extraSystems, bool queue)
 {
-    const TransformAccess access = GetTransformAccess();
-    if (access.hierarchy == nullptr || !StoreLocalRotation(access, rotation))
-        return;
     const ChangeMasks masks = LoadChangeMasks();
-    MarkChanged(access, extraSystems | masks.localR | masks.globalR, extraSystems | masks.globalR | masks.globalT);
-    if (queue)
-        Queue(access);
+    StoreAndMark(GetTransformAccess(), &StoreLocalRotation, rotation, extraSystems | masks.localR | masks.globalR,
+                 extraSystems | masks.globalR | masks.globalT, queue);
 }
 
 void Transform::ApplyLocalScale(const Vector3f& scale, uint64_t extraSystems, bool queue)
 {
-    const TransformAccess access = GetTransformAccess();
-    if (access.hierarchy == nullptr || !StoreLocalScale(access, scale))
-        return;
     const ChangeMasks masks = LoadChangeMasks();
-    MarkChanged(access, extraSystems | masks.localS | masks.globalS,
-                extraSystems | masks.globalS | masks.globalR | masks.globalT);
-    if (queue)
-        Queue(access);
+    StoreAndMark(GetTransformAccess(), &StoreLocalScale, scale, extraSystems | masks.localS | masks.globalS,
+                 extraSystems | masks.globalS | masks.globalR | masks.globalT, queue);
 }
 
 void Transform::ApplyLocalPositionAndRotation(const Vector3f& position, const Quaternionf& rotation,
@@ -379,11 +379,9 @@ bool RotateAround(TransformAccess access, const Vector3f& worldAxis, float radia
     Quaternionf rotation = turn * CalculateGlobalRotation(access);
     if (access.index != 0)
         InverseTransformRotation(ParentOf(access), rotation);
-    if (!StoreLocalRotation(access, rotation))
-        return false;
     const ChangeMasks masks = LoadChangeMasks();
-    MarkChanged(access, masks.localR | masks.globalR, masks.globalR | masks.globalT);
-    return true;
+    return StoreAndMark(access, &StoreLocalRotation, rotation, masks.localR | masks.globalR,
+                        masks.globalR | masks.globalT, false);
 }
 
 bool SetGlobalMatrixLossy(TransformAccess access, const Vector3f& worldPosition, const Quaternionf& worldRotation,
