@@ -40,11 +40,11 @@ void Transform::SetSiblingIndexInternal(int32_t index, bool notify)
         index = 0;
     else if (static_cast<uint32_t>(index) > count - 1)
         index = static_cast<int32_t>(count - 1);
-    if (static_cast<uint32_t>(index) < count && parent->m_Children[index] == this)
-        return;
+    // A transform its parent no longer lists (removed without destruction) is not put back.
     const iterator entry = parent->Find(this);
-    if (entry != parent->end())
-        parent->m_Children.erase(entry);
+    if (entry == parent->end() || (static_cast<uint32_t>(index) < count && parent->m_Children[index] == this))
+        return;
+    parent->m_Children.erase(entry);
     parent->m_Children.insert(parent->m_Children.begin() + index, ImmediatePtr<Transform>(this));
 
     if (access.hierarchy != nullptr)

@@ -137,6 +137,13 @@ TEST_F(TransformComponentTest, WorldAndLocalValuesConvertBothWays)
         Matrix4x4f product;
         MultiplyMatrices4x4(localToWorld, grandchild->GetWorldToLocalMatrix(), product);
         EXPECT_TRUE(CompareApproximately(product, Matrix4x4f::identity, 1e-4f));
+        const Matrix4x4f unscaled = grandchild->GetLocalToWorldMatrixNoScale();
+        ExpectVectorNear(grandchild->GetPosition(), unscaled.GetPosition(), 1e-4f);
+        MultiplyMatrices4x4(unscaled, grandchild->GetWorldToLocalMatrixNoScale(), product);
+        EXPECT_TRUE(CompareApproximately(product, Matrix4x4f::identity, 1e-4f));
+        EXPECT_EQ(GetTransformDepth(*grandchild), 2);
+        EXPECT_TRUE(IsChildOrSameTransform(*grandchild, *parent));
+        EXPECT_FALSE(IsChildOrSameTransform(*parent, *grandchild));
 
         const Vector3f point(0.3f, -2, 1.5f);
         ExpectVectorNear(localToWorld.MultiplyPoint3(point), grandchild->TransformPoint(point), 1e-4f);
