@@ -238,48 +238,72 @@ void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
 
 void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue)
 {
-    if (IsInActivationStep())
+    // Children before their parent, with an explicit stack: recursing would overflow on deep
+    // hierarchies. Each frame is a game object whose children are being walked.
+    struct Frame
     {
-        ReportActivationInProgress();
-        return;
-    }
-    const int8_t previous = m_IsActiveCached;
-    m_IsActiveCached = -1;
-    const bool active = IsActive();
-    const bool changed = previous == -1 || (previous != 0) != active;
-    SetActivationStep(active ? kActivationCollecting : kDeactivationCollecting);
-    // The children may change meanwhile: the count is read each time.
-    if (Transform* transform = GetTransform())
+        GameObject* gameObject;
+        int nextChild;
+        bool active;
+        bool changed;
+    };
+    dynamic_array<Frame> walk(kMemTempAlloc);
+    GameObject* next = this;
+    for (;;)
     {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (next != nullptr)
         {
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                child->ActivateAwakeRecursivelyInternal(operation, queue);
-        }
-    }
-    if (changed)
-    {
-        SetActivationStep(active ? kActivationAwaking : kDeactivationRunning);
-        // A component may add or remove components meanwhile: the count is read each time.
-        for (size_t i = 0; i < m_Component.size(); ++i)
-        {
-            Component* component = m_Component[i].GetComponentPtr();
-            if (component == nullptr)
-                continue;
-            if (active)
-            {
-                component->SetGameObjectInternal(this);
-                queue.Add(*component);
-            }
+            if (next->IsInActivationStep())
+                next->ReportActivationInProgress();
             else
-                component->Deactivate(operation);
+            {
+                const int8_t previous = next->m_IsActiveCached;
+                next->m_IsActiveCached = -1;
+                const bool active = next->IsActive();
+                next->SetActivationStep(active ? kActivationCollecting : kDeactivationCollecting);
+                walk.push_back(Frame{next, 0, active, previous == -1 || (previous != 0) != active});
+            }
+            next = nullptr;
         }
-        if (active)
-            UpdateActiveGONode();
-        else
-            m_ActiveGONode.RemoveFromList();
+        if (walk.empty())
+            return;
+        Frame& frame = walk.back();
+        // The children may change meanwhile: the count is read each time.
+        const Transform* transform = frame.gameObject->GetTransform();
+        if (transform != nullptr && frame.nextChild < transform->GetChildrenCount())
+        {
+            next = transform->GetChild(frame.nextChild++).GetGameObjectPtr();
+            continue;
+        }
+        const Frame done = frame;
+        walk.pop_back();
+        if (done.changed)
+            done.gameObject->ActivateOrDeactivateComponents(done.active, operation, queue);
+        done.gameObject->SetActivationStep(kActivationIdle);
     }
-    SetActivationStep(kActivationIdle);
+}
+
+void GameObject::ActivateOrDeactivateComponents(bool active, DeactivateOperation operation, AwakeFromLoadQueue& queue)
+{
+    SetActivationStep(active ? kActivationAwaking : kDeactivationRunning);
+    // A component may add or remove components meanwhile: the count is read each time.
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        Component* component = m_Component[i].GetComponentPtr();
+        if (component == nullptr)
+            continue;
+        if (active)
+        {
+            component->SetGameObjectInternal(this);
+            queue.Add(*component);
+        }
+        else
+            component->Deactivate(operation);
+    }
+    if (active)
+        UpdateActiveGONode();
+    else
+        m_ActiveGONode.RemoveFromList();
 }
 
 void GameObject::TransformParentHasChanged()

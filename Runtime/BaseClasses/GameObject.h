@@ -170,6 +170,8 @@ private:
     // The step, keeping the destruction mark.
     void SetActivationStep(uint32_t step) { m_ActivationState = (m_ActivationState & kActivationDestroying) | step; }
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
+    // The components of a game object whose activity changed: queued to awaken or deactivated.
+    void ActivateOrDeactivateComponents(bool active, DeactivateOperation operation, AwakeFromLoadQueue& queue);
 
     Container m_Component;
     uint32_t m_Layer;

@@ -1,5 +1,6 @@
 #include "Runtime/Transform/Transform.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -35,6 +36,39 @@ void CompleteFence(TransformHierarchy& hierarchy)
 {
     if (hierarchy.fence.handle != 0)
         CompleteFenceInternal(hierarchy.fence);
+}
+
+// Whether a transform uses a slot of the subtree of `first`; `last` becomes its last slot.
+bool SubtreeHoldsTransforms(const TransformHierarchy& hierarchy, int32_t first, int32_t& last)
+{
+    bool holds = false;
+    last = first;
+    for (uint32_t i = 0; i < hierarchy.deepChildCount[first]; ++i)
+    {
+        if (i != 0)
+            last = hierarchy.nextIndices[last];
+        holds = holds || hierarchy.transforms[last] != nullptr;
+    }
+    return holds;
+}
+
+// After transforms left a storage that others still use: the subtrees none of them uses any more
+// go back to the free chain, so that the slots in use are again exactly the transforms'.
+void FreeUnusedSubtrees(TransformHierarchy& hierarchy)
+{
+    for (int32_t slot = hierarchy.nextIndices[0]; slot != -1;)
+    {
+        int32_t last;
+        if (hierarchy.transforms[slot] != nullptr || SubtreeHoldsTransforms(hierarchy, slot, last))
+        {
+            slot = hierarchy.nextIndices[slot];
+            continue;
+        }
+        const int32_t after = hierarchy.nextIndices[last];
+        TransformInternal::FreeTransformSubhierarchy(hierarchy, static_cast<uint32_t>(slot),
+                                                     static_cast<uint32_t>(last));
+        slot = after;
+    }
 }
 
 // The receiving transform's handle and the class of the component the message is about; nothing
@@ -139,9 +173,6 @@ void Transform::RebuildTransformHierarchy()
     Transform* root = this;
     while (root->m_Father != nullptr)
         root = root->m_Father;
-    TransformHierarchy* old = root->m_TransformAccess.hierarchy;
-    if (old != nullptr)
-        CompleteFence(*old);
 
     // Exactly full: the fresh free chain 0, 1, ..., count - 1 becomes the chain in use, which
     // depth-first pre-order fills in slot order.
@@ -150,6 +181,9 @@ void Transform::RebuildTransformHierarchy()
     hierarchy.firstFreeIndex = -1;
     const uint64_t hasChanged = ChangeDispatch().GetHasChangedSystemMask();
 
+    // The storage the transforms had: usually the root's alone, but links changed without the
+    // storage (kSetParentLinksOnly) may have brought in transforms of other hierarchies.
+    dynamic_array<TransformHierarchy*> previousHierarchies(kMemTempAlloc);
     // An explicit stack: recursing would overflow on deep chains.
     dynamic_array<std::pair<Transform*, int32_t>> pending(kMemTempAlloc);
     pending.emplace_back(root, -1);
@@ -164,15 +198,15 @@ void Transform::RebuildTransformHierarchy()
         hierarchy.deepChildCount[slot] = 1;
         if (previous.hierarchy != nullptr)
         {
-            const TransformHierarchy& from = *previous.hierarchy;
+            TransformHierarchy& from = *previous.hierarchy;
+            CompleteFence(from);
             hierarchy.localTransforms[slot] = from.localTransforms[previous.index];
             hierarchy.transformTypes[slot] = from.transformTypes[previous.index];
             hierarchy.systemChanged[slot] = from.systemChanged[previous.index];
             hierarchy.systemInterested[slot] = from.systemInterested[previous.index];
             hierarchy.hierarchySystemInterested[slot] = from.hierarchySystemInterested[previous.index];
-            // Storage the object links no longer lead to must not keep the transform.
-            if (previous.hierarchy != old)
-                previous.hierarchy->transforms[previous.index] = nullptr;
+            from.transforms[previous.index] = nullptr;
+            previousHierarchies.push_back(&from);
         }
         else
         {
@@ -195,7 +229,18 @@ void Transform::RebuildTransformHierarchy()
         hierarchy.deepChildCount[hierarchy.parentIndices[slot]] += hierarchy.deepChildCount[slot];
 
     ChangeDispatch().QueueTransformChangeIfHasChanged(hierarchy);
-    TransformInternal::DestroyTransformHierarchy(old);
+    // An old storage goes once no transform uses it any more; one still used by transforms outside
+    // this tree stays theirs.
+    std::sort(previousHierarchies.begin(), previousHierarchies.end());
+    const auto distinct = std::unique(previousHierarchies.begin(), previousHierarchies.end());
+    for (auto it = previousHierarchies.begin(); it != distinct; ++it)
+    {
+        int32_t last;
+        if (SubtreeHoldsTransforms(**it, 0, last))
+            FreeUnusedSubtrees(**it);
+        else
+            TransformInternal::DestroyTransformHierarchy(*it);
+    }
     gTransformHierarchyChangeDispatch->DispatchSelfAndAllChildren(
         TransformAccess{&hierarchy, 0}, TransformHierarchyChangeDispatch::kHierarchyInterestTransformAccess);
 }

@@ -97,6 +97,7 @@ public:
 
     // Builds the storage of this transform's whole tree, from its root, out of the object links.
     // Transforms that had storage keep their slot data; the others take their serialized values.
+    // Old storage is freed once none of its transforms remains in it.
     void RebuildTransformHierarchy();
     // Binds the transforms of the subtree run starting at `first` to their slots and sets the
     // slots' parent indices; parents come before their children in the run.

@@ -106,6 +106,33 @@ TEST_F(GameObjectTransformTest, ReparentingUnderAnInactiveParentDeactivatesTheWh
     EXPECT_EQ(g_ComponentEvents.back(), "moved awake 8");
 }
 
+TEST_F(GameObjectTransformTest, AHierarchyAHundredThousandLevelsDeepActivatesAndDeactivates)
+{
+    constexpr uint32_t kDepth = 100000;
+    std::vector<GameObject*> chain;
+    for (uint32_t i = 0; i < kDepth; ++i)
+    {
+        GameObject* gameObject = MakeGameObject("level", true);
+        Transform* transform = Make<Transform>();
+        transform->Reset();
+        gameObject->AddFirstTransformComponentInternal(transform);
+        chain.push_back(gameObject);
+    }
+    // Linked bottom up, each new link joins two roots, and one rebuild makes the storage.
+    for (uint32_t i = kDepth - 1; i > 0; --i)
+        ASSERT_TRUE(chain[i]->GetTransform()->SetParent(chain[i - 1]->GetTransform(), kSetParentLinksOnly));
+    chain.back()->GetTransform()->RebuildTransformHierarchy();
+    EXPECT_EQ(chain.front()->GetTransform()->GetHierarchyCount(), kDepth);
+    EXPECT_EQ(chain.back()->GetTransform()->GetRoot(), chain.front()->GetTransform());
+
+    chain.front()->Deactivate(kDeactivateNormal);
+    EXPECT_FALSE(chain.back()->IsActive());
+    chain.front()->Activate();
+    EXPECT_TRUE(chain.back()->IsActive());
+    chain.front()->MarkActiveRecursively(false);
+    EXPECT_FALSE(chain.back()->IsSelfActive());
+}
+
 TEST_F(GameObjectTransformTest, MarkingActiveRecursivelySetsEveryDescendantsFlag)
 {
     GameObject* parent = MakeNode("p", false);

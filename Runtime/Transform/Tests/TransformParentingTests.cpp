@@ -361,3 +361,27 @@ TEST_F(TransformParentingTest, RemovalForDestructionFreesTheSubtreesSlots)
     root->RemoveFromParent(kRemoveFromParentUnlinkOnly);
     EXPECT_FALSE(root->HasHierarchy());
 }
+
+TEST_F(TransformParentingTest, ARebuildAfterLinksOnlyMovesLeavesOtherTransformsTheirStorage)
+{
+    Transform* oldRoot = MakeTransform("OldRoot");
+    Transform* moved = MakeTransform("Moved", oldRoot);
+    Transform* stays = MakeTransform("Stays", oldRoot);
+    Transform* newRoot = MakeTransform("NewRoot");
+    moved->SetLocalPosition(Vector3f(1, 2, 3));
+    TransformHierarchy* oldStorage = oldRoot->GetTransformAccess().hierarchy;
+
+    EXPECT_TRUE(moved->SetParent(newRoot, kSetParentLinksOnly));
+    newRoot->RebuildTransformHierarchy();
+
+    EXPECT_EQ(ParentingTestChain(*newRoot), (std::vector<std::string>{"NewRoot", "Moved"}));
+    EXPECT_EQ(moved->GetLocalPosition(), Vector3f(1, 2, 3));
+    // The old storage still serves the transforms that stayed, and no longer leads to the moved one.
+    EXPECT_EQ(oldRoot->GetTransformAccess().hierarchy, oldStorage);
+    EXPECT_EQ(stays->GetTransformAccess().hierarchy, oldStorage);
+    EXPECT_EQ(oldStorage->transforms[stays->GetTransformAccess().index], stays);
+    EXPECT_EQ(ParentingTestChain(*oldRoot), (std::vector<std::string>{"OldRoot", "Stays"}));
+    EXPECT_EQ(oldRoot->GetHierarchyCount(), 2u);
+    EXPECT_TRUE(stays->SetParent(newRoot, kSetParentKeepWorld));
+    EXPECT_EQ(ParentingTestChain(*newRoot), (std::vector<std::string>{"NewRoot", "Moved", "Stays"}));
+}
