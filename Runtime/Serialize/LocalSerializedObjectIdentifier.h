@@ -10,6 +10,12 @@ struct LocalSerializedObjectIdentifier
     // 0: this file; n > 0: the file's external reference n - 1.
     int32_t localSerializedFileIndex = 0;
     int64_t localIdentifierInFile = 0;
+
+    friend bool operator==(const LocalSerializedObjectIdentifier& a, const LocalSerializedObjectIdentifier& b)
+    {
+        return a.localSerializedFileIndex == b.localSerializedFileIndex &&
+               a.localIdentifierInFile == b.localIdentifierInFile;
+    }
 };
 
 struct LocalIdentifierConversions

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Runtime/Serialize/Tests/StreamTestSupport.h"
 
 namespace
 {

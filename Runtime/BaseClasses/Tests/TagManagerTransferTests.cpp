@@ -8,7 +8,7 @@
 
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Runtime/Serialize/Tests/StreamTestSupport.h"
 
 namespace
 {

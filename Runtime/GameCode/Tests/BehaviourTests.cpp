@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/Tests/GameCodeTestSupport.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Runtime/Serialize/Tests/StreamTestSupport.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include "Runtime/Serialize/CacheWriterBase.h"
 #include "Runtime/Serialize/CachedWriter.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Runtime/Serialize/Tests/StreamTestSupport.h"
 
 namespace
 {

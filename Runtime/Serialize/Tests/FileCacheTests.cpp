@@ -14,7 +14,7 @@
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/ResourceImage.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Runtime/Serialize/Tests/StreamTestSupport.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
 namespace

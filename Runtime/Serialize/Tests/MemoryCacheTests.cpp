@@ -12,7 +12,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/ReadFileCache.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Runtime/Serialize/Tests/StreamTestSupport.h"
 
 namespace
 {

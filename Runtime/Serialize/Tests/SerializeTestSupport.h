@@ -1,117 +1,85 @@
 #pragma once
-// Shared by the serialization tests: expected streams built by hand, byte by byte, and helpers that
-// run one description of fields (a generic lambda taking the visitor) through the streamed writer
-// into memory and through the streamed reader back out of it.
+// Shared by the serialization tests: golden bytes written field by field in a chosen byte order,
+// small type trees built node by node, and a fixture that starts the registries (common strings,
+// types) with a few test classes:
 //
-//     const Bytes expected = StreamBytes().Int32(1).Int64(0).Take();
-//     EXPECT_EQ(WriteStream([&](auto& transfer) { transfer.Transfer(reference, "m_Ref"); }), expected);
+//   SerializeTestHeir     91010, took over the data of retired ids 91001 (legacy) and 91002 (remap)
+//   SerializeTestHost     91020, a managed-object host
 #include <cstdint>
-#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/Serialize/MemoryCacheReader.h"
-#include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
-#include "Runtime/Testing/EngineText.h"
-#include "Runtime/Testing/LogCapture.h"
+#include "Runtime/BaseClasses/TypeAttributes.h"
+#include "Runtime/Serialize/TypeTree.h"
 
-typedef std::vector<uint8_t> Bytes;
+class SerializeTestHeir : public Object
+{
+    OXLEN_DECLARE_OBJECT(SerializeTestHeir, Object)
+public:
+    SerializeTestHeir(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    static const ConstVariantRef* RegisterAttributes(size_t& count);
+};
 
-// An expected stream: values appended as their native bytes.
-class StreamBytes
+class SerializeTestHost : public Object
+{
+    OXLEN_DECLARE_OBJECT(SerializeTestHost, Object)
+public:
+    SerializeTestHost(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    static const ConstVariantRef* RegisterAttributes(size_t& count);
+};
+
+// Bytes as a file holds them, appended field by field: integers in the byte order chosen at
+// construction, strings with their NUL.
+class GoldenBytes
 {
 public:
-    StreamBytes& Int8(uint8_t value) { return Raw(&value, 1); }
-    StreamBytes& Int16(uint16_t value) { return Raw(&value, 2); }
-    StreamBytes& Int32(uint32_t value) { return Raw(&value, 4); }
-    StreamBytes& Int64(uint64_t value) { return Raw(&value, 8); }
-    StreamBytes& Float(float value) { return Raw(&value, 4); }
-    StreamBytes& Text(const std::string& text) { return Raw(text.data(), text.size()); }
-    StreamBytes& Zeros(size_t count) { return Raw(std::string(count, '\0').data(), count); }
-    StreamBytes& Raw(const void* data, size_t size)
-    {
-        const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        m_Bytes.insert(m_Bytes.end(), bytes, bytes + size);
-        return *this;
-    }
-    Bytes Take() const { return m_Bytes; }
+    explicit GoldenBytes(bool bigEndian = false) : m_BigEndian(bigEndian) {}
+
+    GoldenBytes& U8(uint8_t value) { return Integer(value, 1); }
+    GoldenBytes& U16(uint16_t value) { return Integer(value, 2); }
+    GoldenBytes& U32(uint32_t value) { return Integer(value, 4); }
+    GoldenBytes& U64(uint64_t value) { return Integer(value, 8); }
+    GoldenBytes& Str(const std::string& text);
+    GoldenBytes& Raw(std::initializer_list<uint8_t> bytes);
+    GoldenBytes& Raw(const std::vector<uint8_t>& bytes);
+    // Zeros up to a multiple of 4 from the first byte.
+    GoldenBytes& Align4();
+
+    const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
+    const uint8_t* Begin() const { return m_Bytes.data(); }
+    const uint8_t* End() const { return m_Bytes.data() + m_Bytes.size(); }
+    size_t Size() const { return m_Bytes.size(); }
 
 private:
-    Bytes m_Bytes;
+    GoldenBytes& Integer(uint64_t value, int size);
+
+    bool m_BigEndian;
+    std::vector<uint8_t> m_Bytes;
 };
 
-inline Bytes ToBytes(const dynamic_array<uint8_t>& buffer)
-{
-    return Bytes(buffer.begin(), buffer.end());
-}
+// The bytes of a byte array as a vector, for comparisons.
+std::vector<uint8_t> ToVector(const dynamic_array<uint8_t>& bytes);
 
-inline dynamic_array<uint8_t> ToBuffer(const Bytes& bytes)
+// A tree built depth-first: each node names its level (the root is 0), type and name.
+struct TestNode
 {
-    dynamic_array<uint8_t> buffer(kMemTempAlloc);
-    buffer.assign_range(bytes.begin(), bytes.end());
-    return buffer;
-}
-
-// The stream the writer produces for the description.
-template <class Describe>
-Bytes WriteStream(Describe&& describe, TransferInstructionFlags flags = kNoTransferInstructionFlags)
-{
-    dynamic_array<uint8_t> buffer(kMemTempAlloc);
-    MemoryCacheWriter sink(buffer);
-    StreamedBinaryWrite transfer;
-    transfer.Init(flags, BuildTargetSelection(), nullptr).InitWrite(sink);
-    describe(transfer);
-    EXPECT_TRUE(transfer.GetCachedWriter().CompleteWriting());
-    return ToBytes(buffer);
-}
-
-// What a streamed read of the whole stream reached.
-struct ReadResult
-{
-    size_t end;
-    bool outOfBounds;
+    int level;
+    const char* type;
+    const char* name;
 };
+void BuildTestTree(TypeTree& tree, std::initializer_list<TestNode> nodes);
+// "name:type" of each node in order, indented by two blanks per level.
+std::vector<std::string> DescribeTree(const TypeTree& tree);
 
-// Reads the stream through the description; `prepare(transfer)` may set the reader's state first.
-template <class Describe, class Prepare>
-ReadResult ReadStream(const Bytes& bytes, Describe&& describe, TransferInstructionFlags flags, Prepare&& prepare)
+// The start-up records run (common strings, the type and object registries), the test classes and
+// the built-in types registered and numbered; cleaned up afterwards.
+class SerializeTest : public testing::Test
 {
-    dynamic_array<uint8_t> buffer = ToBuffer(bytes);
-    MemoryCacheReader source(buffer);
-    StreamedBinaryRead transfer;
-    transfer.SetFlags(flags);
-    prepare(transfer);
-    CachedReader& reader = transfer.GetCachedReader();
-    reader.InitRead(source, 0, buffer.size());
-    describe(transfer);
-    const bool outOfBounds = reader.IsOutOfBounds();
-    return {reader.End(), outOfBounds};
-}
-
-template <class Describe>
-ReadResult ReadStream(const Bytes& bytes, Describe&& describe,
-                      TransferInstructionFlags flags = kNoTransferInstructionFlags)
-{
-    return ReadStream(bytes, describe, flags, [](StreamedBinaryRead&) {});
-}
-
-// An object's stream through its VirtualRedirectTransfer.
-inline Bytes WriteObject(Object& object, TransferInstructionFlags flags = kNoTransferInstructionFlags)
-{
-    return WriteStream([&](StreamedBinaryWrite& transfer) { object.VirtualRedirectTransfer(transfer); }, flags);
-}
-
-inline ReadResult ReadObject(Object& object, const Bytes& bytes,
-                             TransferInstructionFlags flags = kNoTransferInstructionFlags)
-{
-    return ReadStream(bytes, [&](StreamedBinaryRead& transfer) { object.VirtualRedirectTransfer(transfer); }, flags);
-}
-
-// The corrupted-file message the streamed reader logs for a memory stream.
-inline const char* const kMemoryStreamCorrupted =
-    "The file 'MemoryStream' is corrupted! Remove it and launch oxlen again!\n[Position out of bounds!]";
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -15,7 +15,7 @@
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/StaticArrayTransfer.h"
 #include "Runtime/Serialize/StreamingInfo.h"
-#include "Runtime/Serialize/Tests/SerializeTestSupport.h"
+#include "Runtime/Serialize/Tests/StreamTestSupport.h"
 
 namespace
 {
