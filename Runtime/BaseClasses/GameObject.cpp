@@ -564,7 +564,8 @@ template <class TransferFunction>
 void GameObject::ComponentPair::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(component, "component");
-    if (transfer.IsReading())
+    // Readers, and the reference visitor when it rewrites, may have put another component here.
+    if (!transfer.IsWriting())
         typeIndex = component != nullptr ? component->GetType()->GetRuntimeTypeIndex() : 0;
 }
 

@@ -5,6 +5,7 @@
 // reads, so that what reading allocates is charged to the object. Placed in the class's source file
 // after its Transfer.
 #include "Runtime/Allocator/AllocationRootScope.h"
+#include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
@@ -18,5 +19,11 @@
     void ClassName::VirtualRedirectTransfer(StreamedBinaryRead& transfer)                                              \
     {                                                                                                                  \
         AllocationRootScope root(GetMemoryLabel());                                                                    \
+        Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
+    template void ClassName::Transfer(RemapPPtrTransfer&);                                                             \
+    void ClassName::VirtualRedirectTransfer(RemapPPtrTransfer& transfer)                                               \
+    {                                                                                                                  \
+        transfer.ClearDidReadLastPPtrProperty();                                                                       \
         Transfer(transfer);                                                                                            \
     }
