@@ -196,7 +196,8 @@ public:                                                                         
     using Super::VirtualRedirectTransfer;                                                                              \
     void VirtualRedirectTransfer(StreamedBinaryWrite& transfer) override;                                              \
     void VirtualRedirectTransfer(StreamedBinaryRead& transfer) override;                                               \
-    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;                                                \
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
 
 inline bool IsEditorOnlyObject(const Object& object)
 {
