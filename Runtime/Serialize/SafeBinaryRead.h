@@ -318,8 +318,7 @@ void SafeBinaryRead::ReadElements(T& data, const char* elementTypeName)
     if (result == 2)
     {
         // Fixed-size elements: each one's position is a multiple of the size from the first.
-        StackedInfo& element = *m_CurrentStackInfo;
-        const FileSize first = element.bytePosition;
+        const FileSize first = m_CurrentStackInfo->bytePosition;
         const FileSize size = ActiveByteSize();
         if constexpr (kIsBlockCopyable<Element> && requires(T & container) { container.data(); })
         {
@@ -334,6 +333,8 @@ void SafeBinaryRead::ReadElements(T& data, const char* elementTypeName)
         FileSize position = first;
         for (Element& value : data)
         {
+            // Deeper fields may have moved the stack since the last element.
+            StackedInfo& element = *m_CurrentStackInfo;
             element.bytePosition = element.cachedBytePosition = position;
             element.cachedIterator = element.type.Children();
             element.version = 1;

@@ -94,7 +94,9 @@ TEST_F(SafeBinaryReadObjectTest, AGameObjectOfVersionFourReadsItsComponentsFromP
     Reference(bytes.Int32(114), second);
     AppendGameObjectTail(bytes);
 
-    GameObject* hero = Make<GameObject>();
+    // The stored list replaces the one the game object had.
+    GameObject* hero = MakeGameObject("Stale", false);
+    AddTestComponent(*hero, "stale");
     SafeReadObject(*hero, stored, bytes.Take());
     ExpectHeroWith(*hero, {first, second});
 }
