@@ -25,6 +25,7 @@ packages=(
     libglm-dev
     libeigen3-dev
     libglu1-mesa-dev
+    libgc-dev
 )
 
 # A faster linker, used by the build when present (cmake/Linker.cmake); skipped where the
