@@ -188,11 +188,21 @@ bool scripting_class_has_attribute(ScriptingClassPtr klass, ScriptingClassPtr at
     return natrun_class_has_attribute(klass, attributeClass);
 }
 
-void scripting_class_get_methods(ScriptingClassPtr klass, std::vector<ScriptingMethodPtr>& methods)
+namespace
+{
+// Appends every member of the class in the runtime's order (iterator protocol).
+template <typename Member>
+void AppendMembers(ScriptingClassPtr klass, Member (*next)(NatrunClass*, void**), std::vector<Member>& members)
 {
     void* iterator = nullptr;
-    while (ScriptingMethodPtr method = natrun_class_get_methods(klass, &iterator))
-        methods.push_back(method);
+    while (Member member = next(klass, &iterator))
+        members.push_back(member);
+}
+} // namespace
+
+void scripting_class_get_methods(ScriptingClassPtr klass, std::vector<ScriptingMethodPtr>& methods)
+{
+    AppendMembers(klass, natrun_class_get_methods, methods);
 }
 
 ScriptingMethodPtr scripting_class_get_methods_iter(ScriptingClassPtr klass, void** iterator)
@@ -202,9 +212,7 @@ ScriptingMethodPtr scripting_class_get_methods_iter(ScriptingClassPtr klass, voi
 
 void scripting_class_get_fields(ScriptingClassPtr klass, std::vector<ScriptingFieldPtr>& fields)
 {
-    void* iterator = nullptr;
-    while (ScriptingFieldPtr field = natrun_class_get_fields(klass, &iterator))
-        fields.push_back(field);
+    AppendMembers(klass, natrun_class_get_fields, fields);
 }
 
 ScriptingFieldPtr scripting_class_iterate_fields(ScriptingClassPtr klass, void** iterator)
@@ -214,9 +222,7 @@ ScriptingFieldPtr scripting_class_iterate_fields(ScriptingClassPtr klass, void**
 
 void scripting_class_get_nested_types(ScriptingClassPtr klass, std::vector<ScriptingClassPtr>& classes)
 {
-    void* iterator = nullptr;
-    while (ScriptingClassPtr nested = natrun_class_get_nested_types(klass, &iterator))
-        classes.push_back(nested);
+    AppendMembers(klass, natrun_class_get_nested_types, classes);
 }
 
 ScriptingFieldPtr scripting_class_get_field_from_name(ScriptingClassPtr klass, const char* name)
