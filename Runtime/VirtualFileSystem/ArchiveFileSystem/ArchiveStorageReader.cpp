@@ -76,7 +76,7 @@ int ArchiveStorageReader::Initialize(FileSystemEntry& entry, VFS::FileSize baseO
     if (result == kReadOk)
     {
         BuildOffsets();
-        result = CheckLayout();
+        result = CheckLayout(baseOffset);
     }
     if (result != kReadOk)
     {
@@ -205,14 +205,16 @@ void ArchiveStorageReader::BuildOffsets()
     }
 }
 
-ReadResult ArchiveStorageReader::CheckLayout() const
+ReadResult ArchiveStorageReader::CheckLayout(VFS::FileSize baseOffset) const
 {
     if (CheckBlocks(m_BlocksInfo) != kReadOk)
         return kReadInvalid;
-    // Every stored byte the blocks claim must be in the file.
+    // Every stored byte the blocks claim must be in the file, or in the size the archive declares:
+    // a download being converted is opened before its data has arrived.
     const uint64_t stored = m_CompressedOffsets.back() + (m_SkipLzmaSizeField ? kLzmaSizeFieldBytes : 0);
-    const VFS::FileSize fileSize = m_File.Size();
-    if (m_DataStart > fileSize || stored > fileSize - m_DataStart)
+    const uint64_t declaredEnd = Fits64(baseOffset, m_Header.size) ? baseOffset + m_Header.size : 0;
+    const VFS::FileSize end = std::max<uint64_t>(m_File.Size(), declaredEnd);
+    if (m_DataStart > end || stored > end - m_DataStart)
         return kReadInvalid;
     return m_DirectoryRead.load() ? CheckDirectory(m_Directory, GetUncompressedSize()) : kReadOk;
 }

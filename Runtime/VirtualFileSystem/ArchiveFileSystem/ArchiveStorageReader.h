@@ -69,6 +69,10 @@ public:
     const ArchiveStorageHeader::DirectoryInfo& GetDirectory() const { return m_Directory; }
     // The size of the uncompressed data stream.
     uint64_t GetUncompressedSize() const { return m_UncompressedOffsets.back(); }
+    // Where each block begins in the uncompressed stream and in the stored data, with the totals as
+    // the last entries.
+    const dynamic_array<uint64_t>& GetUncompressedOffsets() const { return m_UncompressedOffsets; }
+    const dynamic_array<uint64_t>& GetCompressedOffsets() const { return m_CompressedOffsets; }
     VFS::FileSize GetDataStart() const { return m_DataStart; }
     uint32_t GetMaxBlockSizeEstimate() const { return m_MaxBlockSizeEstimate; }
     bool IsDirectoryRead() const { return m_DirectoryRead.load(); }
@@ -105,7 +109,7 @@ private:
     ArchiveStorageHeader::ReadResult ReadHeader(VFS::FileSize baseOffset);
     ArchiveStorageHeader::ReadResult ReadCompressedBlocksInfo();
     // What the tables must satisfy before reads use them.
-    ArchiveStorageHeader::ReadResult CheckLayout() const;
+    ArchiveStorageHeader::ReadResult CheckLayout(VFS::FileSize baseOffset) const;
     void BuildOffsets();
     void EstimateMaxBlockSize();
     // The older web format keeps its directory in its first data: collected from what reads

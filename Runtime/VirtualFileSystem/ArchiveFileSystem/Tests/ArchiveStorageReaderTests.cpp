@@ -1,6 +1,5 @@
 // Reads of an archive's uncompressed data through every block kind and layout, from many threads,
 // at block and window boundaries, and the reader's use of its file.
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -10,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/Compression/CompressionTypes.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/Tests/ArchiveTestSupport.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
@@ -72,33 +70,6 @@ TEST(ArchiveStorageReader, ReadsTheDataOfEveryBlockKindAndLayoutWholeAndInPieces
     }
 }
 
-struct RangeReaders
-{
-    ArchiveStorageReader* reader;
-    const std::vector<uint8_t>* expected;
-    std::atomic<int> mismatches{0};
-    std::atomic<int> seed{0};
-};
-
-void* ReadRandomRanges(void* data)
-{
-    RangeReaders& work = *static_cast<RangeReaders*>(data);
-    std::mt19937 random(uint32_t(work.seed.fetch_add(1)) * 7919u + 1u);
-    const size_t total = work.expected->size();
-    std::vector<uint8_t> buffer;
-    for (int i = 0; i < 150; ++i)
-    {
-        const size_t offset = random() % total;
-        const size_t size = 1 + random() % std::min<size_t>(total - offset, 150000);
-        buffer.assign(size, 0);
-        uint64_t actual = 0;
-        if (!work.reader->Read(offset, size, buffer.data(), &actual, FileReadFlags(random() % 2)) || actual != size ||
-            memcmp(buffer.data(), work.expected->data() + offset, size) != 0)
-            work.mismatches.fetch_add(1);
-    }
-    return nullptr;
-}
-
 TEST(ArchiveStorageReader, RandomRangesReadFromEightThreadsEqualTheSource)
 {
     const std::vector<TestFile> files = MakeTestFiles({400000, 123457}, 20);
@@ -109,15 +80,7 @@ TEST(ArchiveStorageReader, RandomRangesReadFromEightThreadsEqualTheSource)
         // Fewer cache slots than threads: some reads decode into blocks of their own.
         ArchiveReaderHandle reader = OpenArchiveBuffer(MakeTestArchive(files, kind, 90000).Serialize(), result, 3);
         ASSERT_EQ(result, 0);
-        RangeReaders work;
-        work.reader = reader.get();
-        work.expected = &expected;
-        Thread threads[8];
-        for (Thread& thread : threads)
-            ASSERT_TRUE(thread.Run(&ReadRandomRanges, &work, 0));
-        for (Thread& thread : threads)
-            thread.WaitForExit(false);
-        EXPECT_EQ(work.mismatches.load(), 0) << KindName(kind);
+        EXPECT_EQ(CountMismatchingRandomReads(*reader, expected, 8), 0) << KindName(kind);
         EXPECT_LE(reader->GetCachedBlockCount(), 3u) << KindName(kind);
     }
 }

@@ -1,8 +1,10 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/Tests/ArchiveTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 #include <gtest/gtest.h>
 #include <lz4.h>
@@ -11,7 +13,9 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Core/Compression/CompressionTypes.h"
 #include "Runtime/Core/Compression/Tests/CompressionTestSupport.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/OxlenVersion.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
 #include "Runtime/VirtualFileSystem/IFileAdapter.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFile.h"
 
@@ -34,6 +38,33 @@ std::vector<uint8_t> Compress(uint32_t type, const uint8_t* data, size_t size)
     if (type == kCompressionLzma)
         return EncodeLzmaBlock(std::vector<uint8_t>(data, data + size), false);
     return CompressLz4(data, size, type == kCompressionLz4HC);
+}
+
+struct RandomReads
+{
+    ArchiveStorageReader* reader;
+    const std::vector<uint8_t>* expected;
+    std::atomic<int> mismatches{0};
+    std::atomic<uint32_t> seed{0};
+};
+
+void* ReadRandomRanges(void* data)
+{
+    RandomReads& work = *static_cast<RandomReads*>(data);
+    std::mt19937 random(work.seed.fetch_add(1) * 7919u + 1u);
+    const size_t total = work.expected->size();
+    std::vector<uint8_t> buffer;
+    for (int i = 0; i < 150; ++i)
+    {
+        const size_t offset = random() % total;
+        const size_t size = 1 + random() % std::min<size_t>(total - offset, 150000);
+        buffer.assign(size, 0);
+        uint64_t actual = 0;
+        if (!work.reader->Read(offset, size, buffer.data(), &actual, FileReadFlags(random() % 2)) || actual != size ||
+            memcmp(buffer.data(), work.expected->data() + offset, size) != 0)
+            work.mismatches.fetch_add(1);
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -229,4 +260,49 @@ std::vector<uint8_t> ArchiveScratchFile::Contents()
     uint64_t actual = 0;
     EXPECT_TRUE(file.Read(0, bytes.size(), bytes.data(), &actual, kFileReadNoFlags));
     return bytes;
+}
+
+bool WriteCreatedArchive(const std::string& path, const std::vector<TestFile>& files, const CreatedBlocks& blocks,
+                         bool blocksInfoFirst, uint32_t* crc)
+{
+    ArchiveStorageCreator creator;
+    if (!creator.Initialize(core::string(path.c_str()), blocksInfoFirst, false, crc != nullptr ? 1 : 0))
+        return false;
+    const bool begun = blocks.streamed ? creator.BeginStreamBlock(blocks.type, kCompressionLevelNormal)
+                                       : creator.BeginBlock(blocks.type, kCompressionLevelNormal, blocks.chunkSize);
+    if (!begun)
+        return false;
+    for (const TestFile& file : files)
+    {
+        if (!creator.AppendNode(core::string(file.path.c_str()), ArchiveStorageHeader::NodeFlags(0),
+                                file.data.size()) ||
+            !creator.AppendData(file.data.data(), file.data.size()))
+            return false;
+    }
+    return creator.Finalize(crc);
+}
+
+std::vector<uint8_t> ReadVirtualFile(const std::string& path)
+{
+    FileAccessor file;
+    if (!file.Open(path.c_str(), kReadPermission, kNormalBehavior))
+        return {};
+    std::vector<uint8_t> bytes(size_t(file.Size()));
+    uint64_t actual = 0;
+    EXPECT_TRUE(file.Read(0, bytes.size(), bytes.data(), &actual, kFileReadNoFlags));
+    bytes.resize(size_t(actual));
+    return bytes;
+}
+
+int CountMismatchingRandomReads(ArchiveStorageReader& reader, const std::vector<uint8_t>& expected, int threadCount)
+{
+    RandomReads work;
+    work.reader = &reader;
+    work.expected = &expected;
+    std::vector<Thread> threads(static_cast<size_t>(threadCount));
+    for (Thread& thread : threads)
+        EXPECT_TRUE(thread.Run(&ReadRandomRanges, &work, 0));
+    for (Thread& thread : threads)
+        thread.WaitForExit(false);
+    return work.mismatches.load();
 }

@@ -2,12 +2,14 @@
 // Shared by the archive tests: a byte writer for hand-made fixtures (every integer big-endian), an
 // "OxlenFS" archive builder that writes exactly the parts it is given (so that malformed archives
 // are as easy to make as good ones), a maker of consistent archives from files with raw, LZ4 and
-// LZMA blocks, and readers over buffers and files.
+// LZMA blocks (the kinds the creator cannot write among them), archives written by the creator,
+// readers over buffers and files, and reads of random ranges from many threads.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Runtime/Core/Compression/CompressionTypes.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 
 class ArchiveBytes
@@ -103,6 +105,25 @@ ArchiveReaderHandle OpenArchiveBuffer(const std::vector<uint8_t>& bytes, int& re
 // The uncompressed data read whole, or empty when the read fails.
 std::vector<uint8_t> ReadAllData(ArchiveStorageReader& reader, FileReadFlags flags = kFileReadNoFlags);
 void WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// How the creator lays out the blocks of a test archive: one uncompressed stream, or chunks of
+// the chunk size.
+struct CreatedBlocks
+{
+    CompressionType type;
+    bool streamed;
+    uint32_t chunkSize;
+};
+// The files as one node each, written by the creator at a path of the running virtual file system;
+// false when the creator fails.
+bool WriteCreatedArchive(const std::string& path, const std::vector<TestFile>& files, const CreatedBlocks& blocks,
+                         bool blocksInfoFirst = false, uint32_t* crc = nullptr);
+// The whole file at a path of the virtual file system; empty when it does not open.
+std::vector<uint8_t> ReadVirtualFile(const std::string& path);
+
+// Reads of random ranges (and read flags) through the reader from the given number of threads at
+// once: how many of them failed or gave other bytes than the expected data.
+int CountMismatchingRandomReads(ArchiveStorageReader& reader, const std::vector<uint8_t>& expected, int threadCount);
 
 // An accessor over the bytes, which it borrows.
 class ArchiveBufferFile
