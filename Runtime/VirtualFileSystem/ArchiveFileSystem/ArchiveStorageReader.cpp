@@ -211,12 +211,16 @@ ReadResult ArchiveStorageReader::CheckLayout(VFS::FileSize baseOffset) const
         return kReadInvalid;
     // Every stored byte the blocks claim must be in the file, or in the size the archive declares:
     // a download being converted is opened before its data has arrived.
-    const uint64_t stored = m_CompressedOffsets.back() + (m_SkipLzmaSizeField ? kLzmaSizeFieldBytes : 0);
     const uint64_t declaredEnd = Fits64(baseOffset, m_Header.size) ? baseOffset + m_Header.size : 0;
-    const VFS::FileSize end = std::max<uint64_t>(m_File.Size(), declaredEnd);
-    if (m_DataStart > end || stored > end - m_DataStart)
+    if (!Fits64(m_DataStart, m_CompressedOffsets.back() + kLzmaSizeFieldBytes) ||
+        GetDataEnd() > std::max<uint64_t>(m_File.Size(), declaredEnd))
         return kReadInvalid;
     return m_DirectoryRead.load() ? CheckDirectory(m_Directory, GetUncompressedSize()) : kReadOk;
+}
+
+VFS::FileSize ArchiveStorageReader::GetDataEnd() const
+{
+    return m_DataStart + m_CompressedOffsets.back() + (m_SkipLzmaSizeField ? kLzmaSizeFieldBytes : 0);
 }
 
 void ArchiveStorageReader::EstimateMaxBlockSize()

@@ -74,6 +74,8 @@ public:
     const dynamic_array<uint64_t>& GetUncompressedOffsets() const { return m_UncompressedOffsets; }
     const dynamic_array<uint64_t>& GetCompressedOffsets() const { return m_CompressedOffsets; }
     VFS::FileSize GetDataStart() const { return m_DataStart; }
+    // Where the blocks' stored bytes end in the file.
+    VFS::FileSize GetDataEnd() const;
     uint32_t GetMaxBlockSizeEstimate() const { return m_MaxBlockSizeEstimate; }
     bool IsDirectoryRead() const { return m_DirectoryRead.load(); }
     const char* GetPath() const { return m_Entry.Path(); }

@@ -88,6 +88,17 @@ struct TestFile
 // The files laid end to end, cut into blocks of blockSize uncompressed bytes, each block raw, an
 // LZ4 chunk (raw when it does not shrink) or an LZMA stream.
 TestArchive MakeTestArchive(const std::vector<TestFile>& files, TestBlockKind kind, uint32_t blockSize);
+// An older web (LZMA, with the 8-byte size after the property bytes) or raw file of five files
+// named by kOlderArchivePaths.
+struct OlderArchive
+{
+    std::vector<uint8_t> bytes;
+    // The block's uncompressed data: the directory, then the files.
+    std::vector<uint8_t> uncompressed;
+};
+OlderArchive MakeOlderArchive(bool web, uint32_t version);
+extern const std::vector<std::string> kOlderArchivePaths;
+
 // The files' bytes end to end: the archive's uncompressed data.
 std::vector<uint8_t> ConcatenatedData(const std::vector<TestFile>& files);
 // Files of compressible test data, of the given sizes.
