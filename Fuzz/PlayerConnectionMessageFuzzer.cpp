@@ -10,80 +10,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Fuzz/FuzzSupport.h"
+#include "Fuzz/RevealingStream.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Logging/ConsoleOutput.h"
 #include "Runtime/Network/PlayerCommunicator/ConnectionMessageID.h"
-#include "Runtime/Network/PlayerCommunicator/ConnectionSocketInterface.h"
 #include "Runtime/Network/PlayerCommunicator/GeneralConnection.h"
 #include "Runtime/Testing/BoundedAllocator.h"
 
 namespace
 {
-// The peer's bytes, revealed `chunk` at a time on each poll of the stream.
-class RevealingStream : public GeneralConnection::ConnectionSocketInterface
-{
-public:
-    RevealingStream(const uint8_t* data, size_t size, size_t chunk) : m_Data(data), m_Size(size), m_Chunk(chunk) {}
-
-    long Send(const void*, uint32_t length) override { return m_Connected ? length : -1; }
-    long Recv(void* buffer, uint32_t size) override
-    {
-        const size_t available = m_Revealed - m_Read;
-        if (available == 0)
-        {
-            if (m_Revealed == m_Size)
-                m_Connected = false;
-            return -1;
-        }
-        const size_t count = available < size ? available : size;
-        memcpy(buffer, m_Data + m_Read, count);
-        m_Read += count;
-        return static_cast<long>(count);
-    }
-    bool IsConnected() const override { return m_Connected || m_Read < m_Revealed; }
-    int GetError() const override { return 0; }
-    bool IsArtificiallyConnected() const override { return !m_Connected && m_Read < m_Revealed; }
-    bool WouldBlockError() override { return IsConnected(); }
-    bool InterruptedError() override { return false; }
-    bool Shutdown() override
-    {
-        const bool was = m_Connected;
-        m_Connected = false;
-        return was;
-    }
-    bool IsRecvBufferEmpty() const override { return m_Read == m_Revealed; }
-    bool IsSendBufferEmpty() const override { return true; }
-    const void* ReadPtr_RecvBuffer(uint32_t& length) override
-    {
-        length = static_cast<uint32_t>(m_Revealed - m_Read);
-        return m_Data + m_Read;
-    }
-    void ReadPtrUpdate_RecvBuffer(const void*, uint32_t length) override
-    {
-        if (length > m_Revealed - m_Read)
-            __builtin_trap(); // the reader consumed bytes it was never given
-        m_Read += length;
-    }
-    bool SendAll(const void*, uint32_t, int) override { return m_Connected; }
-    bool RecvAll(void*, uint32_t, int) override { return false; }
-    bool CanSendNonblocking(uint32_t) override { return true; }
-    bool Poll(int) override
-    {
-        m_Revealed = m_Revealed + m_Chunk < m_Size ? m_Revealed + m_Chunk : m_Size;
-        return IsConnected();
-    }
-
-private:
-    const uint8_t* m_Data;
-    size_t m_Size;
-    size_t m_Chunk;
-    size_t m_Revealed = 0;
-    size_t m_Read = 0;
-    bool m_Connected = true;
-};
-
 MemLabelId s_Label;
 
 class FuzzConnection : public GeneralConnection
@@ -106,17 +43,12 @@ void ReadWholeBody(const GeneralConnection::MessageCallbackData& message)
     s_Sink = sum;
 }
 
-bool Silent(LogType, const char*, va_list)
-{
-    return false;
-}
-
 const OxlenGUID kFuzzMessage = StringToGUID("00000000000000000000000000000000");
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetLogEntryHandler(&Silent);
+    fuzzing::SilenceEngineLog();
     MemoryManager::StaticInitialize();
     static BoundedAllocator allocator("FUZZ_BOUNDED", 1 << 20);
     s_Label = GetMemoryManagerPtr()->AddCustomAllocator(&allocator);
@@ -133,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     connection.RegisterMessageHandler(ConnectionMessageID::kLogMessage, &ReadWholeBody);
     connection.RegisterMessageHandler(ConnectionMessageID::kApplicationPauseMessage, &ReadWholeBody);
     connection.RegisterMessageHandler(ConnectionMessageID::kNoFutherConnections, &ReadWholeBody);
-    connection.RegisterConnection(1, OXLEN_NEW(RevealingStream, s_Label)(data + 1, size - 1, chunk));
+    connection.RegisterConnection(1, OXLEN_NEW(fuzzing::RevealingStream, s_Label)(data + 1, size - 1, chunk));
     // Enough polls to reveal everything, and a few more to see the end and the removal.
     const size_t polls = (size - 1) / chunk + 4;
     for (size_t i = 0; i < polls && connection.HasConnections(); ++i)

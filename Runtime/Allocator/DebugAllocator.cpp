@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "External/platkit/SystemHeap.h"
+
 template <>
 const EnumTraits::ReflectionInfo& EnumTraits::GetReflectionInfo<DebugAllocator::ProtectionMode>()
 {
@@ -97,7 +99,8 @@ void DebugAllocator::Deallocate(void* block)
 
 bool DebugAllocator::Contains(const void* block) const
 {
-    return block != nullptr && HeaderOf(block)->marker == kLiveMarker;
+    // A system heap block has no header in front: blocks from before engine start are asked about too.
+    return block != nullptr && OxlenClassic::SystemHeap_GetSize(block) == 0 && HeaderOf(block)->marker == kLiveMarker;
 }
 
 bool DebugAllocator::ValidateIntegrity(const void* block)

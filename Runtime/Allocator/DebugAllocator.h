@@ -44,7 +44,8 @@ public:
     // On failure the old block stays valid.
     void* Reallocate(void* block, size_t size, int alignment) override;
     void Deallocate(void* block) override;
-    // Reads the marker in front of the block: only pointers of live blocks of some allocator may be passed.
+    // Reads the marker in front of the block: only pointers of live blocks of some allocator may be passed
+    // (those of the system heap are refused without reading).
     bool Contains(const void* block) const override;
     bool ValidateIntegrity(const void* block) override;
     size_t GetPtrSize(const void* block) const override;

@@ -16,6 +16,13 @@ inline MemoryManager& Manager()
     MemoryManager* manager = MemoryManager::g_MemoryManager;
     return manager != nullptr ? *manager : *MemoryManager::InitializeMemoryLazily();
 }
+
+// Only the allocator knows whether its blocks carry a profiler header: some put nothing before them.
+AllocationRootWithSalt RootInProfilerHeader(const BaseAllocator* allocator, const void* block)
+{
+    const void* header = allocator != nullptr ? allocator->GetProfilerHeader(block) : nullptr;
+    return header != nullptr ? *static_cast<const AllocationRootWithSalt*>(header) : AllocationRootWithSalt::kNoRoot;
+}
 } // namespace
 
 void* malloc_internal(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options, const char* file,
@@ -84,11 +91,8 @@ AllocationRootWithSalt get_current_allocation_root_reference_internal()
 
 AllocationRootWithSalt get_root_reference(void* block, const MemLabelId& label)
 {
-    BaseAllocator* allocator = Manager().GetAllocator(label);
-    if (block == nullptr || allocator == nullptr)
-        return AllocationRootWithSalt::kNoRoot;
-    const void* header = allocator->GetProfilerHeader(block);
-    return header != nullptr ? *static_cast<const AllocationRootWithSalt*>(header) : AllocationRootWithSalt::kNoRoot;
+    return block != nullptr ? RootInProfilerHeader(Manager().GetAllocator(label), block)
+                            : AllocationRootWithSalt::kNoRoot;
 }
 
 void retain_root_reference(AllocationRootWithSalt root)
@@ -133,9 +137,7 @@ MemLabelId SetCurrentMemoryOwner(const MemLabelId& label)
 
 MemLabelId CreateMemLabel(MemLabelIdentifier identifier, void* block)
 {
-    AllocationRootWithSalt root;
-    memcpy(&root, static_cast<const char*>(block) - sizeof(root), sizeof(root));
-    return MemLabelId(identifier, root);
+    return MemLabelId(identifier, RootInProfilerHeader(Manager().GetAllocatorContainingPtr(block), block));
 }
 
 MemLabelId DestroyMemLabel(MemLabelIdentifier identifier)

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeContainer.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Modules/ModuleManager.h"
 
 // Value types of other subsystems; only their records are needed here.
@@ -44,6 +45,7 @@ void RegisterCoreClasses()
     RegisterOxlenClass<TagManager>("Core");
     RegisterOxlenClass<GameObject>("Core");
     RegisterOxlenClass<Oxlen::Component>("Core");
+    RegisterOxlenClass<Behaviour>("Core");
 }
 } // namespace
 

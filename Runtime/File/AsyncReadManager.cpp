@@ -1,6 +1,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/File/AsyncReadManagerMetrics.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 
 AsyncReadManagerThreaded* gAsyncReadManager = nullptr;
@@ -9,14 +10,18 @@ void InitializeAsyncReadManager()
 {
     if (gAsyncReadManager != nullptr)
         return;
+    InitializeAsyncReadManagerMetrics();
     gAsyncReadManager =
         OXLEN_NEW_AUTOLABEL(AsyncReadManagerThreaded, kMemFile, "Managers", "AsyncReadManager", kMemFile);
+    gAsyncReadManager->InitializeMetrics(*GetAsyncReadManagerMetrics());
     gAsyncReadManager->LaunchThread();
 }
 
+// The metrics go last: the manager's thread still reports the commands it performs while it stops.
 void CleanupAsyncReadManager()
 {
     OXLEN_DELETE(gAsyncReadManager, kMemFile);
+    ShutdownAsyncReadManagerMetrics();
 }
 
 void AsyncReadRequest(AsyncReadCommand* command)
@@ -26,6 +31,8 @@ void AsyncReadRequest(AsyncReadCommand* command)
 
 void SyncReadRequest(AsyncReadCommand* command)
 {
+    if (AsyncReadManagerMetrics* metrics = GetAsyncReadManagerMetrics())
+        metrics->AddRequest(command, kFileReadTypeSync, 0);
     gAsyncReadManager->SyncRequest(command);
 }
 

@@ -10,9 +10,9 @@ struct AsyncReadCommand;
 // Null outside the span between InitializeAsyncReadManager and CleanupAsyncReadManager.
 extern AsyncReadManagerThreaded* gAsyncReadManager;
 
-// Main thread; creates the manager and starts its thread unless it exists.
+// Main thread; creates the manager with its read metrics and starts its thread unless it exists.
 void InitializeAsyncReadManager();
-// Main thread; performs what is still queued, then stops and destroys the manager.
+// Main thread; performs what is still queued, then stops and destroys the manager and its metrics.
 void CleanupAsyncReadManager();
 
 void AsyncReadRequest(AsyncReadCommand* command);

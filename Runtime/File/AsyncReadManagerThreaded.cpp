@@ -1,16 +1,20 @@
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/File/AsyncReadManagerMetrics.h"
 #include "Runtime/File/AsyncReadSamples.h"
 #include "Runtime/File/File.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BootConfigParameter.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Utilities/FileCounters.h"
 
 namespace
 {
 typedef AsyncReadCommand::Status Status;
+
+BootConfig::Parameter<bool> s_EnableAsyncReadManagerMetrics("enable-file-read-metrics", false);
 
 constexpr uint8_t kFlowRequested = 0;
 constexpr uint8_t kFlowPerformed = 3;
@@ -42,6 +46,14 @@ Status ReadOne(File* file, const AsyncReadCommand& command, const ReadCommand& r
                                                   : AsyncReadCommand::kStatusFailed;
 }
 
+// The reads the metrics record for a command: one per read of a batch, else one.
+int32_t CountReads(const AsyncReadCommand& command)
+{
+    if (command.commandType != AsyncReadCommand::kReadFile && command.commandType != AsyncReadCommand::kFileInfo)
+        return 0;
+    return command.readCommands != nullptr ? command.readCommands->commandCount : 1;
+}
+
 // A failed read outweighs a truncated one, which outweighs success.
 Status Combine(Status status, Status read)
 {
@@ -70,7 +82,7 @@ struct Requeue
 
 AsyncReadManagerThreaded::AsyncReadManagerThreaded(MemLabelId label)
     : m_Label(SetCurrentMemoryOwner(label)), m_IncomingQueue(m_Label), m_UncachedHandles(m_Label),
-      m_RequeueJobs(m_Label), m_ThreadRunning(false)
+      m_RequeueJobs(m_Label), m_Metrics(nullptr), m_ThreadRunning(false)
 {
     m_IncomingQueue.reserve(16);
 }
@@ -88,6 +100,13 @@ AsyncReadManagerThreaded::~AsyncReadManagerThreaded()
     // manager.
     CompleteRequeueJobs();
     CloseAllUncachedFileHandles();
+}
+
+void AsyncReadManagerThreaded::InitializeMetrics(AsyncReadManagerMetrics& metrics)
+{
+    m_Metrics = &metrics;
+    if (s_EnableAsyncReadManagerMetrics)
+        metrics.StartCollecting();
 }
 
 bool AsyncReadManagerThreaded::LaunchThread()
@@ -109,6 +128,11 @@ void AsyncReadManagerThreaded::Request(AsyncReadCommand* command)
     {
         Mutex::AutoLock lock(m_QueueMutex);
         m_IncomingQueue.push_back(command);
+        if (m_Metrics != nullptr)
+        {
+            for (int32_t i = 0, count = CountReads(*command); i < count; ++i)
+                m_Metrics->AddRequest(command, kFileReadTypeAsync, i);
+        }
     }
     m_RequestSemaphore.Signal(1);
 }
@@ -119,7 +143,7 @@ void AsyncReadManagerThreaded::SyncRequest(AsyncReadCommand* command)
     Mutex::AutoLock lock(m_SyncCacheMutex);
     File* file = m_SyncCache.OpenCached(command->path);
     const ReadCommand read = {command->buffer, command->offset, command->size};
-    const Status status = ReadOne(file, *command, read, command->bytesRead);
+    const Status status = ReadAndReport(file, *command, read, 0, command->bytesRead);
     Deliver(*command, status);
 }
 
@@ -163,14 +187,15 @@ void AsyncReadManagerThreaded::ThreadEntry()
         {
         }
     }
-    // Set-aside commands come back through jobs that use this manager: they are waited for and
-    // performed before the manager may go.
-    while (CompleteRequeueJobs())
+    // The quit request may come before this thread has looked at the queue: what is queued is still
+    // performed. Set-aside commands come back through jobs that use this manager: they are waited
+    // for and performed before the manager may go.
+    do
     {
         while (PumpRequests(normal, high))
         {
         }
-    }
+    } while (CompleteRequeueJobs());
 }
 
 bool AsyncReadManagerThreaded::PumpRequests(CommandList& normal, CommandList& high)
@@ -254,7 +279,11 @@ bool AsyncReadManagerThreaded::CompleteRequeueJobs()
 Status AsyncReadManagerThreaded::Perform(AsyncReadCommand& command)
 {
     if (command.commandType == AsyncReadCommand::kCancel)
+    {
+        if (m_Metrics != nullptr)
+            m_Metrics->UpdateRequestOnCancel(&command);
         return AsyncReadCommand::kStatusCanceled;
+    }
     if (command.assetContext.profilerFlowId != 0)
         profiler_flow_event(command.assetContext.profilerFlowId, kFlowPerformed);
     switch (command.commandType)
@@ -316,7 +345,7 @@ Status AsyncReadManagerThreaded::PerformRead(AsyncReadCommand& command)
     for (int32_t i = 0; i < count; ++i)
     {
         uint64_t delivered = 0;
-        status = Combine(status, ReadOne(file, command, reads[i], delivered));
+        status = Combine(status, ReadAndReport(file, command, reads[i], i, delivered));
         command.bytesRead += delivered;
         command.bytesReadPerRead[size_t(i)] = delivered;
     }
@@ -326,12 +355,29 @@ Status AsyncReadManagerThreaded::PerformRead(AsyncReadCommand& command)
 Status AsyncReadManagerThreaded::PerformFileInfo(AsyncReadCommand& command)
 {
     MetadataSample sample(gAsyncReadManagerFileInfo, {MetadataSample::String(command.path.c_str())});
+    if (m_Metrics != nullptr)
+        m_Metrics->UpdateRequestOnRead(&command, 0);
     const bool exists = IsFileCreated(command.path);
     command.fileExists = exists;
     command.fileSize = exists ? GetFileLength(command.path) : 0;
     if (command.fileInfoResult != nullptr)
         *command.fileInfoResult = {int64_t(command.fileSize), exists ? kFileStateExists : kFileStateAbsent};
+    if (m_Metrics != nullptr)
+        m_Metrics->UpdateRequestOnCompletion(&command, AsyncReadCommand::kStatusComplete, 0);
     return AsyncReadCommand::kStatusComplete;
+}
+
+// A read whose file did not open is reported as failed as well, synchronous ones included: its
+// record would otherwise stay "in queue" for good.
+Status AsyncReadManagerThreaded::ReadAndReport(File* file, AsyncReadCommand& command, const ReadCommand& read, int index,
+                                               uint64_t& delivered)
+{
+    if (m_Metrics != nullptr && file != nullptr && file->IsValid())
+        m_Metrics->UpdateRequestOnRead(&command, index);
+    const Status status = ReadOne(file, command, read, delivered);
+    if (m_Metrics != nullptr)
+        m_Metrics->UpdateRequestOnCompletion(&command, status, index);
+    return status;
 }
 
 File* AsyncReadManagerThreaded::OpenUncachedFileHandle(uint64_t id, const core::string& path)

@@ -8,7 +8,8 @@
 // each command's reads, so forced closes wait for the read in progress; synchronous reads serialise on
 // the synchronous-cache mutex. The lists, the uncached handles and the dependency jobs belong to the
 // thread that pumps. Callbacks of queued commands run on that thread outside the read-cache mutex;
-// those of synchronous reads on the caller's thread with the synchronous-cache mutex held.
+// those of synchronous reads on the caller's thread with the synchronous-cache mutex held. The
+// metrics' mutex is taken inside any of these.
 #include <cstdint>
 
 #include "Runtime/Allocator/MemLabel.h"
@@ -21,6 +22,8 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/DynamicArray.h"
+
+class AsyncReadManagerMetrics;
 
 class AsyncReadManagerThreaded
 {
@@ -42,6 +45,9 @@ public:
     void ForceCloseFile(const core::string& path);
     void ForceCloseAllFiles();
 
+    // Before LaunchThread: every read from then on is reported to the metrics. Starts their
+    // collection when the boot option "enable-file-read-metrics" is set.
+    void InitializeMetrics(AsyncReadManagerMetrics& metrics);
     // False, with an error logged, when the thread could not start.
     bool LaunchThread();
     // One step of the reader: sorts the newly queued commands into the lists and handles the first
@@ -63,6 +69,9 @@ private:
     AsyncReadCommand::Status Perform(AsyncReadCommand& command);
     AsyncReadCommand::Status PerformRead(AsyncReadCommand& command);
     AsyncReadCommand::Status PerformFileInfo(AsyncReadCommand& command);
+    // Read `index` of the command, reported to the metrics; `delivered` receives the bytes read.
+    AsyncReadCommand::Status ReadAndReport(File* file, AsyncReadCommand& command, const ReadCommand& read, int index,
+                                           uint64_t& delivered);
     File* OpenUncachedFileHandle(uint64_t id, const core::string& path);
     bool CloseUncachedFileHandle(uint64_t id);
     void CloseAllUncachedFileHandles();
@@ -80,5 +89,6 @@ private:
     // The fences of the jobs that will return set-aside commands; done ones are dropped as new ones
     // come.
     dynamic_array<JobFence> m_RequeueJobs;
+    AsyncReadManagerMetrics* m_Metrics;
     bool m_ThreadRunning;
 };

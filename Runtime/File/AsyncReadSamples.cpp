@@ -39,6 +39,9 @@ profiling::Marker gAsyncReadManagerOpenFile(kLoading, "AsyncReadManager.OpenAsyn
 profiling::Marker gAsyncReadManagerCloseFile(kLoading, "AsyncReadManager.CloseFileAsync", 0, &s_CloseFileFilenameDesc);
 profiling::Marker gAsyncReadManagerCloseHandle(kLoading, "AsyncReadManager.CloseHandleAsync", 0, &s_CloseHandleIdDesc);
 profiling::Marker gAsyncReadManagerFileInfo(kLoading, "AsyncReadManager.GetFileInfo", 0, &s_FileInfoFilenameDesc);
+profiling::Marker gAsyncReadUpdateMetrics(kLoading, "AsyncReadManager.UpdateMetrics", 0);
+profiling::Marker gAsyncReadClearMetrics(kLoading, "AsyncReadManager.ClearMetrics", 0);
+profiling::Marker gAsyncReadMetricsSummary(kLoading, "AsyncReadManager.GetMetricsSummary", 0);
 
 MetadataSample::MetadataSample(profiling::Marker& marker, std::initializer_list<ProfilerMarkerData> values)
     : m_Marker(marker)

@@ -1,6 +1,6 @@
 #pragma once
-// The profiler markers of the read manager's operations, and the samples that carry their metadata
-// for the duration of a block.
+// The profiler markers of the read manager's operations and of its metrics, and the samples that
+// carry their metadata for the duration of a block.
 #include <cstdint>
 #include <initializer_list>
 
@@ -16,6 +16,10 @@ extern profiling::Marker gAsyncReadManagerOpenFile;
 extern profiling::Marker gAsyncReadManagerCloseFile;
 extern profiling::Marker gAsyncReadManagerCloseHandle;
 extern profiling::Marker gAsyncReadManagerFileInfo;
+// The read metrics' own.
+extern profiling::Marker gAsyncReadUpdateMetrics;
+extern profiling::Marker gAsyncReadClearMetrics;
+extern profiling::Marker gAsyncReadMetricsSummary;
 
 // The values are handed to the profiler at once; what they point to must live until then.
 class MetadataSample

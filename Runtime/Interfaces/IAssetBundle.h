@@ -6,6 +6,9 @@ class IAssetBundle
 {
 public:
     virtual ~IAssetBundle() = 0;
+
+    // The namespace under which the files of loaded bundles are reached ("archive:/").
+    virtual const char* GetAssetBundleRootPath() const = 0;
 };
 
 inline IAssetBundle::~IAssetBundle() = default;

@@ -20,11 +20,18 @@ struct FrustumPlanes
     float left, right, bottom, top, zNear, zFar;
 };
 
+// Scale-kind flags. Matrices are classified into the first three; transforms use the flag names,
+// where 4 marks an odd number of negative scale axes and always comes with 2.
 enum TransformType : uint8_t
 {
     kNoScaleTransform = 0,
     kUniformScaleTransform = 1,
     kNonUniformScaleTransform = 2,
+
+    kTransformTypeNoScale = 0,
+    kTransformTypeUniformScale = 1,
+    kTransformTypeNonUniformScale = 2,
+    kTransformTypeOddNegativeScale = 4,
 };
 
 class Matrix4x4f

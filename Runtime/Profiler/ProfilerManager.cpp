@@ -150,23 +150,55 @@ Category* ProfilerManager::GetOrCreateCategory(core::string_ref name, CategoryCo
         return existing;
     }
 
+    // Checked before the record is allocated too: records are freed only at shutdown, so requests
+    // past the limit (a tool may name any number of categories) must not allocate.
+    bool full;
+    {
+        AutoReadLockT<ReadWriteLock> lock(m_CategoryLock);
+        full = !HasFreeCategoryId();
+    }
+    if (full)
+    {
+        ReportNoFreeCategoryId(name);
+        return nullptr;
+    }
+
     Category* created = Category::Allocate(m_AllocationMutex, m_RecordAllocator, 0, name, color, flags);
     Mutex::AutoLock listenersLock(m_NewCategoryCallbacks.GetMutex());
-    Category* result;
+    Category* result = nullptr;
     {
         AutoWriteLockT<ReadWriteLock> lock(m_CategoryLock);
-        auto inserted = m_CategoriesByName.insert(core::string_ref(created->name), created);
-        if (inserted.second)
+        auto found = m_CategoriesByName.find(core::string_ref(created->name));
+        // Otherwise another thread created it, or took the last id, meanwhile; the new record stays
+        // unused.
+        if (found != m_CategoriesByName.end())
+            result = found->second;
+        else if (HasFreeCategoryId())
         {
+            m_CategoriesByName.insert(core::string_ref(created->name), created);
             created->id = uint16_t(++m_LastCategoryId);
             m_CategoriesById.push_back(created);
+            result = created;
         }
-        // Otherwise another thread created it meanwhile; the new record stays unused.
-        result = inserted.first->second;
     }
     if (result == created)
         m_NewCategoryCallbacks.Invoke(static_cast<const Category*>(created));
+    else if (result == nullptr)
+        ReportNoFreeCategoryId(name);
     return result;
+}
+
+bool ProfilerManager::HasFreeCategoryId() const
+{
+    // Ids are 16 bits and the highest stands for any category. The count starts at all bits set.
+    return uint32_t(m_LastCategoryId + 1) < kProfilerCategoryAny;
+}
+
+void ProfilerManager::ReportNoFreeCategoryId(core::string_ref name)
+{
+    const int shown = name.size() < 64 ? int(name.size()) : 64;
+    ErrorStringMsg("Profiler: the category '%.*s' was not created: all %d category ids are in use.", shown, name.data(),
+                   int(kProfilerCategoryAny));
 }
 
 void ProfilerManager::GetAllCategories(dynamic_array<Category*>& out)

@@ -95,6 +95,8 @@ public:
 
     Category* GetCategory(uint32_t id);
     Category* GetCategory(core::string_ref name);
+    // Null, with an error, when every category id is taken (65535 categories, the built-in ones
+    // included) and the name is new.
     Category* GetOrCreateCategory(core::string_ref name, CategoryColor color, uint16_t flags);
     void GetAllCategories(dynamic_array<Category*>& out);
 
@@ -167,6 +169,9 @@ private:
     ProfilerManager& operator=(const ProfilerManager&) = delete;
 
     void RegisterBuiltinCategories();
+    // The caller holds m_CategoryLock.
+    bool HasFreeCategoryId() const;
+    static void ReportNoFreeCategoryId(core::string_ref name);
     void RegisterStaticMarkers();
     Marker* NewMarkerWithCounterMetadata(uint16_t category, core::string_ref name, uint16_t flags, uint8_t dataType,
                                          uint8_t unit);

@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/DateTime.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sys/time.h>
@@ -140,7 +141,8 @@ DateTime DateTime::FromISO8601DateTimeString(const core::string& text)
 void DateTime::ToComponents(int& year, int& month, int& day, int& hour, int& minute, int& second, int& ticks) const
 {
     const int64_t days = FloorDivide(this->ticks, kTicksPerDay);
-    const int64_t tickOfDay = this->ticks - days * kTicksPerDay;
+    // Not ticks - days * kTicksPerDay: for the lowest tick counts that product does not fit.
+    const int64_t tickOfDay = FloorModulo(this->ticks, kTicksPerDay);
     CivilFromDays(days - kUnixEpochDays, year, month, day);
     const int64_t secondOfDay = tickOfDay / kTicksPerSecond;
     hour = int(secondOfDay / 3600);
@@ -203,6 +205,10 @@ int64_t SecondsBetween(const DateTime& from, const DateTime& to)
 DateTime ToLocalFileSystemPrecision(const DateTime& time)
 {
     DateTime truncated;
-    truncated.ticks = time.ticks - FloorModulo(time.ticks, DateTime::kTicksPerSecond);
+    const int64_t fraction = FloorModulo(time.ticks, DateTime::kTicksPerSecond);
+    // Within the lowest second of the tick range the whole second below is not representable: the
+    // one above is the nearest that is.
+    truncated.ticks = time.ticks >= INT64_MIN + fraction ? time.ticks - fraction
+                                                         : time.ticks + (DateTime::kTicksPerSecond - fraction);
     return truncated;
 }

@@ -74,6 +74,8 @@ public:
     List& operator=(const List&) = delete;
 
     bool empty() const { return m_Head.m_Next == &m_Head; }
+    // The first node; the list must not be empty.
+    ListNode<T>& front() const { return *m_Head.m_Next; }
     const_iterator begin() const { return const_iterator(m_Head.m_Next); }
     const_iterator end() const { return const_iterator(&m_Head); }
 
@@ -85,6 +87,21 @@ public:
         node.m_Next = &m_Head;
         m_Head.m_Prev->m_Next = &node;
         m_Head.m_Prev = &node;
+    }
+
+    // Moves every node of `other`, in order, to the tail; `other` is left empty.
+    void splice_back(List& other)
+    {
+        if (other.empty() || &other == this)
+            return;
+        ListNode<T>* first = other.m_Head.m_Next;
+        ListNode<T>* last = other.m_Head.m_Prev;
+        other.m_Head.m_Prev = &other.m_Head;
+        other.m_Head.m_Next = &other.m_Head;
+        first->m_Prev = m_Head.m_Prev;
+        last->m_Next = &m_Head;
+        m_Head.m_Prev->m_Next = first;
+        m_Head.m_Prev = last;
     }
 
 private:

@@ -56,8 +56,9 @@ public:
     // when both entries belong to one, by streaming otherwise.
     bool CopyTo(FileSystemEntry& destination, FileSystemCopyMoveFlags flags);
     // Moves atomically when the handler can, otherwise by copying and deleting the source. With
-    // kFileSystemCopyMoveBackupDestination an existing destination is kept aside until the move
-    // succeeded and restored when it failed.
+    // kFileSystemCopyMoveBackupDestination an existing destination is kept aside (at its path with
+    // ".bak" appended) until the move succeeded and restored when it failed; when something already
+    // occupies that path, the move is refused with a logged error.
     bool Move(FileSystemEntry& destination, FileSystemCopyMoveFlags flags);
     bool MoveByCopying(FileSystemEntry& destination, FileSystemCopyMoveFlags flags);
 

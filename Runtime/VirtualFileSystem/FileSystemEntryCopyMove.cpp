@@ -1,6 +1,6 @@
 // Copying and moving files and directory trees between any two entries. A failed copy removes what
-// it copied and a failed replacing move restores the destination from its backup; only when such a
-// repair fails is anything logged.
+// it copied and a failed replacing move restores the destination from its backup; only a repair
+// that fails, or a backup that cannot be kept, is logged.
 #include <algorithm>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -29,10 +29,11 @@ void LogCleanupFailure(const FileSystemEntry& source, const FileSystemEntry& des
                                source.Path(), destination.Path());
 }
 
-// Fatal: the data now exists only at the backup location.
+// The data now exists only at the backup location, which the message names. The caller gets a
+// failed move; stopping the process would not bring the data back.
 void LogRollbackFailure(const FileSystemEntry& source, const FileSystemEntry& destination, const char* backup)
 {
-    DebugStringToFileFormatted(kLogModeFatalError, kVirtualFileSystemLogSource, __LINE__,
+    DebugStringToFileFormatted(kLogModeError, kVirtualFileSystemLogSource, __LINE__,
                                "Error while rolling data back after failed file move operation from '%s' to '%s'. "
                                "Backup is located at '%s'",
                                source.Path(), destination.Path(), backup);
@@ -135,6 +136,17 @@ bool FileSystemEntry::Move(FileSystemEntry& destination, FileSystemCopyMoveFlags
             destination.m_lastError = kFileSystemErrorCrossDevice;
             return false;
         }
+        // Moving over it would replace it, and a successful move deletes the backup: whatever is
+        // there (an earlier move's backup that could not be rolled back, say) would be lost.
+        if (backup.Exists())
+        {
+            destination.m_lastError = kFileSystemErrorAlreadyExists;
+            DebugStringToFileFormatted(kLogModeError, kVirtualFileSystemLogSource, __LINE__,
+                                       "Unable to keep a backup for file move operation from '%s' to '%s': '%s' "
+                                       "already exists.",
+                                       Path(), destination.Path(), backup.Path());
+            return false;
+        }
         if (!destination.AtomicMoveTo(backup))
             return false;
         backup.SetFlags(kAllFileFlags, kFileFlagDontIndex | kFileFlagTemporary);
@@ -173,18 +185,22 @@ bool FileSystemEntry::MoveByCopying(FileSystemEntry& destination, FileSystemCopy
     }
 
     // A directory is first moved out of the way, so that a failed deletion leaves the source path free
-    // for the rollback; where that cannot be done in one step it is deleted in place.
+    // for the rollback; where that cannot be done in one step it is deleted in place. So is one whose
+    // temporary name is taken: what is there would be replaced, then deleted with the directory.
     FileSystemEntry moved(WithSuffix(m_path, ".tmp"));
     FileSystemEntry* doomed = this;
-    if (moved.m_handler != m_handler || moved.m_ioHandler != m_ioHandler)
+    if (!moved.SharesHandlersWith(*this))
         m_lastError = kFileSystemErrorCrossDevice;
-    else if (m_handler->AtomicMove(*this, moved))
-        doomed = &moved;
-    else if (m_lastError != kFileSystemErrorCrossDevice && m_lastError != kFileSystemErrorNotSupported)
+    else if (!moved.Exists())
     {
-        if (!destination.Delete(true))
-            LogCleanupFailure(*this, destination);
-        return false;
+        if (m_handler->AtomicMove(*this, moved))
+            doomed = &moved;
+        else if (m_lastError != kFileSystemErrorCrossDevice && m_lastError != kFileSystemErrorNotSupported)
+        {
+            if (!destination.Delete(true))
+                LogCleanupFailure(*this, destination);
+            return false;
+        }
     }
 
     if (doomed->Delete(true))

@@ -1,6 +1,7 @@
 #include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <limits>
@@ -28,6 +29,8 @@ static_assert(kExclusive == LOCK_EX && kNoLock == LOCK_UN, "lock modes are the a
 
 namespace
 {
+std::atomic<LocalFileSystemPosix::ReadReporter> s_ReadReporter{nullptr};
+
 // Copies move at most this much at a time.
 constexpr uint64_t kCopyChunkSize = 65536;
 // The largest count one system write is given.
@@ -134,6 +137,11 @@ bool FitsEntry(const core::string& fullPath, const char* name, const char* folde
 }
 } // namespace
 
+void LocalFileSystemPosix::SetReadReporter(ReadReporter reporter)
+{
+    s_ReadReporter.store(reporter, std::memory_order_release);
+}
+
 LocalFileSystemPosix::LocalFileSystemPosix() : m_HomeDirectory(kMemString) {}
 
 bool LocalFileSystemPosix::Open(FileEntryData& entry, FilePermission permission, FileAutoBehavior)
@@ -201,6 +209,8 @@ bool LocalFileSystemPosix::Read(FileEntryData& entry, uint64_t size, void* buffe
     {
         *bytesRead = uint64_t(result);
         FileCounters::AddBytesRead(uint64_t(result));
+        if (ReadReporter reporter = s_ReadReporter.load(std::memory_order_acquire))
+            reporter(uint64_t(result), buffer);
         return true;
     }
     entry.m_lastError = ConvertErrnoToFileSystemError(error);

@@ -8,6 +8,11 @@
 class LocalFileSystemPosix : public LocalFileSystemHandler
 {
 public:
+    // Told, on the reading thread, of every read that delivered bytes: the read metrics follow the
+    // bytes into their destinations. Null for none.
+    typedef void (*ReadReporter)(uint64_t bytes, void* buffer);
+    static void SetReadReporter(ReadReporter reporter);
+
     LocalFileSystemPosix();
 
     bool Open(FileEntryData& entry, FilePermission permission, FileAutoBehavior behavior) override;

@@ -162,7 +162,11 @@ void ProfilerConnection::HandleSetEnabledCategories(const Message& message)
         const bool enabled = requested.erase(core::string_ref(category->name)) != 0;
         profiler_set_category_enable(category->id, enabled);
     }
-    // Names the program has not defined yet become categories of their own.
+    // Names the program has not defined yet become categories of their own, while category ids last:
+    // the first refusal (logged) ends the request.
     for (const core::string_ref& name : requested)
-        manager->GetOrCreateCategory(name, kRequestedCategoryColor, kRequestedCategoryFlags);
+    {
+        if (manager->GetOrCreateCategory(name, kRequestedCategoryColor, kRequestedCategoryFlags) == nullptr)
+            break;
+    }
 }

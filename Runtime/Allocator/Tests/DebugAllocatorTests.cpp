@@ -74,6 +74,7 @@ TEST(DebugAllocator, ForeignBlocksAndNullAreNotContained)
     CountingAllocator other;
     void* foreign = other.Allocate(64, 16);
     memset(foreign, 0, 64);
+    EXPECT_FALSE(allocator.Contains(foreign));
     EXPECT_FALSE(allocator.Contains(static_cast<char*>(foreign) + 32));
     EXPECT_FALSE(allocator.Contains(nullptr));
     EXPECT_EQ(allocator.GetPtrSize(nullptr), 0u);

@@ -224,15 +224,31 @@ TEST(MemoryEntryPoints, LabelsWithoutProfilerKeepNoRoot)
     EXPECT_FALSE(push_allocation_root(kMemString, true));
     EXPECT_TRUE(get_current_allocation_root_reference_internal().IsEmpty());
 
-    alignas(16) unsigned char block[32] = {};
-    const AllocationRootWithSalt root{7, 42};
-    memcpy(block + 8, &root, sizeof(root));
-    const MemLabelId created = CreateMemLabel(kMemStringId, block + 16);
-    EXPECT_EQ(created.identifier, kMemStringId);
-    EXPECT_EQ(created.rootReference, root);
     const MemLabelId destroyed = DestroyMemLabel(kMemStringId);
     EXPECT_EQ(destroyed.identifier, kMemStringId);
     EXPECT_TRUE(destroyed.rootReference.IsEmpty());
+}
+
+// Before engine start the system heap serves every label, and its blocks have nothing in front.
+TEST(MemoryEntryPoints, LabelsCreatedForABlockWithoutProfilerHeaderHaveNoRoot)
+{
+    ASSERT_FALSE(MemoryManager::InitializeMemoryLazily()->IsReady());
+    void* block = malloc_internal(64, 16, kMemString, kAllocateOptionNone, __FILE__, __LINE__);
+    const MemLabelId created = CreateMemLabel(kMemStringId, block);
+    EXPECT_EQ(created.identifier, kMemStringId);
+    EXPECT_TRUE(created.rootReference.IsEmpty());
+    free_alloc_internal(block, kMemString, __FILE__, __LINE__);
+}
+
+TEST_F(ReadyMemoryManager, LabelsCreatedForARootBlockTakeItsRoot)
+{
+    void* block = malloc_internal(64, 16, kMemString, kAllocateOptionNone, __FILE__, __LINE__);
+    const AllocationRootWithSalt root = assign_allocation_root(block, 64, kMemString, "Test", "Root");
+    ASSERT_FALSE(root.IsEmpty());
+    const MemLabelId created = CreateMemLabel(kMemDefaultId, block);
+    EXPECT_EQ(created.identifier, kMemDefaultId);
+    EXPECT_EQ(created.rootReference, root);
+    free_alloc_internal(block, kMemString, __FILE__, __LINE__);
 }
 
 TEST(MemoryEntryPoints, LabelNames)

@@ -142,6 +142,7 @@ void CoreClassesTest::SetUp()
     RegisterOxlenClass<TestNamedAsset>("Test");
     RegisterOxlenClass<TestPlayerSettings>("Test");
     RegisterOxlenClass<TestInputManager>("Test");
+    RegisterTestClasses();
     TypeManager::Get().InitializeAllTypes();
     MessageHandler::Get().Initialize(TypeOf<Object>());
     ManagerContextInitializeClasses();

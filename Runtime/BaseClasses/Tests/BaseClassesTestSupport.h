@@ -168,6 +168,8 @@ class CoreClassesTest : public testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // A derived fixture registers its own classes here, before numbering.
+    virtual void RegisterTestClasses() {}
 
     template <typename T>
     T* Make()

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -157,46 +156,25 @@ TEST_F(AsyncReadThreadTest, StoppingPerformsTheCommandsWhoseDependencyHasComplet
 TEST_F(AsyncReadThreadTest, TheStatusIsPublishedAfterTheResults)
 {
     constexpr size_t kFileSize = 4096;
-    constexpr int kThreads = 4;
-    constexpr int kCommands = 64;
-    constexpr uint64_t kReadSize = 48;
     WriteRawFile(temp.Path("shared"), PatternBytes(kFileSize));
-    const core::string path = EnginePath(temp.Path("shared"));
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        threads.emplace_back(
-            [&, t]
-            {
-                Command commands[kCommands];
-                char buffers[kCommands][kReadSize];
-                for (int i = 0; i < kCommands; ++i)
-                {
-                    Command& command = commands[i];
-                    command.path = path;
-                    command.buffer = buffers[i];
-                    command.offset = uint64_t(t * kCommands + i) * 97 % (kFileSize - 8);
-                    command.size = kReadSize;
-                    command.priority = Command::Priority(i % 2);
-                    if (i % 8 == 7)
-                        manager->SyncRequest(&command);
-                    else
-                        manager->Request(&command);
-                }
-                for (int i = 0; i < kCommands; ++i)
-                {
-                    const Command& command = commands[i];
-                    ASSERT_TRUE(Completed(command));
-                    const uint64_t expected = std::min<uint64_t>(kReadSize, kFileSize - command.offset);
-                    EXPECT_EQ(command.GetStatus(),
-                              expected == kReadSize ? Command::kStatusComplete : Command::kStatusTruncated);
-                    EXPECT_EQ(command.bytesRead, expected);
-                    EXPECT_EQ(std::string(buffers[i], expected), PatternBytes(expected, command.offset));
-                }
-            });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    ReadSharedFileConcurrently(
+        EnginePath(temp.Path("shared")), kFileSize, 4,
+        [&](Command& command, int i)
+        {
+            command.priority = Command::Priority(i % 2);
+            if (i % 8 == 7)
+                manager->SyncRequest(&command);
+            else
+                manager->Request(&command);
+        },
+        [](const Command& command, const char* buffer)
+        {
+            const uint64_t expected = std::min<uint64_t>(kSharedFileReadSize, kFileSize - command.offset);
+            EXPECT_EQ(command.GetStatus(),
+                      expected == kSharedFileReadSize ? Command::kStatusComplete : Command::kStatusTruncated);
+            EXPECT_EQ(command.bytesRead, expected);
+            EXPECT_EQ(std::string(buffer, expected), PatternBytes(expected, command.offset));
+        });
 }
 
 class EngineAsyncReadManagerTest : public FileSystemTest

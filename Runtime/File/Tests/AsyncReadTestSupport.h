@@ -1,11 +1,12 @@
 #pragma once
 // Shared by the tests of the read manager and its caches: files of known bytes, a record of
-// completions, a handler whose closes can be made to fail, and a manager driven by hand on the
-// test's thread.
+// completions, a handler whose closes can be made to fail, reads of one file from many threads at
+// once, and a manager driven by hand on the test's thread.
 #include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -108,6 +109,46 @@ public:
     MountedCloseCountingHandler() { GetFileSystem().MountHandler(this); }
     ~MountedCloseCountingHandler() { GetFileSystem().UnmountHandler(this); }
 };
+
+constexpr int kSharedFileReadsPerThread = 64;
+constexpr uint64_t kSharedFileReadSize = 48;
+
+// `threadCount` threads at once, each with kSharedFileReadsPerThread single reads of
+// kSharedFileReadSize bytes of the file at `path` (`fileSize` bytes, some reads reach past its end)
+// into buffers of its own. `request(command, i)` hands read i over; once a read has left "in
+// progress", `check(command, buffer)` looks at it on its thread.
+template <typename Request, typename Check>
+void ReadSharedFileConcurrently(const core::string& path, size_t fileSize, int threadCount, Request request,
+                                Check check)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                AsyncReadCommand commands[kSharedFileReadsPerThread];
+                char buffers[kSharedFileReadsPerThread][kSharedFileReadSize];
+                for (int i = 0; i < kSharedFileReadsPerThread; ++i)
+                {
+                    AsyncReadCommand& command = commands[i];
+                    command.path = path;
+                    command.buffer = buffers[i];
+                    command.offset = uint64_t(t * kSharedFileReadsPerThread + i) * 97 % (fileSize - 8);
+                    command.size = kSharedFileReadSize;
+                    request(command, i);
+                }
+                for (int i = 0; i < kSharedFileReadsPerThread; ++i)
+                {
+                    while (commands[i].GetStatus() == AsyncReadCommand::kStatusInProgress)
+                        std::this_thread::yield();
+                    check(commands[i], buffers[i]);
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+}
 
 // A manager without its thread: each Step is one step of the reader, taken on the test's thread.
 class ManualReadManagerTest : public FileSystemTest

@@ -12,6 +12,12 @@ struct Implementation : Interface
 {
 };
 
+template <>
+struct Implementation<IAssetBundle> : IAssetBundle
+{
+    const char* GetAssetBundleRootPath() const override { return "archive:/"; }
+};
+
 // How many of the plain slots hold an implementation.
 int CountInstalled()
 {

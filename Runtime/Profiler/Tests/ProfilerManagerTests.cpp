@@ -11,6 +11,7 @@
 #include "External/platkit/Tests/TestDeadline.h"
 #include "Runtime/Profiler/BuiltinMarkers.h"
 #include "Runtime/Profiler/Tests/ProfilerTestSupport.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
@@ -69,6 +70,26 @@ TEST_F(ProfilerTest, CreatingAnExistingCategoryReturnsItUnchanged)
     EXPECT_EQ(first->flags.load(), Category::kEnabled);
     EXPECT_EQ(manager->GetOrCreateCategory("Render", 9, 0), manager->GetCategory(0));
     EXPECT_EQ(manager->GetCategory(0)->GetColor(), 0);
+}
+
+TEST_F(ProfilerTest, NoCategoryIsCreatedOnceEveryIdIsTaken)
+{
+    // 0xFFFF stands for any category: the ids after the built-in ones run up to 0xFFFE.
+    for (int id = profiling::kCategoriesCount; id < profiling::kProfilerCategoryAny; ++id)
+    {
+        const Category* category = manager->GetOrCreateCategory(("Test.Fill" + std::to_string(id)).c_str(), 1, 0);
+        ASSERT_NE(category, nullptr);
+        ASSERT_EQ(category->id, id);
+    }
+    LogCapture log;
+    log.Expect(LogType_Error,
+               "Profiler: the category 'Test.OneTooMany' was not created: all 65535 category ids are in use.");
+    EXPECT_EQ(manager->GetOrCreateCategory("Test.OneTooMany", 1, 0), nullptr);
+    EXPECT_EQ(manager->GetCategory("Test.OneTooMany"), nullptr);
+    EXPECT_EQ(manager->GetOrCreateCategory("Test.Fill40", 2, 0)->id, 40) << "existing names are still found";
+    dynamic_array<Category*> all;
+    manager->GetAllCategories(all);
+    EXPECT_EQ(all.size(), size_t(profiling::kProfilerCategoryAny));
 }
 
 TEST_F(ProfilerTest, DefiningAPlaceholderCategoryAdoptsTheRecord)

@@ -140,6 +140,15 @@ TEST(DateTime, ComponentsOfTheTimeOfDay)
     // Ticks before 0001-01-01 still give a valid time of day.
     EXPECT_EQ(Split(Ticks(-1)), (Components{0, 12, 31, 23, 59, 59, 9999999}));
     EXPECT_EQ(Split(Ticks(LLONG_MAX)).year, 29228);
+    EXPECT_EQ(Split(Ticks(LLONG_MIN)), (Components{-29227, 4, 19, 21, 11, 54, 5224192}));
+}
+
+TEST(DateTime, FileSystemPrecisionAtTheEndsOfTheTickRange)
+{
+    EXPECT_EQ(ToLocalFileSystemPrecision(Ticks(-1)).ticks, -DateTime::kTicksPerSecond);
+    EXPECT_EQ(ToLocalFileSystemPrecision(Ticks(LLONG_MAX)).ticks, LLONG_MAX - LLONG_MAX % DateTime::kTicksPerSecond);
+    // No whole second below the lowest tick count fits: the one above it is taken.
+    EXPECT_EQ(ToLocalFileSystemPrecision(Ticks(LLONG_MIN)).ticks, LLONG_MIN + (DateTime::kTicksPerSecond - 5224192));
 }
 
 TEST(DateTime, ISO8601RoundTrips)

@@ -42,6 +42,27 @@ TEST(LinkedList, NodesJoinAtTheTailAndMoveBetweenLists)
     EXPECT_EQ(ValuesOf(first), (std::vector<int>{1}));
 }
 
+TEST(LinkedList, SplicingMovesEveryNodeInOrderToTheTail)
+{
+    Linked a{1}, b{2}, c{3};
+    List<Linked> target;
+    List<Linked> source;
+    target.push_back(a.node);
+    source.push_back(b.node);
+    source.push_back(c.node);
+    target.splice_back(source);
+    EXPECT_TRUE(source.empty());
+    EXPECT_EQ(ValuesOf(target), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(target.front().GetData(), &a);
+
+    target.splice_back(source);
+    target.splice_back(target);
+    EXPECT_EQ(ValuesOf(target), (std::vector<int>{1, 2, 3})) << "an empty list and the list itself add nothing";
+    c.node.RemoveFromList();
+    source.push_back(a.node);
+    EXPECT_EQ(ValuesOf(target), (std::vector<int>{2})) << "spliced nodes unlink like any other";
+}
+
 TEST(LinkedList, NodesAndListsUnlinkWhenTheyGo)
 {
     Linked kept{1};

@@ -2,8 +2,8 @@
 // Shared by the tests of the file layers: a fresh folder under the system's temporary directory,
 // removed with everything in it when the test ends, a fixture that runs the virtual file system for
 // a suite, plain helpers that set up and inspect files without going through the engine, whole-file
-// reads through an accessor, a table of seeks for single-file streams, the file counters with their
-// profiler, and a handler that implements only what every handler must.
+// reads and writes through an accessor, a table of seeks for single-file streams, the file counters
+// with their profiler, and a handler that implements only what every handler must.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +88,15 @@ inline std::string ReadWholeFile(FileSystemEntry& entry)
     EXPECT_TRUE(file.Read(content.size(), content.data(), &read, kFileReadNoFlags));
     content.resize(size_t(read));
     return content;
+}
+
+// Replaces the file's content through an accessor; false when any step fails.
+inline bool WriteWholeFile(FileSystemEntry& entry, const std::string& content)
+{
+    FileAccessor file;
+    uint64_t written = 0;
+    return file.Open(entry, kWritePermission, kNormalBehavior) &&
+           file.Write(content.size(), content.data(), &written) && written == content.size() && file.Close();
 }
 
 // One seek of a single-file stream from a known position: whether it is taken and where the file

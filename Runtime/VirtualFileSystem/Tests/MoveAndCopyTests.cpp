@@ -1,6 +1,7 @@
 // Copying and moving files and trees, within one handler and between two (the streamed paths).
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,29 @@ protected:
     }
 
     LocalFileSystemPosix other;
+};
+
+// The local files under one folder, whose atomic moves fail once the allowed number was made.
+class MoveLimitedFileSystem : public LocalFileSystemPosix
+{
+public:
+    MoveLimitedFileSystem(const std::string& root, int moves) : m_Root(root), m_MovesLeft(moves) {}
+
+    bool CanHandle(core::string_ref path) const override { return path.starts_with(m_Root.c_str()); }
+    bool AtomicMove(FileEntryData& from, FileEntryData& to) override
+    {
+        if (m_MovesLeft == 0)
+        {
+            from.m_lastError = kFileSystemErrorAccessDenied;
+            return false;
+        }
+        --m_MovesLeft;
+        return LocalFileSystemPosix::AtomicMove(from, to);
+    }
+
+private:
+    std::string m_Root;
+    int m_MovesLeft;
 };
 
 TEST_F(MoveAndCopyTest, CopiesFilesAndTrees)
@@ -165,5 +189,29 @@ TEST_F(MoveAndCopyTest, AFailedReplacingMoveRestoresTheDestination)
     EXPECT_FALSE(missing.Move(destination, kFileSystemCopyMoveBackupDestination));
     EXPECT_EQ(ReadRawFile(temp.Path("old/keep")), "keep");
     EXPECT_FALSE(RawExists(temp.Path("old.bak")));
+}
+
+TEST_F(MoveAndCopyTest, AFailedRollbackIsAnErrorThatNamesTheBackup)
+{
+    WriteRawFile(temp.Path("old"), "old");
+    // The destination may go to its backup, but not come back.
+    MoveLimitedFileSystem limited(temp.Path(), 1);
+    ASSERT_TRUE(GetFileSystem().MountHandler(&limited));
+    {
+        FileSystemEntry missing = Foreign(temp.Path("missing"));
+        FileSystemEntry destination(temp.Path("old"));
+        LogCapture log;
+        log.Expect(LogType_Error, "Unable to cleanup copied data");
+        log.Expect(LogType_Error, "Error while rolling data back");
+        EXPECT_FALSE(missing.Move(destination, kFileSystemCopyMoveBackupDestination));
+        const std::string paths = "from '" + temp.Path("missing") + "' to '" + temp.Path("old") + "'";
+        EXPECT_EQ(
+            log.Texts(LogType_Error),
+            (std::vector<std::string>{"Unable to cleanup copied data after failed file move operation " + paths + ".\n",
+                                      "Error while rolling data back after failed file move operation " + paths +
+                                          ". Backup is located at '" + temp.Path("old.bak") + "'\n"}));
+    }
+    EXPECT_TRUE(GetFileSystem().UnmountHandler(&limited));
+    EXPECT_EQ(ReadRawFile(temp.Path("old.bak")), "old");
 }
 } // namespace

@@ -309,6 +309,30 @@ TEST_F(ProfilerConnectionTest, EnabledCategoriesAreExactlyTheNamedOnesAndUnknown
         });
 }
 
+TEST_F(ProfilerConnectionTest, UnknownNamesPastTheLastCategoryIdAreRefusedWithOneError)
+{
+    Configure();
+    Run(
+        [&]
+        {
+            profiling::ProfilerManager& manager = *profiling::GetProfilerManagerPtr();
+            // Every category id but one is taken.
+            for (int i = profiling::kCategoriesCount; i < profiling::kProfilerCategoryAny - 1; ++i)
+                ASSERT_NE(manager.GetOrCreateCategory(("Test.Fill" + std::to_string(i)).c_str(), 1, 0), nullptr);
+            FakeTool& tool = ConnectTool();
+            LogCapture log;
+            log.Expect(LogType_Error, "was not created: all 65535 category ids are in use.");
+            const std::string names("Tool.First\0Tool.Second\0Tool.Third\0", 34);
+            tool.Send(ProfilerConnection::kProfilerSetEnabledCategoriesMessage, names);
+            SendBarrier(tool, tool);
+            EXPECT_EQ(log.Count(LogType_Error), 1u);
+            int created = 0;
+            for (const char* name : {"Tool.First", "Tool.Second", "Tool.Third"})
+                created += manager.GetCategory(core::string_ref(name)) != nullptr ? 1 : 0;
+            EXPECT_EQ(created, 1);
+        });
+}
+
 TEST_F(ProfilerConnectionTest, OnlyTheLastToolControlsCaptureAndOnlyItsDisconnectionStopsIt)
 {
     Configure();

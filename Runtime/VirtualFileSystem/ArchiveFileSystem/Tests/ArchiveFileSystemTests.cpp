@@ -14,22 +14,6 @@
 
 namespace
 {
-TestFile Named(const std::string& path, const std::string& content)
-{
-    return TestFile{path, std::vector<uint8_t>(content.begin(), content.end())};
-}
-
-// A reader of an archive of the files, its nodes under the prefix.
-ArchiveReaderHandle MountableReader(const std::vector<TestFile>& files, const char* prefix)
-{
-    int result = -1;
-    ArchiveReaderHandle reader =
-        OpenArchiveBuffer(MakeTestArchive(files, TestBlockKind::Lz4Chunks, 64).Serialize(), result);
-    EXPECT_EQ(result, 0);
-    reader->SetMountPrefix(prefix);
-    return reader;
-}
-
 std::string ReadThrough(const std::string& path)
 {
     FileSystemEntry entry(path.c_str());
@@ -58,8 +42,9 @@ protected:
 
 TEST_F(ArchiveFileSystemTest, TheNewestArchiveServesAKeyAndUnmountingItGivesTheKeyBack)
 {
-    ArchiveReaderHandle older = MountableReader({Named("shared", "older"), Named("only-older", "o")}, "");
-    ArchiveReaderHandle newer = MountableReader({Named("shared", "newer!")}, "");
+    ArchiveReaderHandle older =
+        OpenMountableArchive({TextTestFile("shared", "older"), TextTestFile("only-older", "o")}, "");
+    ArchiveReaderHandle newer = OpenMountableArchive({TextTestFile("shared", "newer!")}, "");
     ASSERT_TRUE(archives.MountArchive(older.get()));
     ASSERT_TRUE(archives.MountArchive(newer.get()));
     ASSERT_TRUE(GetFileSystem().MountHandler(&archives));
@@ -75,7 +60,7 @@ TEST_F(ArchiveFileSystemTest, TheNewestArchiveServesAKeyAndUnmountingItGivesTheK
 TEST_F(ArchiveFileSystemTest, ArchivesUnderThePrefixesOfTheirBundlesAreReadThroughTheFileSystem)
 {
     const std::vector<TestFile> files = MakeTestFiles({700, 90}, 60);
-    ArchiveReaderHandle reader = MountableReader(files, "CAB-1/");
+    ArchiveReaderHandle reader = OpenMountableArchive(files, "CAB-1/");
     ASSERT_TRUE(archives.MountArchive(reader.get()));
     ASSERT_TRUE(GetFileSystem().MountHandler(&archives));
     const std::string path = "archive:/CAB-1/" + files[0].path;
@@ -96,8 +81,9 @@ TEST_F(ArchiveFileSystemTest, ArchivesUnderThePrefixesOfTheirBundlesAreReadThrou
 
 TEST_F(ArchiveFileSystemTest, ListingsWalkTheKeysBelowAnItem)
 {
-    TestArchive archive = MakeTestArchive(
-        {Named("top", "t"), Named("dir/a", "a"), Named("dir/sub/b", "b"), Named("dir-x", "x")}, TestBlockKind::Raw, 64);
+    TestArchive archive = MakeTestArchive({TextTestFile("top", "t"), TextTestFile("dir/a", "a"),
+                                           TextTestFile("dir/sub/b", "b"), TextTestFile("dir-x", "x")},
+                                          TestBlockKind::Raw, 64);
     archive.nodes.insert(archive.nodes.begin(), TestNode{0, 0, ArchiveStorageHeader::kNodeDirectory, "dir"});
     int result = -1;
     ArchiveReaderHandle reader = OpenArchiveBuffer(archive.Serialize(), result);
@@ -120,7 +106,8 @@ TEST_F(ArchiveFileSystemTest, ListingsWalkTheKeysBelowAnItem)
 
 TEST_F(ArchiveFileSystemTest, AnArchiveMountedByPathServesItsFolderAndGivesLocalSpans)
 {
-    const std::vector<TestFile> files = {Named("level0", "first file"), Named("sharedassets0.assets", "second")};
+    const std::vector<TestFile> files = {TextTestFile("level0", "first file"),
+                                         TextTestFile("sharedassets0.assets", "second")};
     const std::string path = temp.Path("data.oxlen3d");
     WriteBinaryFile(path, MakeTestArchive(files, TestBlockKind::Raw, 64).Serialize());
     ASSERT_TRUE(archives.MountArchive(path.c_str(), nullptr));
@@ -150,9 +137,10 @@ TEST_F(ArchiveFileSystemTest, TheDataFolderIsServedFromItsArchiveBeforeItsLooseF
     WriteRawFile(data + "/loose.txt", "loose");
     WriteRawFile(data + "/shadowed.txt", "loose copy");
     const std::string archivePath = data + "/data.oxlen3d";
-    WriteBinaryFile(archivePath, MakeTestArchive({Named("shadowed.txt", "from the archive"), Named("level0", "scene")},
-                                                 TestBlockKind::Lz4Chunks, 64)
-                                     .Serialize());
+    WriteBinaryFile(archivePath,
+                    MakeTestArchive({TextTestFile("shadowed.txt", "from the archive"), TextTestFile("level0", "scene")},
+                                    TestBlockKind::Lz4Chunks, 64)
+                        .Serialize());
     EXPECT_FALSE(GetFileSystem().MountDataFolderFileSystem(core::string_ref(data.c_str()),
                                                            core::string_ref((data + "/absent.oxlen3d").c_str())));
     {
@@ -182,10 +170,10 @@ TEST_F(ArchiveFileSystemTest, ADataArchiveThatShadowsItsOwnFileCannotReadItself)
     const std::string data = temp.Path("Data");
     ASSERT_TRUE(FileSystemEntry(data.c_str()).CreateAsDir());
     const std::string archivePath = data + "/data.oxlen3d";
-    WriteBinaryFile(archivePath,
-                    MakeTestArchive({Named("data.oxlen3d", "a node named like its archive"), Named("level0", "scene")},
-                                    TestBlockKind::Lz4Chunks, 64)
-                        .Serialize());
+    WriteBinaryFile(archivePath, MakeTestArchive({TextTestFile("data.oxlen3d", "a node named like its archive"),
+                                                  TextTestFile("level0", "scene")},
+                                                 TestBlockKind::Lz4Chunks, 64)
+                                     .Serialize());
     LogCapture log;
     ASSERT_TRUE(GetFileSystem().MountDataFolderFileSystem(core::string_ref(data.c_str()),
                                                           core::string_ref(archivePath.c_str())));

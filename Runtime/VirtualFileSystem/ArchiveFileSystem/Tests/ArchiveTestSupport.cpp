@@ -219,6 +219,11 @@ OlderArchive MakeOlderArchive(bool web, uint32_t version)
     return archive;
 }
 
+TestFile TextTestFile(const std::string& path, const std::string& content)
+{
+    return TestFile{path, std::vector<uint8_t>(content.begin(), content.end())};
+}
+
 std::vector<uint8_t> ConcatenatedData(const std::vector<TestFile>& files)
 {
     std::vector<uint8_t> data;
@@ -282,6 +287,16 @@ ArchiveReaderHandle OpenArchiveBuffer(const std::vector<uint8_t>& bytes, int& re
     FileSystemEntry entry = MemoryFile::CreateFileSystemEntry(kMemFile, kReadPermission, copy, bytes.size(), true);
     ArchiveReaderHandle reader(OXLEN_NEW(ArchiveStorageReader, kMemFile)(kMemFile, maxCachedBlocks));
     result = reader->Initialize(entry, 0, false, logErrors);
+    return reader;
+}
+
+ArchiveReaderHandle OpenMountableArchive(const std::vector<TestFile>& files, const char* prefix)
+{
+    int result = -1;
+    ArchiveReaderHandle reader =
+        OpenArchiveBuffer(MakeTestArchive(files, TestBlockKind::Lz4Chunks, 64).Serialize(), result);
+    EXPECT_EQ(result, 0);
+    reader->SetMountPrefix(prefix);
     return reader;
 }
 

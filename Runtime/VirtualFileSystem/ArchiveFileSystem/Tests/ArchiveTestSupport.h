@@ -99,6 +99,8 @@ struct OlderArchive
 OlderArchive MakeOlderArchive(bool web, uint32_t version);
 extern const std::vector<std::string> kOlderArchivePaths;
 
+// A file whose bytes are the text.
+TestFile TextTestFile(const std::string& path, const std::string& content);
 // The files' bytes end to end: the archive's uncompressed data.
 std::vector<uint8_t> ConcatenatedData(const std::vector<TestFile>& files);
 // Files of compressible test data, of the given sizes.
@@ -113,6 +115,8 @@ typedef std::unique_ptr<ArchiveStorageReader, ReleaseArchiveReader> ArchiveReade
 // A reader over a copy of the bytes, its file kept open; `result` receives Initialize's answer.
 ArchiveReaderHandle OpenArchiveBuffer(const std::vector<uint8_t>& bytes, int& result, uint32_t maxCachedBlocks = 16,
                                       bool logErrors = true);
+// A reader of an archive of the files in LZ4 blocks, ready to mount: its nodes under the prefix.
+ArchiveReaderHandle OpenMountableArchive(const std::vector<TestFile>& files, const char* prefix);
 // The uncompressed data read whole, or empty when the read fails.
 std::vector<uint8_t> ReadAllData(ArchiveStorageReader& reader, FileReadFlags flags = kFileReadNoFlags);
 void WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);

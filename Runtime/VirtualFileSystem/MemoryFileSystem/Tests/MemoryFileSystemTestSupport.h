@@ -29,10 +29,7 @@ protected:
     bool WriteFile(const std::string& path, const std::string& content)
     {
         FileSystemEntry entry = Entry(path);
-        FileAccessor file;
-        uint64_t written = 0;
-        return file.Open(entry, kWritePermission, kNormalBehavior) &&
-               file.Write(content.size(), content.data(), &written) && written == content.size() && file.Close();
+        return WriteWholeFile(entry, content);
     }
 
     // Empty when the file does not open for reading.

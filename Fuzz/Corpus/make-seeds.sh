@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Writes the binary seeds of the fuzz targets (the text seeds are written by hand):
+# - Lz4, Lzma: sample texts compressed by the standard tools (lz4, xz), their containers stripped
+#   to the engine's block forms, behind the 4 control bytes that Fuzz/DecompressorFuzzing.h reads
+#   (output capacity, mode).
+# - PlayerConnectionMessage, ProfilerConnection: message frames as a tool sends them, behind the
+#   byte that sets how many bytes each poll reveals.
+# Usage: Fuzz/Corpus/make-seeds.sh (rewrites those seeds in place).
+set -euo pipefail
+cd "$(dirname "$0")"
+samples=$(mktemp -d)
+trap 'rm -rf "$samples"' EXIT
+
+# The bytes of a hex string.
+hex() {
+    local text=$1 escaped=""
+    for ((i = 0; i < ${#text}; i += 2)); do
+        escaped+="\\x${text:i:2}"
+    done
+    printf "%b" "$escaped"
+}
+
+# A 32-bit value, little-endian.
+le32() {
+    local value
+    value=$(printf "%08x" "$1")
+    hex "${value:6:2}${value:4:2}${value:2:2}${value:0:2}"
+}
+
+# A 24-bit value, little-endian.
+le24() {
+    local value
+    value=$(printf "%06x" "$1")
+    hex "${value:4:2}${value:2:2}${value:0:2}"
+}
+
+# A message identifier from its text form, whose digits count from the least significant one.
+guid() {
+    local text=$1 swapped=""
+    for ((i = 0; i < 32; i += 2)); do
+        swapped+="${text:i+1:1}${text:i:1}"
+    done
+    hex "$swapped"
+}
+
+# One message: magic, identifier, body size, body (the rest of the arguments, formatted by printf's
+# %b; written aside first, since shell variables cannot hold NUL bytes).
+frame() {
+    local id=$1
+    shift
+    printf "%b" "$@" > "$samples/body"
+    le32 $((0x67a54e8f))
+    guid "$id"
+    le32 "$(stat -c %s "$samples/body")"
+    cat "$samples/body"
+}
+
+printf 'hello' > "$samples/hello"
+seq 1 1500 > "$samples/numbers"
+for i in $(seq 100); do echo 'boot.config: player-connection-mode=listen'; done > "$samples/lines"
+
+# Decoder control bytes: capacity (24 bits) and mode (bit 7: stream; low bits: chunk / 16 - 1).
+codec_seed() {
+    local out=$1 capacity=$2 mode=$3 block=$4
+    { le24 "$capacity"; hex "$mode"; cat "$block"; } > "$out"
+}
+
+mkdir -p Lz4 Lzma
+for name in hello numbers lines; do
+    size=$(stat -c %s "$samples/$name")
+    # The legacy frame is a 4-byte magic and one 4-byte block size before the block.
+    lz4 -q -l -c "$samples/$name" | tail -c +9 > "$samples/$name.lz4"
+    lz4 -q -l -12 -c "$samples/$name" | tail -c +9 > "$samples/$name.lz4hc"
+    codec_seed "Lz4/$name" "$size" 00 "$samples/$name.lz4"
+    codec_seed "Lz4/$name-hc" "$size" 00 "$samples/$name.lz4hc"
+    codec_seed "Lz4/$name-short-output" $((size / 2)) 00 "$samples/$name.lz4"
+    # The .lzma header is 5 property bytes and an 8-byte size, which the engine's block omits.
+    xz --format=lzma --lzma1=preset=0,dict=64KiB -c "$samples/$name" > "$samples/$name.lzma"
+    { head -c 5 "$samples/$name.lzma"; tail -c +14 "$samples/$name.lzma"; } > "$samples/$name.block"
+    codec_seed "Lzma/$name" "$size" 00 "$samples/$name.block"
+    codec_seed "Lzma/$name-stream" "$size" 83 "$samples/$name.block"
+    codec_seed "Lzma/$name-short-output" $((size / 2)) 80 "$samples/$name.block"
+done
+codec_seed Lz4/stream 1024 80 "$samples/hello.lz4"
+
+# Message identifiers of the player connection, the profiler connection and the snapshot manager.
+log=394ada038ba04f26b0011a6cdeb05a62
+pause=2262e3f01e374606b1bb0d9a1608bb1a
+quit=38a5d246506546dfaedb6653f6e22b33
+disconnect=39a5e246516546efaedb6853f6e27b31
+nofurther=62ba6073d907426995e768e2c8a2b368
+unknown=00000000000000000000000000000000
+enable_capture=2257466d0e0e47da89826cf04e68135c
+deep_profiler=bf0c550cd24d498cbb28380a8467622d
+memory_record=c48d097f8fea463494b8f08b0b55d05a
+audio_flags=1e792ecb5c9f4a8381d0d03528b6ae7b
+object_memory=14473694eb0a4963870aaab63efb7507
+instrumentable=302b3998e168478eb8713b086c7693a9
+callees=d8f38a5539cc4b608792c273efe6a969
+marker_filter=18207525e148469ea059ec2cdfb026a5
+categories=77a4016e6b86420b8ede43de4e66a3f5
+snapshot=4b9386de901a4ae2bb70084edca4c7f4
+screenshot=c6acdfa9c1bc94739c1b2b546fc3e2ef
+
+mkdir -p PlayerConnectionMessage
+{ hex ff; frame $log '\x03\x00\x00\x00hello'; frame $unknown 'body'; frame $quit; } > PlayerConnectionMessage/log-and-quit
+{ hex 00; frame $log '\x01\x00\x00\x00split'; frame $pause; } > PlayerConnectionMessage/byte-by-byte-pause
+{ hex 07; frame $nofurther; frame $disconnect; } > PlayerConnectionMessage/no-further-connections
+{ hex 10; hex 0000000000000000000000000000000000000000000000; } > PlayerConnectionMessage/corrupted-header
+{ hex 20; le32 $((0x67a54e8f)); guid $log; le32 $((0x10000001)); } > PlayerConnectionMessage/too-big
+{ hex 20; le32 $((0x67a54e8f)); guid $log; le32 $((0x00200000)); printf 'cut short'; } > PlayerConnectionMessage/refused-body
+{ hex 03; le32 $((0x67a54e8f)); guid $unknown; le32 64; printf 'only part of the body'; } > PlayerConnectionMessage/truncated-body
+
+mkdir -p ProfilerConnection
+{ hex ff; frame $enable_capture '\x01\x00\x00\x00'; frame $memory_record '\x01\x00\x00\x00'
+  frame $marker_filter 'Main Thread'; frame $enable_capture '\x00\x00\x00\x00'; } > ProfilerConnection/capture-on-off
+{ hex 05; frame $categories 'Render\x00Scripts\x00\x00Unnamed tool category\x00partial'; } > ProfilerConnection/categories
+# Names the program never defined become categories, up to the last category id.
+{ hex ff; frame $categories "$(for i in $(seq 0 199); do printf 'Tool.%d\\x00' "$i"; done)"; } > ProfilerConnection/many-categories
+{ hex ff; frame $deep_profiler '\x01\x00'; frame $audio_flags '\x03\x00\x00\x00'; frame $memory_record '';
+  frame $object_memory '\x01\x00'; } > ProfilerConnection/short-payloads
+{ hex 40; frame $object_memory; frame $instrumentable; frame $callees; } > ProfilerConnection/object-memory-and-queries
+{ hex ff; frame $snapshot '\x00\x00\x00\x18'; frame $snapshot '\x01\x02'; } > ProfilerConnection/refused-snapshots
+{ hex ff; frame $snapshot '\x00\x00\x00\x40'; } > ProfilerConnection/snapshot-drops-connection
+{ hex ff; frame $snapshot '\x00\x00\x00\x20'; } > ProfilerConnection/snapshot-aborted-after-capture
+{ hex ff; frame $screenshot 'any'; frame $screenshot; } > ProfilerConnection/screenshots
+{ hex 01; frame $marker_filter 'unterminated'; frame $pause; } > ProfilerConnection/marker-filter-then-pause
