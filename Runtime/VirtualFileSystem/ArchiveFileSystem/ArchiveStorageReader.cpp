@@ -231,17 +231,15 @@ void ArchiveStorageReader::EstimateMaxBlockSize()
         return;
     }
     float largest = 65536.0f;
+    // Never above 1: blocks stored larger than they decode must not make the estimate smaller than
+    // what they store, or a bounded buffer sized by it could never hold one.
     float smallestRatio = 1.0f;
-    bool ratioSeen = false;
     for (const StorageBlock& block : m_BlocksInfo.blocks)
     {
         if (!(block.flags & kBlockStreamed))
             largest = std::max(largest, float(block.compressedSize));
-        if (block.uncompressedSize == 0)
-            continue;
-        const float ratio = float(block.compressedSize) / float(block.uncompressedSize);
-        smallestRatio = ratioSeen ? std::min(smallestRatio, ratio) : ratio;
-        ratioSeen = true;
+        if (block.uncompressedSize != 0)
+            smallestRatio = std::min(smallestRatio, float(block.compressedSize) / float(block.uncompressedSize));
     }
     // A block that stores nothing gives an unbounded estimate.
     const float estimate = smallestRatio > 0.0f ? largest / smallestRatio : float(UINT32_MAX);

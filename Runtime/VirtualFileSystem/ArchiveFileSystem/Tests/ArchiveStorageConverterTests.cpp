@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageConverter.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/IArchiveStorageConverterListener.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/Tests/ArchiveTestSupport.h"
+#include "Runtime/VirtualFileSystem/MemoryFileSystem/RingBufferMemoryFileData.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
 using namespace ArchiveStorageHeader;
@@ -34,8 +36,11 @@ public:
         ++blocksInfoReports;
         if (inspect)
             inspect(*converter);
-        return acceptBlocksInfo &&
-               converter->InitializeTargetArchive(path.c_str(), type, chunkSize, kCompressionLevelNormal, crcRequested);
+        const bool chosen =
+            acceptBlocksInfo &&
+            converter->InitializeTargetArchive(path.c_str(), type, chunkSize, kCompressionLevelNormal, crcRequested);
+        targetChosen.Signal();
+        return chosen;
     }
     bool OnArchiveStorageDirectoryInfoProcessed(ArchiveStorageConverter*, ArchiveStorageReader*) override
     {
@@ -50,6 +55,8 @@ public:
     bool acceptBlocksInfo = true;
     bool acceptDirectory = true;
     std::function<void(ArchiveStorageConverter&)> inspect;
+    // Signalled once the target was chosen, on the converter's thread when it has one.
+    Semaphore targetChosen;
     int blocksInfoReports = 0;
     int directoryReports = 0;
 };
@@ -376,6 +383,28 @@ TEST_F(ArchiveConverterTest, TargetsThatCannotBeWrittenAreReported)
         EXPECT_FALSE(FeedConverter(converter, *c.source, c.source->size())) << c.errors.back();
         EXPECT_EQ(log.Count(LogType_Error), c.errors.size());
     }
+}
+
+// The bounded buffer of a threaded conversion must hold a whole stored chunk, also one that claims
+// to decode to fewer bytes than it stores: the conversion then fails instead of waiting for ever.
+TEST_F(ArchiveConverterTest, AThreadedConversionOfAChunkStoredLargerThanItDecodesFails)
+{
+    TestArchive archive;
+    archive.blocks = {{1000, 400000, uint16_t(kCompressionLz4)}};
+    archive.nodes = {{0, 1000, 0, "large"}};
+    archive.storedData = MakeTestData(400000, 77, false);
+    const std::vector<uint8_t> bytes = archive.Serialize();
+    ConversionListener listener(kCompressionNone);
+    ArchiveStorageConverter converter(&listener, true);
+    LogCapture log;
+    log.Expect(LogType_Error, "Unable to read data from archive stream");
+    // One whole block of the buffer holds the tables; the rest comes once the buffer is bounded.
+    const size_t tables = size_t(RingBufferMemoryFileData::kDefaultBlockSize);
+    ASSERT_EQ(converter.ProcessData(bytes.data(), tables), ArchiveStorageConverter::kProcessAccepted);
+    listener.targetChosen.WaitForSignal();
+    for (size_t at = tables; at < bytes.size(); at += 10000)
+        converter.ProcessData(bytes.data() + at, std::min<size_t>(10000, bytes.size() - at));
+    EXPECT_FALSE(converter.FinalizeTargetArchive(nullptr));
 }
 
 // Damaged copies of good archives of every kind, bytes flipped or cut off, fed in pieces of random

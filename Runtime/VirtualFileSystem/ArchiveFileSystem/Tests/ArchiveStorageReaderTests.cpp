@@ -157,6 +157,13 @@ TEST(ArchiveStorageReader, AnEstimateOfTheLargestBlockFollowsTheBlocks)
     ArchiveReaderHandle none = OpenArchiveBuffer(empty.Serialize(), result);
     ASSERT_EQ(result, 0);
     EXPECT_EQ(none->GetMaxBlockSizeEstimate(), 0u);
+    // A block stored larger than it decodes does not shrink the estimate below what it stores.
+    TestArchive expanding;
+    expanding.blocks = {{1000, 400000, uint16_t(kCompressionLz4)}};
+    expanding.storedData.assign(400000, 0);
+    ArchiveReaderHandle large = OpenArchiveBuffer(expanding.Serialize(), result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(large->GetMaxBlockSizeEstimate(), 400000u);
 }
 
 class ArchiveStorageFileTest : public FileSystemTest
