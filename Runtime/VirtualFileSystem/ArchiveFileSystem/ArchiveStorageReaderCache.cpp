@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Core/Compression/CompressionTypes.h"
 #include "Runtime/Core/Compression/IDecompressor.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveCachedBlock.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/BatchingFileReader.h"
@@ -16,6 +17,7 @@ namespace
 // Streamed blocks are decoded in windows of this size, and their stored bytes read in pieces of
 // at most this size.
 constexpr uint32_t kStreamWindowSize = 65536;
+constexpr uint64_t kLzmaPropertiesSize = 5;
 
 // Grows a buffer of the block to hold `size` bytes; false when the memory cannot be had (a size
 // read from a malformed archive).
@@ -32,6 +34,19 @@ bool Reserve(uint8_t*& buffer, uint32_t& capacity, uint32_t size, const MemLabel
     buffer = grown;
     capacity = size;
     return true;
+}
+
+// An LZMA stream opens with a properties byte and its dictionary size (32 bits, little-endian),
+// which the decoder allocates. No match of a block reaches back further than the block's own
+// bytes, so a dictionary as large as the block decodes it whole: a header naming more (up to 4 GB)
+// costs no more than that.
+void BoundLzmaDictionary(uint8_t* properties, uint32_t blockSize)
+{
+    const uint32_t named = uint32_t(properties[1]) | uint32_t(properties[2]) << 8 | uint32_t(properties[3]) << 16 |
+                           uint32_t(properties[4]) << 24;
+    const uint32_t bounded = std::min(named, blockSize);
+    for (int i = 0; i < 4; ++i)
+        properties[1 + i] = uint8_t(bounded >> (8 * i));
 }
 
 bool TryLock(ArchiveStorageReader::CachedBlock& block)
@@ -321,6 +336,8 @@ int ArchiveStorageReader::FillStreamCachedBlock(CachedBlock& block, uint32_t win
             uint64_t read = 0;
             if (!batch.Read(block.input, m_CompressedOffsets[block.blockIndex] + block.storedRead, piece, read))
                 return kCacheReadFailed;
+            if (block.storedRead == 0 && block.streamType == kCompressionLzma && read >= kLzmaPropertiesSize)
+                BoundLzmaDictionary(block.input, info.uncompressedSize);
             block.storedRead += uint32_t(read);
             block.inputSize = uint32_t(read);
             block.inputConsumed = 0;

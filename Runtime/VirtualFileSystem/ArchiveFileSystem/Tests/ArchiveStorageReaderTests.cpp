@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Compression/CompressionTypes.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/Tests/ArchiveTestSupport.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
@@ -125,6 +126,26 @@ TEST(ArchiveStorageReader, AReadFromTheEndOfAStreamWindowGoesOnInTheSameCachedBl
     ASSERT_TRUE(reader->Read(10, next.size(), next.data(), &actual, kFileReadNoFlags));
     EXPECT_TRUE(std::equal(next.begin(), next.end(), expected.begin() + 10));
     EXPECT_EQ(reader->GetCachedBlockCount(), 1u);
+}
+
+TEST(ArchiveStorageReader, AStreamWhoseHeaderNamesA4GBDictionaryDecodesWithOneAsLargeAsItsBlock)
+{
+    const std::vector<TestFile> files = MakeTestFiles({200000}, 9);
+    const std::vector<uint8_t> expected = ConcatenatedData(files);
+    TestArchive archive = MakeTestArchive(files, TestBlockKind::LzmaStreams, 200000);
+    // Bytes 1 to 4 of the stream's properties: the dictionary size.
+    std::fill(archive.storedData.begin() + 1, archive.storedData.begin() + 5, uint8_t(0xFF));
+    int result = -1;
+    ArchiveReaderHandle reader = OpenArchiveBuffer(archive.Serialize(), result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(ReadAllData(*reader), expected);
+    const size_t before = GetMemoryManagerPtr()->GetAllocatedMemory(kMemFile);
+    std::vector<uint8_t> part(1000);
+    uint64_t actual = 0;
+    ASSERT_TRUE(reader->Read(150000, part.size(), part.data(), &actual, FileReadFlags(1)));
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), expected.begin() + 150000));
+    // The cached block keeps its decoder and so its dictionary.
+    EXPECT_LT(GetMemoryManagerPtr()->GetAllocatedMemory(kMemFile) - before, size_t(1) << 20);
 }
 
 TEST(ArchiveStorageReader, CorruptBlocksFailTheirReads)
