@@ -99,10 +99,14 @@ std::vector<ConversionSource> LzmaSources()
 {
     const std::vector<TestFile>& files = ConversionFiles();
     const OlderArchive web = MakeOlderArchive(true, 5);
+    TestArchive sectionLast = MakeTestArchive(files, TestBlockKind::LzmaStreams, 90000);
+    sectionLast.blocksInfoLast = true;
+    sectionLast.blocksInfoCompression = kCompressionLzma;
     return {
         OneLzmaStream(),
         {"LZMA streams", MakeTestArchive(files, TestBlockKind::LzmaStreams, 90000).Serialize(), ConcatenatedData(files),
          files.size()},
+        {"LZMA streams, compressed section last", sectionLast.Serialize(), ConcatenatedData(files), files.size()},
         {"older web stream", web.bytes, web.uncompressed, kOlderArchivePaths.size()},
     };
 }
@@ -157,6 +161,7 @@ TEST_F(ArchiveConverterTest, LzmaStreamsBecomeLz4ChunksWhetherFedWholeOrInPieces
 
             ArchiveReaderHandle reader = OpenConverted();
             EXPECT_EQ(ReadAllData(*reader), source.data) << name;
+            EXPECT_EQ(CountMismatchingRandomReads(*reader, source.data, 8), 0) << name;
             const dynamic_array<StorageBlock>& blocks = reader->GetBlocksInfo().blocks;
             for (size_t i = 0; i < blocks.size(); ++i)
             {
