@@ -342,6 +342,14 @@ bool ArchiveStorageReader::ReadStorage(uint64_t offset, uint64_t size, void* buf
     return result;
 }
 
+bool ArchiveStorageReader::HasStoredBytes(uint64_t offset, uint64_t size)
+{
+    // The older web stream's size field sits among its stored bytes.
+    const uint64_t end = m_DataStart + offset + size + (m_SkipLzmaSizeField ? kLzmaSizeFieldBytes : 0);
+    Mutex::AutoLock lock(m_FileMutex);
+    return end <= m_File.Size();
+}
+
 bool ArchiveStorageReader::ReadStorageLocked(uint64_t offset, uint64_t size, void* buffer, uint64_t& actual)
 {
     uint8_t* destination = static_cast<uint8_t*>(buffer);

@@ -127,6 +127,9 @@ private:
 
     // Stored bytes relative to the data start, under the file mutex.
     bool ReadStorage(uint64_t offset, uint64_t size, void* buffer, uint64_t& actual);
+    // Whether the file holds the stored bytes now: a block may claim more than the file has (a
+    // download still arriving, or a malformed table) and must not be given a buffer for them.
+    bool HasStoredBytes(uint64_t offset, uint64_t size);
     bool ReadStorageLocked(uint64_t offset, uint64_t size, void* buffer, uint64_t& actual);
 
     bool ReadCompleteBlock(uint32_t index, void* buffer, BatchingFileReader& batch, uint64_t& actual);

@@ -286,6 +286,8 @@ size_t ArchiveStorageReader::GetCachedBlockCount() const
 int ArchiveStorageReader::FillChunkCachedBlock(CachedBlock& block, BatchingFileReader& batch)
 {
     const StorageBlock& info = m_BlocksInfo.blocks[block.blockIndex];
+    if (!HasStoredBytes(m_CompressedOffsets[block.blockIndex], info.compressedSize))
+        return kCacheShortFile;
     if (!Reserve(block.data, block.dataCapacity, info.uncompressedSize, m_Label))
         return kCacheDecodeFailed;
     // Decoded where the read-ahead holds the stored bytes, else from a copy of them.

@@ -265,19 +265,10 @@ TEST_F(ArchiveConverterTest, AnArchiveNeedsConversionUnlessItsBlocksHaveTheWante
     }
 }
 
-// The declared size of a header with the engine version "1.2.3": after the signature, the version
-// and the two strings.
-void SetDeclaredSize(std::vector<uint8_t>& bytes, uint64_t size)
-{
-    for (int i = 0; i < 8; ++i)
-        bytes[24 + size_t(i)] = uint8_t(size >> (56 - 8 * i));
-}
-
 TEST_F(ArchiveConverterTest, AStreamWhoseDeclaredSizeDoesNotHoldItIsRefusedBeforeAnythingIsCopied)
 {
     TestArchive archive = MakeTestArchive(MakeTestFiles({5000}, 73), TestBlockKind::Lz4Chunks, 1024);
-    archive.engineVersion = "1.2.3";
-    const std::vector<uint8_t> good = archive.Serialize();
+    const size_t goodSize = archive.Serialize().size();
     struct SizeCase
     {
         uint64_t size;
@@ -286,12 +277,12 @@ TEST_F(ArchiveConverterTest, AStreamWhoseDeclaredSizeDoesNotHoldItIsRefusedBefor
     const SizeCase cases[] = {
         {0, "Archive stream does not declare a size that holds its contents: 0"},
         {40, "Archive stream does not declare a size that holds its contents: 40"},
-        {good.size() - 1, "Archive stream does not declare a size that holds its contents: "},
+        {goodSize - 1, "Archive stream does not declare a size that holds its contents: "},
     };
     for (const SizeCase& c : cases)
     {
-        std::vector<uint8_t> bytes = good;
-        SetDeclaredSize(bytes, c.size);
+        archive.sizeOverride = int64_t(c.size);
+        const std::vector<uint8_t> bytes = archive.Serialize();
         ConversionListener listener(kCompressionLz4);
         ArchiveStorageConverter converter(&listener, false);
         LogCapture log;

@@ -148,6 +148,28 @@ TEST(ArchiveStorageReader, AStreamWhoseHeaderNamesA4GBDictionaryDecodesWithOneAs
     EXPECT_LT(GetMemoryManagerPtr()->GetAllocatedMemory(kMemFile) - before, size_t(1) << 20);
 }
 
+TEST(ArchiveStorageReader, AChunkClaimingStoredBytesBeyondTheFileGetsNoBufferForThem)
+{
+    // The declared size holds the claim, as a download's does before its data has arrived.
+    TestArchive archive;
+    archive.blocks = {{1000, 3000000000u, uint16_t(kCompressionLz4)}};
+    archive.nodes = {{0, 1000, 0, "claimed"}};
+    archive.storedData.assign(100, 0);
+    archive.sizeOverride = int64_t(1) << 32;
+    int result = -1;
+    ArchiveReaderHandle reader = OpenArchiveBuffer(archive.Serialize(), result);
+    ASSERT_EQ(result, 0);
+    const size_t before = GetMemoryManagerPtr()->GetAllocatedMemory(kMemFile);
+    std::vector<uint8_t> part(1000);
+    for (FileReadFlags flags : {kFileReadNoFlags, FileReadFlags(1)})
+    {
+        uint64_t actual = 1;
+        reader->Read(0, part.size(), part.data(), &actual, flags);
+        EXPECT_EQ(actual, 0u) << flags;
+    }
+    EXPECT_LT(GetMemoryManagerPtr()->GetAllocatedMemory(kMemFile) - before, size_t(1) << 20);
+}
+
 TEST(ArchiveStorageReader, CorruptBlocksFailTheirReads)
 {
     const std::vector<TestFile> files = MakeTestFiles({100000}, 5);

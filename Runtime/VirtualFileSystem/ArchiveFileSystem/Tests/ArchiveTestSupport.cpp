@@ -186,7 +186,8 @@ std::vector<uint8_t> TestArchive::Serialize() const
     const size_t infoSpan = blocksInfoLast ? info.size() : (info.size() + 15) / 16 * 16;
     const uint64_t total = headerSize + infoSpan + storedData.size();
 
-    header.U64(blocksInfoLast ? headerSize + storedData.size() + info.size() : total)
+    const uint64_t size = blocksInfoLast ? headerSize + storedData.size() + info.size() : total;
+    header.U64(sizeOverride >= 0 ? uint64_t(sizeOverride) : size)
         .U32(uint32_t(info.size()))
         .U32(uncompressedInfoSize)
         .U32(flags)

@@ -69,6 +69,8 @@ struct TestArchive
     int64_t blockCountOverride = -1;
     int64_t nodeCountOverride = -1;
     int64_t uncompressedBlocksInfoSizeOverride = -1;
+    // The archive size the header declares.
+    int64_t sizeOverride = -1;
 };
 
 enum class TestBlockKind
