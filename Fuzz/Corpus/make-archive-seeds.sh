@@ -11,21 +11,13 @@ cd "$(dirname "$0")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The bytes of a hex string.
-hex() {
-    local text=$1 escaped=""
-    for ((i = 0; i < ${#text}; i += 2)); do
-        escaped+="\\x${text:i:2}"
-    done
-    printf "%b" "$escaped"
-}
-
-# Big-endian integers, as every archive format stores them.
-be16() { hex "$(printf "%04x" "$1")"; }
-be32() { hex "$(printf "%08x" "$1")"; }
-be64() { hex "$(printf "%016x" "$1")"; }
+# Big-endian integers, as every archive format stores them, and the bytes of a hex string.
+be16() { perl -e 'print pack("n", $ARGV[0])' "$1"; }
+be32() { perl -e 'print pack("N", $ARGV[0])' "$1"; }
+be64() { perl -e 'print pack("Q>", $ARGV[0])' "$1"; }
+hex() { perl -e 'print pack("H*", $ARGV[0])' "$1"; }
 # A string and its terminator.
-str() { printf "%s" "$1"; hex 00; }
+str() { printf "%s\0" "$1"; }
 zeros() { head -c "$1" /dev/zero; }
 size() { stat -c %s "$1"; }
 round16() { echo $((($1 + 15) / 16 * 16)); }

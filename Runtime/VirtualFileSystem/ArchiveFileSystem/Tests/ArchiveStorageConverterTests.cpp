@@ -408,27 +408,14 @@ TEST_F(ArchiveConverterTest, AThreadedConversionOfAChunkStoredLargerThanItDecode
 // outside its buffers (the sanitizers of the check and asan builds watch) and never left waiting.
 TEST_F(ArchiveConverterTest, DamagedStreamsFedInPiecesAreConvertedOrRefused)
 {
-    const std::vector<TestFile> files = MakeTestFiles({1500, 700}, 76);
-    std::vector<std::vector<uint8_t>> originals = {MakeOlderArchive(true, 5).bytes};
-    for (TestBlockKind kind : {TestBlockKind::Raw, TestBlockKind::Lz4Chunks, TestBlockKind::LzmaStreams})
-    {
-        TestArchive archive = MakeTestArchive(files, kind, kind == TestBlockKind::LzmaStreams ? 4096 : 512);
-        originals.push_back(archive.Serialize());
-        archive.blocksInfoLast = true;
-        archive.blocksInfoCompression = kCompressionLz4;
-        originals.push_back(archive.Serialize());
-    }
+    std::vector<std::vector<uint8_t>> originals = MakeArchivesToDamage(MakeTestFiles({1500, 700}, 76));
+    originals.push_back(MakeOlderArchive(true, 5).bytes);
     LogCapture log;
     log.Expect(LogType_Error, "");
     std::mt19937 random(78);
     for (int round = 0; round < 400; ++round)
     {
-        std::vector<uint8_t> bytes = originals[size_t(round) % originals.size()];
-        if (round % 5 == 0)
-            bytes.resize(random() % bytes.size());
-        else
-            for (uint32_t flips = 1 + random() % 4; flips-- > 0;)
-                bytes[random() % bytes.size()] ^= uint8_t(1u << (random() % 8));
+        const std::vector<uint8_t> bytes = DamagedCopy(originals[size_t(round) % originals.size()], round, random);
         ConversionListener listener(round % 3 == 0 ? kCompressionNone : kCompressionLz4);
         listener.chunkSize = 1000;
         bool copied = false;

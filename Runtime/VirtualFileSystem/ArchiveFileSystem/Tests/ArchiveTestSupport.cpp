@@ -225,6 +225,32 @@ TestFile TextTestFile(const std::string& path, const std::string& content)
     return TestFile{path, std::vector<uint8_t>(content.begin(), content.end())};
 }
 
+std::vector<std::vector<uint8_t>> MakeArchivesToDamage(const std::vector<TestFile>& files)
+{
+    std::vector<std::vector<uint8_t>> archives;
+    for (TestBlockKind kind :
+         {TestBlockKind::Raw, TestBlockKind::Lz4Chunks, TestBlockKind::Lz4HCChunks, TestBlockKind::LzmaStreams})
+    {
+        TestArchive archive = MakeTestArchive(files, kind, 512);
+        archives.push_back(archive.Serialize());
+        archive.blocksInfoLast = true;
+        archive.blocksInfoCompression = kCompressionLz4;
+        archives.push_back(archive.Serialize());
+    }
+    return archives;
+}
+
+std::vector<uint8_t> DamagedCopy(const std::vector<uint8_t>& bytes, int round, std::mt19937& random)
+{
+    std::vector<uint8_t> damaged = bytes;
+    if (round % 5 == 0)
+        damaged.resize(random() % damaged.size());
+    else
+        for (uint32_t flips = 1 + random() % 4; flips-- > 0;)
+            damaged[random() % damaged.size()] ^= uint8_t(1u << (random() % 8));
+    return damaged;
+}
+
 std::vector<uint8_t> ConcatenatedData(const std::vector<TestFile>& files)
 {
     std::vector<uint8_t> data;

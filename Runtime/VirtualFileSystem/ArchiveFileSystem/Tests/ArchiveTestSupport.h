@@ -6,6 +6,7 @@
 // readers over buffers and files, and reads of random ranges from many threads.
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,11 @@ extern const std::vector<std::string> kOlderArchivePaths;
 
 // A file whose bytes are the text.
 TestFile TextTestFile(const std::string& path, const std::string& content);
+// Good archives of the files in every block kind, each with its section first and with an LZ4
+// section last: the originals that the damage tests break.
+std::vector<std::vector<uint8_t>> MakeArchivesToDamage(const std::vector<TestFile>& files);
+// A copy of the bytes cut off at a random length on every fifth round, else with 1 to 4 bits flipped.
+std::vector<uint8_t> DamagedCopy(const std::vector<uint8_t>& bytes, int round, std::mt19937& random);
 // The files' bytes end to end: the archive's uncompressed data.
 std::vector<uint8_t> ConcatenatedData(const std::vector<TestFile>& files);
 // Files of compressible test data, of the given sizes.
