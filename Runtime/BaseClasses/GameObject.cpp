@@ -7,10 +7,13 @@
 #include "Runtime/BaseClasses/GameObjectLogSource.h"
 #include "Runtime/BaseClasses/GameObjectManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Utilities/FormatString.h"
 
 using Oxlen::Component;
@@ -34,6 +37,13 @@ profiling::Marker s_ActivateAwakeRecursivelyMarker(profiling::kProfilerCategoryL
 void LogGameObjectError(const char* message, int32_t instanceID)
 {
     DebugStringToFile(message, kGameObjectLogSource, __LINE__, -1, kLogModeError, instanceID);
+}
+
+const GameObject* ParentGameObject(const GameObject& gameObject)
+{
+    const Transform* transform = gameObject.GetTransform();
+    const Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
 }
 } // namespace
 
@@ -111,14 +121,41 @@ bool GameObject::IsActive() const
 {
     if (m_IsActiveCached != -1)
         return m_IsActiveCached != 0;
-    // A persistent game object (an asset) is never active.
-    m_IsActiveCached = m_IsActive && !IsPersistent();
+    // Up the parent chain until an answer is known, then down again storing it: iterating, since
+    // deep hierarchies would overflow the stack. A persistent game object (an asset) is never active.
+    dynamic_array<const GameObject*> unknown(kMemTempAlloc);
+    const GameObject* current = this;
+    bool active;
+    for (;;)
+    {
+        if (current->m_IsActiveCached != -1)
+        {
+            active = current->m_IsActiveCached != 0;
+            break;
+        }
+        const GameObject* parent = ParentGameObject(*current);
+        if (!current->m_IsActive || current->IsPersistent() || parent == nullptr)
+        {
+            active = current->m_IsActive && !current->IsPersistent();
+            current->m_IsActiveCached = active;
+            break;
+        }
+        unknown.push_back(current);
+        current = parent;
+    }
+    for (const GameObject* gameObject : unknown)
+        gameObject->m_IsActiveCached = active;
     return m_IsActiveCached != 0;
 }
 
 bool GameObject::IsActiveIgnoreImplicitPrefab() const
 {
-    return m_IsActive;
+    for (const GameObject* current = this; current != nullptr; current = ParentGameObject(*current))
+    {
+        if (!current->m_IsActive)
+            return false;
+    }
+    return true;
 }
 
 void GameObject::ReportActivationInProgress() const
@@ -168,7 +205,20 @@ void GameObject::SetSelfActive(bool active)
 
 void GameObject::MarkActiveRecursively(bool active)
 {
-    m_IsActive = active;
+    dynamic_array<GameObject*> pending(kMemTempAlloc);
+    pending.push_back(this);
+    while (!pending.empty())
+    {
+        GameObject* gameObject = pending.back();
+        pending.pop_back();
+        gameObject->m_IsActive = active;
+        Transform* transform = gameObject->GetTransform();
+        for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+        {
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                pending.push_back(child);
+        }
+    }
 }
 
 void GameObject::SetActiveRecursivelyDeprecated(bool active)
@@ -188,39 +238,72 @@ void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
 
 void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue)
 {
-    if (IsInActivationStep())
+    // Children before their parent, with an explicit stack: recursing would overflow on deep
+    // hierarchies. Each frame is a game object whose children are being walked.
+    struct Frame
     {
-        ReportActivationInProgress();
-        return;
-    }
-    const int8_t previous = m_IsActiveCached;
-    m_IsActiveCached = -1;
-    const bool active = IsActive();
-    const bool changed = previous == -1 || (previous != 0) != active;
-    SetActivationStep(active ? kActivationCollecting : kDeactivationCollecting);
-    if (changed)
+        GameObject* gameObject;
+        int nextChild;
+        bool active;
+        bool changed;
+    };
+    dynamic_array<Frame> walk(kMemTempAlloc);
+    GameObject* next = this;
+    for (;;)
     {
-        SetActivationStep(active ? kActivationAwaking : kDeactivationRunning);
-        // A component may add or remove components meanwhile: the count is read each time.
-        for (size_t i = 0; i < m_Component.size(); ++i)
+        if (next != nullptr)
         {
-            Component* component = m_Component[i].GetComponentPtr();
-            if (component == nullptr)
-                continue;
-            if (active)
-            {
-                component->SetGameObjectInternal(this);
-                queue.Add(*component);
-            }
+            if (next->IsInActivationStep())
+                next->ReportActivationInProgress();
             else
-                component->Deactivate(operation);
+            {
+                const int8_t previous = next->m_IsActiveCached;
+                next->m_IsActiveCached = -1;
+                const bool active = next->IsActive();
+                next->SetActivationStep(active ? kActivationCollecting : kDeactivationCollecting);
+                walk.push_back(Frame{next, 0, active, previous == -1 || (previous != 0) != active});
+            }
+            next = nullptr;
         }
-        if (active)
-            UpdateActiveGONode();
-        else
-            m_ActiveGONode.RemoveFromList();
+        if (walk.empty())
+            return;
+        Frame& frame = walk.back();
+        // The children may change meanwhile: the count is read each time.
+        const Transform* transform = frame.gameObject->GetTransform();
+        if (transform != nullptr && frame.nextChild < transform->GetChildrenCount())
+        {
+            next = transform->GetChild(frame.nextChild++).GetGameObjectPtr();
+            continue;
+        }
+        const Frame done = frame;
+        walk.pop_back();
+        if (done.changed)
+            done.gameObject->ActivateOrDeactivateComponents(done.active, operation, queue);
+        done.gameObject->SetActivationStep(kActivationIdle);
     }
-    SetActivationStep(kActivationIdle);
+}
+
+void GameObject::ActivateOrDeactivateComponents(bool active, DeactivateOperation operation, AwakeFromLoadQueue& queue)
+{
+    SetActivationStep(active ? kActivationAwaking : kDeactivationRunning);
+    // A component may add or remove components meanwhile: the count is read each time.
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        Component* component = m_Component[i].GetComponentPtr();
+        if (component == nullptr)
+            continue;
+        if (active)
+        {
+            component->SetGameObjectInternal(this);
+            queue.Add(*component);
+        }
+        else
+            component->Deactivate(operation);
+    }
+    if (active)
+        UpdateActiveGONode();
+    else
+        m_ActiveGONode.RemoveFromList();
 }
 
 void GameObject::TransformParentHasChanged()
@@ -247,6 +330,30 @@ void GameObject::AddComponentInternal(GameObject& gameObject, Component& compone
 {
     gameObject.m_Component.push_back(ComponentPair::FromComponent(&component));
     component.SetGameObjectInternal(&gameObject);
+}
+
+void GameObject::AddFirstTransformComponentInternal(Transform* transform)
+{
+    m_Component.insert(m_Component.begin(), ComponentPair::FromComponent(transform));
+    FinalizeAddComponentInternal(transform);
+}
+
+void GameObject::ReplaceTransformComponentInternal(Transform* newTransform)
+{
+    Transform* old = GetTransform();
+    if (old == nullptr || newTransform == nullptr || newTransform == old)
+        return;
+    if (!old->HasHierarchy())
+        old->RebuildTransformHierarchy();
+    newTransform->TakeOverHierarchyPlace(*old);
+    m_Component[0].SetComponentPtr(newTransform);
+    old->SetGameObjectInternal(nullptr);
+    newTransform->ApplyRuntimeToSerializedData();
+    FinalizeAddComponentInternal(newTransform);
+    DestroySingleObject(old);
+    newTransform->RegisterChangeSystemInterests();
+    gTransformHierarchyChangeDispatch->DispatchSelfOnly(newTransform->GetTransformAccess(),
+                                                        TransformHierarchyChangeDispatch::kHierarchyInterestReplacement);
 }
 
 void GameObject::RemoveComponentAtIndex(int index)
@@ -313,6 +420,13 @@ Component* GameObject::QueryComponentByExactType(const Oxlen::Type* type) const
             return pair.GetComponentPtr();
     }
     return nullptr;
+}
+
+Transform* GameObject::GetTransform() const
+{
+    if (m_Component.empty() || !RTTI::IsDerivedFromTypeIndex(m_Component[0].typeIndex, *TypeOf<Transform>()))
+        return nullptr;
+    return static_cast<Transform*>(m_Component[0].GetComponentPtr());
 }
 
 int GameObject::GetComponentIndex(const Component* component) const
