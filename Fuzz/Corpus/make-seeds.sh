@@ -128,6 +128,43 @@ mkdir -p ProfilerConnection
 { hex ff; frame $screenshot 'any'; frame $screenshot; } > ProfilerConnection/screenshots
 { hex 01; frame $marker_filter 'unterminated'; frame $pause; } > ProfilerConnection/marker-filter-then-pause
 
+# Streamed objects: the header (object: 0 game object, 1 component, 2 tag manager, 3 record; flags;
+# block size - 1), then the stream, in which strings are a length, the characters and padding to 4.
+string() {
+    le32 "${#1}"
+    printf '%s' "$1"
+    head -c $(((4 - ${#1} % 4) % 4)) /dev/zero
+}
+strings() {
+    le32 $#
+    for text in "$@"; do string "$text"; done
+}
+reference() { le32 "$1"; hex 0000000000000000; }
+
+mkdir -p StreamedBinaryRead
+game_object() { le32 5; string Hero; hex 0300; hex 01; }
+{ hex 0000ff; le32 0; game_object; } > StreamedBinaryRead/game-object
+{ hex 000003; le32 2; reference 0; reference 7; game_object; } > StreamedBinaryRead/game-object-small-blocks
+{ hex 0002ff; game_object; } > StreamedBinaryRead/game-object-without-hierarchy
+{ hex 0000ff; le32 $((0x7fffffff)); } > StreamedBinaryRead/game-object-huge-count
+{ hex 0101ff; reference 1; } > StreamedBinaryRead/component-file-local
+{ hex 0200ff; strings Enemy Boss; strings Default TransparentFX "Ignore Raycast" Three Water UI Six
+  le32 2; string Back; le32 7; string Default; le32 0; } > StreamedBinaryRead/tag-manager
+{ hex 02000f; strings; strings; le32 1; string Front; le32 9; } > StreamedBinaryRead/tag-manager-without-default
+record() {
+    strings a bb; le32 1; le32 4; string x
+    le32 5; hex 0100020003000400050000
+    hex 00; le32 3; printf 'abc'; hex 00
+    hex 0800000000000000; le32 4; string r.res
+    le32 1; reference 0; hex 01000000; hex 000000000000f03f
+}
+{ hex 0300ff; record; } > StreamedBinaryRead/record
+{ hex 030000; record; } > StreamedBinaryRead/record-byte-blocks
+{ hex 0300ff; le32 $((0x80000000)); } > StreamedBinaryRead/record-negative-count
+# Blocks of 2 end with the stream: reads after the refused count stand at a block past the end.
+{ hex 030001; le32 $((0x80000000)); } > StreamedBinaryRead/read-after-a-null-last-block
+{ hex 0300ff; strings; le32 0; le32 0; le32 $((0xfffffff0)); } > StreamedBinaryRead/record-huge-typeless
+
 # Integers in the byte order of $order (le or be): num <bytes> <value>.
 order=le
 num() {

@@ -12,6 +12,9 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
+#include "Runtime/Serialize/TransferConstantString.h"
+#include "Runtime/Serialize/TransferObject.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Utilities/FormatString.h"
@@ -33,6 +36,9 @@ profiling::Marker s_ActivateMarker(profiling::kProfilerCategoryScripts, "GameObj
 profiling::Marker s_DeactivateMarker(profiling::kProfilerCategoryScripts, "GameObject.Deactivate", 0);
 profiling::Marker s_ActivateAwakeRecursivelyMarker(profiling::kProfilerCategoryLoading,
                                                    "GameObject.ActivateAwakeRecursively", 0);
+
+// The component array's own marks besides the strong reference.
+constexpr TransferMetaFlags kComponentArrayFlags = TransferMetaFlags(0x10000000) | kMetaStrongReference | kMetaInternal;
 
 void LogGameObjectError(const char* message, int32_t instanceID)
 {
@@ -553,3 +559,59 @@ void GameObject::UpdateActiveGONode()
     else
         manager.m_ActiveNodes.push_back(m_ActiveGONode);
 }
+
+template <class TransferFunction>
+void GameObject::ComponentPair::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(component, "component");
+    if (transfer.IsReading())
+        typeIndex = component != nullptr ? component->GetType()->GetRuntimeTypeIndex() : 0;
+}
+
+void GameObject::RemoveUnresolvedComponents()
+{
+    const size_t count = m_Component.size();
+    for (size_t i = count; i-- > 0;)
+    {
+        if (m_Component[i].GetComponentPtr() == nullptr)
+            m_Component.erase(m_Component.begin() + i);
+    }
+    if (m_Component.size() != count)
+        DebugStringToFile("GameObject contains a component type that is not recognized", kGameObjectLogSource, __LINE__,
+                          -1, kLogModeWarning);
+}
+
+template <class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(6);
+    if (!transfer.HasFlag(kTransferSkipHierarchy))
+    {
+        if (transfer.IsVersionSmallerOrEqual(4))
+        {
+            // Pairs of a class id, which is not needed, and the component.
+            dynamic_array<std::pair<int32_t, ImmediatePtr<Component>>> pairs(kMemTempAlloc);
+            transfer.Transfer(pairs, "m_Component", kComponentArrayFlags);
+            for (const auto& pair : pairs)
+            {
+                if (pair.second != nullptr)
+                    m_Component.push_back(ComponentPair::FromComponent(pair.second));
+            }
+        }
+        else
+        {
+            transfer.Transfer(m_Component, "m_Component", kComponentArrayFlags);
+        }
+        transfer.Align();
+        RemoveUnresolvedComponents();
+    }
+    transfer.Transfer(m_Layer, "m_Layer");
+    TransferConstantString(m_Name, "m_Name", kMetaNone, GetMemoryLabel(), transfer);
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    if (!m_Name.empty())
+        profiler_set_object_name(GetInstanceID(), m_Name.c_str());
+}
+
+OXLEN_IMPLEMENT_OBJECT_SERIALIZE(GameObject)

@@ -40,6 +40,9 @@ public:
         ImmediatePtr<Oxlen::Component> component;
 
         static ComponentPair FromComponent(Oxlen::Component* component);
+        // "component"; reading recomputes typeIndex (0 without a component).
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer);
         Oxlen::Component* GetComponentPtr() const { return component; }
         void SetComponentPtr(Oxlen::Component* newComponent);
     };
@@ -154,10 +157,9 @@ public:
     // Into the list of its tag when active, out of every list otherwise.
     void UpdateActiveGONode();
 
-    // "m_Component", "m_Layer", "m_Name", "m_Tag", "m_IsActive" (version 6); defined with the
-    // serialization visitors.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    // "m_Component" (left out under kTransferSkipHierarchy), "m_Layer", "m_Name", "m_Tag",
+    // "m_IsActive" (version 6). Components that did not resolve are dropped, with a warning.
+    OXLEN_DECLARE_OBJECT_SERIALIZE()
 
 protected:
     ~GameObject() override = default;
@@ -170,6 +172,7 @@ private:
     // The step, keeping the destruction mark.
     void SetActivationStep(uint32_t step) { m_ActivationState = (m_ActivationState & kActivationDestroying) | step; }
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
+    void RemoveUnresolvedComponents();
     // The components of a game object whose activity changed: queued to awaken or deactivated.
     void ActivateOrDeactivateComponents(bool active, DeactivateOperation operation, AwakeFromLoadQueue& queue);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
 #include "Runtime/Serialize/SerializedFileFormatVersion.h"
 #include "Runtime/Utilities/OxlenGUID.h"
 #include "Runtime/Utilities/OxlenVersion.h"
@@ -128,19 +129,6 @@ bool GetHeaderInfoFromData(const uint8_t* bytes, size_t size, uint64_t& headerSi
 // false when its parts do not fit in the file or the file does not fit in the stream.
 bool ComputeSerializedFileLayout(const SerializedFileHeader& header, uint64_t start, uint64_t readableSize,
                                  SerializedFileLayout& layout);
-
-// A reference as a file stores it: 0 this file, n > 0 the file's external n - 1.
-struct LocalSerializedObjectIdentifier
-{
-    int32_t localSerializedFileIndex;
-    int64_t localIdentifierInFile;
-
-    friend bool operator==(const LocalSerializedObjectIdentifier& a, const LocalSerializedObjectIdentifier& b)
-    {
-        return a.localSerializedFileIndex == b.localSerializedFileIndex &&
-               a.localIdentifierInFile == b.localIdentifierInFile;
-    }
-};
 
 // Another file a file refers to.
 struct FileIdentifier
