@@ -24,6 +24,7 @@ packages=(
     lzma-dev
     libglm-dev
     libeigen3-dev
+    libcereal-dev
     libglu1-mesa-dev
     libgc-dev
 )

@@ -5,6 +5,8 @@
 #   (output capacity, mode).
 # - PlayerConnectionMessage, ProfilerConnection: message frames as a tool sends them, behind the
 #   byte that sets how many bytes each poll reveals.
+# - TypeTree: stored type trees and serialized-file metadata, behind the byte that chooses the
+#   reader and the byte order (and, for the recursive form and the metadata, the format version).
 # Usage: Fuzz/Corpus/make-seeds.sh (rewrites those seeds in place).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -125,3 +127,102 @@ mkdir -p ProfilerConnection
 { hex ff; frame $snapshot '\x00\x00\x00\x20'; } > ProfilerConnection/snapshot-aborted-after-capture
 { hex ff; frame $screenshot 'any'; frame $screenshot; } > ProfilerConnection/screenshots
 { hex 01; frame $marker_filter 'unterminated'; frame $pause; } > ProfilerConnection/marker-filter-then-pause
+
+# Streamed objects: the header (object: 0 game object, 1 component, 2 tag manager, 3 record; flags;
+# block size - 1), then the stream, in which strings are a length, the characters and padding to 4.
+string() {
+    le32 "${#1}"
+    printf '%s' "$1"
+    head -c $(((4 - ${#1} % 4) % 4)) /dev/zero
+}
+strings() {
+    le32 $#
+    for text in "$@"; do string "$text"; done
+}
+reference() { le32 "$1"; hex 0000000000000000; }
+
+mkdir -p StreamedBinaryRead
+game_object() { le32 5; string Hero; hex 0300; hex 01; }
+{ hex 0000ff; le32 0; game_object; } > StreamedBinaryRead/game-object
+{ hex 000003; le32 2; reference 0; reference 7; game_object; } > StreamedBinaryRead/game-object-small-blocks
+{ hex 0002ff; game_object; } > StreamedBinaryRead/game-object-without-hierarchy
+{ hex 0000ff; le32 $((0x7fffffff)); } > StreamedBinaryRead/game-object-huge-count
+{ hex 0101ff; reference 1; } > StreamedBinaryRead/component-file-local
+{ hex 0200ff; strings Enemy Boss; strings Default TransparentFX "Ignore Raycast" Three Water UI Six
+  le32 2; string Back; le32 7; string Default; le32 0; } > StreamedBinaryRead/tag-manager
+{ hex 02000f; strings; strings; le32 1; string Front; le32 9; } > StreamedBinaryRead/tag-manager-without-default
+record() {
+    strings a bb; le32 1; le32 4; string x
+    le32 5; hex 0100020003000400050000
+    hex 00; le32 3; printf 'abc'; hex 00
+    hex 0800000000000000; le32 4; string r.res
+    le32 1; reference 0; hex 01000000; hex 000000000000f03f
+}
+{ hex 0300ff; record; } > StreamedBinaryRead/record
+{ hex 030000; record; } > StreamedBinaryRead/record-byte-blocks
+{ hex 0300ff; le32 $((0x80000000)); } > StreamedBinaryRead/record-negative-count
+# Blocks of 2 end with the stream: reads after the refused count stand at a block past the end.
+{ hex 030001; le32 $((0x80000000)); } > StreamedBinaryRead/read-after-a-null-last-block
+{ hex 0300ff; strings; le32 0; le32 0; le32 $((0xfffffff0)); } > StreamedBinaryRead/record-huge-typeless
+
+# Integers in the byte order of $order (le or be): num <bytes> <value>.
+order=le
+num() {
+    local size=$1 value digits="" i
+    value=$(printf "%0$((2 * size))x" "$(($2 & (1 << (8 * size)) - 1))")
+    [ "$size" = 8 ] && value=$(printf "%016x" "$2")
+    for ((i = 0; i < size; i++)); do
+        if [ "$order" = be ]; then
+            digits+="${value:2*i:2}"
+        else
+            digits+="${value:2*(size-1-i):2}"
+        fi
+    done
+    hex "$digits"
+}
+str() { printf '%s\0' "$1"; }
+
+# The tree "Base" of type "Thing" with a child "data" of type "int" (common strings 55, 106, 222).
+blob() {
+    local record=$1
+    num 4 2; num 4 6
+    num 2 1; hex 0000; num 4 0; num 4 $((0x80000037)); num 4 -1; num 4 0; num 4 0
+    [ "$record" = 32 ] && hex 0000000000000000
+    num 2 2; hex 0101; num 4 $((0x800000de)); num 4 $((0x8000006a)); num 4 4; num 4 1; num 4 $((0x4000))
+    [ "$record" = 32 ] && hex 0102030405060708
+    str Thing
+}
+# One recursive-form node of version 9: type, name, byte size, index, flags, version, meta, children.
+node() { str "$1"; str "$2"; num 4 "$3"; num 4 0; num 4 0; num 4 1; num 4 0; num 4 "$4"; }
+
+# The metadata of a version-22 file: one type with its tree, one object, one script type in the
+# one external file, one reference type. The zeros before 64-bit identifiers align them to 4.
+metadata22() {
+    str 2032.1.0f1; num 4 9; hex 01
+    num 4 1; num 4 114; hex 00; num 2 0; num 4 1; num 4 2; num 4 3; num 4 4; num 4 5; num 4 6; num 4 7; num 4 8
+    blob 32; num 4 1; num 4 0
+    num 4 1; hex 000000; num 8 1; num 8 0; num 4 16; num 4 0
+    num 4 1; num 4 1; num 8 12000
+    num 4 1; str ""; num 4 0; num 4 0; num 4 14; num 4 0; num 4 0; str "library/oxlen default resources"
+    num 4 1; num 4 -1; hex 00; num 2 -1; num 4 1; num 4 1; num 4 1; num 4 1; num 4 2; num 4 2; num 4 2; num 4 2
+    num 4 0; str Klass; str Space; str Asm
+    str ""
+}
+# The metadata of a version-15 file without type trees: types keyed by their ids, aligned objects.
+metadata15() {
+    str 5.0.0f1; num 4 9; hex 00
+    num 4 2; num 4 42; num 4 1; num 4 1; num 4 1; num 4 1
+    num 4 -3; num 4 2; num 4 2; num 4 2; num 4 2; num 4 3; num 4 3; num 4 3; num 4 3
+    num 4 2; hex 000000; num 8 10; num 4 0; num 4 1; num 4 42; num 2 42; num 2 0; hex 01
+    hex 000000; num 8 11; num 4 1; num 4 1; num 4 -3; num 2 114; num 2 0; hex 00
+    num 4 1; num 4 0; hex 000000; num 8 7; num 4 0; str ""
+}
+
+mkdir -p TypeTree
+{ hex 00; blob 32; } > TypeTree/current-blob
+( order=be; hex 80; blob 32; ) > TypeTree/current-blob-big-endian
+{ hex 01; blob 24; } > TypeTree/older-blob
+{ hex 0209; node Thing Base -1 2; node SInt32 m_Count 4 0; node UInt32 m_Mask 4 0; } > TypeTree/recursive
+{ hex 0316; metadata22; } > TypeTree/metadata-22
+( order=be; hex 8316; metadata22; ) > TypeTree/metadata-22-big-endian
+{ hex 030f; metadata15; } > TypeTree/metadata-15

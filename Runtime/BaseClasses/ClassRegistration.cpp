@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Transform/Transform.h"
 
 // Value types of other subsystems; only their records are needed here.
 class Polygon2D;
@@ -45,6 +46,7 @@ void RegisterCoreClasses()
     RegisterOxlenClass<TagManager>("Core");
     RegisterOxlenClass<GameObject>("Core");
     RegisterOxlenClass<Oxlen::Component>("Core");
+    RegisterOxlenClass<Transform>("Core");
     RegisterOxlenClass<Behaviour>("Core");
 }
 } // namespace

@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
+#include "Runtime/Serialize/TransferObject.h"
 
 OXLEN_IMPLEMENT_NAMESPACED_OBJECT(Oxlen, Component, 2);
 
@@ -57,4 +59,15 @@ void Component::SendMessageAny(const MessageIdentifier& message, MessageData& da
     if (m_GameObject != nullptr)
         m_GameObject->SendMessageAny(message, data);
 }
+
+template <class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    if (!transfer.HasFlag(kTransferSkipHierarchy))
+        transfer.Transfer(m_GameObject, "m_GameObject", kMetaStrongReference | kMetaInternal);
+    SetGameObjectInternal(m_GameObject);
+}
 } // namespace Oxlen
+
+OXLEN_IMPLEMENT_OBJECT_SERIALIZE(Oxlen::Component)

@@ -43,9 +43,8 @@ public:
     // Through the game object to all of its components; nothing while detached.
     void SendMessageAny(const MessageIdentifier& message, MessageData& data);
 
-    // "m_GameObject"; defined with the serialization visitors.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    // "m_GameObject", left out under kTransferSkipHierarchy.
+    OXLEN_DECLARE_OBJECT_SERIALIZE()
 
 protected:
     ~Component() override = default;

@@ -7,10 +7,16 @@
 #include "Runtime/BaseClasses/GameObjectLogSource.h"
 #include "Runtime/BaseClasses/GameObjectManager.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
+#include "Runtime/Serialize/TransferConstantString.h"
+#include "Runtime/Serialize/TransferObject.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Utilities/FormatString.h"
 
 using Oxlen::Component;
@@ -31,9 +37,19 @@ profiling::Marker s_DeactivateMarker(profiling::kProfilerCategoryScripts, "GameO
 profiling::Marker s_ActivateAwakeRecursivelyMarker(profiling::kProfilerCategoryLoading,
                                                    "GameObject.ActivateAwakeRecursively", 0);
 
+// The component array's own marks besides the strong reference.
+constexpr TransferMetaFlags kComponentArrayFlags = TransferMetaFlags(0x10000000) | kMetaStrongReference | kMetaInternal;
+
 void LogGameObjectError(const char* message, int32_t instanceID)
 {
     DebugStringToFile(message, kGameObjectLogSource, __LINE__, -1, kLogModeError, instanceID);
+}
+
+const GameObject* ParentGameObject(const GameObject& gameObject)
+{
+    const Transform* transform = gameObject.GetTransform();
+    const Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
 }
 } // namespace
 
@@ -111,14 +127,41 @@ bool GameObject::IsActive() const
 {
     if (m_IsActiveCached != -1)
         return m_IsActiveCached != 0;
-    // A persistent game object (an asset) is never active.
-    m_IsActiveCached = m_IsActive && !IsPersistent();
+    // Up the parent chain until an answer is known, then down again storing it: iterating, since
+    // deep hierarchies would overflow the stack. A persistent game object (an asset) is never active.
+    dynamic_array<const GameObject*> unknown(kMemTempAlloc);
+    const GameObject* current = this;
+    bool active;
+    for (;;)
+    {
+        if (current->m_IsActiveCached != -1)
+        {
+            active = current->m_IsActiveCached != 0;
+            break;
+        }
+        const GameObject* parent = ParentGameObject(*current);
+        if (!current->m_IsActive || current->IsPersistent() || parent == nullptr)
+        {
+            active = current->m_IsActive && !current->IsPersistent();
+            current->m_IsActiveCached = active;
+            break;
+        }
+        unknown.push_back(current);
+        current = parent;
+    }
+    for (const GameObject* gameObject : unknown)
+        gameObject->m_IsActiveCached = active;
     return m_IsActiveCached != 0;
 }
 
 bool GameObject::IsActiveIgnoreImplicitPrefab() const
 {
-    return m_IsActive;
+    for (const GameObject* current = this; current != nullptr; current = ParentGameObject(*current))
+    {
+        if (!current->m_IsActive)
+            return false;
+    }
+    return true;
 }
 
 void GameObject::ReportActivationInProgress() const
@@ -168,7 +211,20 @@ void GameObject::SetSelfActive(bool active)
 
 void GameObject::MarkActiveRecursively(bool active)
 {
-    m_IsActive = active;
+    dynamic_array<GameObject*> pending(kMemTempAlloc);
+    pending.push_back(this);
+    while (!pending.empty())
+    {
+        GameObject* gameObject = pending.back();
+        pending.pop_back();
+        gameObject->m_IsActive = active;
+        Transform* transform = gameObject->GetTransform();
+        for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+        {
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                pending.push_back(child);
+        }
+    }
 }
 
 void GameObject::SetActiveRecursivelyDeprecated(bool active)
@@ -188,39 +244,72 @@ void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
 
 void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue)
 {
-    if (IsInActivationStep())
+    // Children before their parent, with an explicit stack: recursing would overflow on deep
+    // hierarchies. Each frame is a game object whose children are being walked.
+    struct Frame
     {
-        ReportActivationInProgress();
-        return;
-    }
-    const int8_t previous = m_IsActiveCached;
-    m_IsActiveCached = -1;
-    const bool active = IsActive();
-    const bool changed = previous == -1 || (previous != 0) != active;
-    SetActivationStep(active ? kActivationCollecting : kDeactivationCollecting);
-    if (changed)
+        GameObject* gameObject;
+        int nextChild;
+        bool active;
+        bool changed;
+    };
+    dynamic_array<Frame> walk(kMemTempAlloc);
+    GameObject* next = this;
+    for (;;)
     {
-        SetActivationStep(active ? kActivationAwaking : kDeactivationRunning);
-        // A component may add or remove components meanwhile: the count is read each time.
-        for (size_t i = 0; i < m_Component.size(); ++i)
+        if (next != nullptr)
         {
-            Component* component = m_Component[i].GetComponentPtr();
-            if (component == nullptr)
-                continue;
-            if (active)
-            {
-                component->SetGameObjectInternal(this);
-                queue.Add(*component);
-            }
+            if (next->IsInActivationStep())
+                next->ReportActivationInProgress();
             else
-                component->Deactivate(operation);
+            {
+                const int8_t previous = next->m_IsActiveCached;
+                next->m_IsActiveCached = -1;
+                const bool active = next->IsActive();
+                next->SetActivationStep(active ? kActivationCollecting : kDeactivationCollecting);
+                walk.push_back(Frame{next, 0, active, previous == -1 || (previous != 0) != active});
+            }
+            next = nullptr;
         }
-        if (active)
-            UpdateActiveGONode();
-        else
-            m_ActiveGONode.RemoveFromList();
+        if (walk.empty())
+            return;
+        Frame& frame = walk.back();
+        // The children may change meanwhile: the count is read each time.
+        const Transform* transform = frame.gameObject->GetTransform();
+        if (transform != nullptr && frame.nextChild < transform->GetChildrenCount())
+        {
+            next = transform->GetChild(frame.nextChild++).GetGameObjectPtr();
+            continue;
+        }
+        const Frame done = frame;
+        walk.pop_back();
+        if (done.changed)
+            done.gameObject->ActivateOrDeactivateComponents(done.active, operation, queue);
+        done.gameObject->SetActivationStep(kActivationIdle);
     }
-    SetActivationStep(kActivationIdle);
+}
+
+void GameObject::ActivateOrDeactivateComponents(bool active, DeactivateOperation operation, AwakeFromLoadQueue& queue)
+{
+    SetActivationStep(active ? kActivationAwaking : kDeactivationRunning);
+    // A component may add or remove components meanwhile: the count is read each time.
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        Component* component = m_Component[i].GetComponentPtr();
+        if (component == nullptr)
+            continue;
+        if (active)
+        {
+            component->SetGameObjectInternal(this);
+            queue.Add(*component);
+        }
+        else
+            component->Deactivate(operation);
+    }
+    if (active)
+        UpdateActiveGONode();
+    else
+        m_ActiveGONode.RemoveFromList();
 }
 
 void GameObject::TransformParentHasChanged()
@@ -247,6 +336,30 @@ void GameObject::AddComponentInternal(GameObject& gameObject, Component& compone
 {
     gameObject.m_Component.push_back(ComponentPair::FromComponent(&component));
     component.SetGameObjectInternal(&gameObject);
+}
+
+void GameObject::AddFirstTransformComponentInternal(Transform* transform)
+{
+    m_Component.insert(m_Component.begin(), ComponentPair::FromComponent(transform));
+    FinalizeAddComponentInternal(transform);
+}
+
+void GameObject::ReplaceTransformComponentInternal(Transform* newTransform)
+{
+    Transform* old = GetTransform();
+    if (old == nullptr || newTransform == nullptr || newTransform == old)
+        return;
+    if (!old->HasHierarchy())
+        old->RebuildTransformHierarchy();
+    newTransform->TakeOverHierarchyPlace(*old);
+    m_Component[0].SetComponentPtr(newTransform);
+    old->SetGameObjectInternal(nullptr);
+    newTransform->ApplyRuntimeToSerializedData();
+    FinalizeAddComponentInternal(newTransform);
+    DestroySingleObject(old);
+    newTransform->RegisterChangeSystemInterests();
+    gTransformHierarchyChangeDispatch->DispatchSelfOnly(newTransform->GetTransformAccess(),
+                                                        TransformHierarchyChangeDispatch::kHierarchyInterestReplacement);
 }
 
 void GameObject::RemoveComponentAtIndex(int index)
@@ -313,6 +426,13 @@ Component* GameObject::QueryComponentByExactType(const Oxlen::Type* type) const
             return pair.GetComponentPtr();
     }
     return nullptr;
+}
+
+Transform* GameObject::GetTransform() const
+{
+    if (m_Component.empty() || !RTTI::IsDerivedFromTypeIndex(m_Component[0].typeIndex, *TypeOf<Transform>()))
+        return nullptr;
+    return static_cast<Transform*>(m_Component[0].GetComponentPtr());
 }
 
 int GameObject::GetComponentIndex(const Component* component) const
@@ -439,3 +559,59 @@ void GameObject::UpdateActiveGONode()
     else
         manager.m_ActiveNodes.push_back(m_ActiveGONode);
 }
+
+template <class TransferFunction>
+void GameObject::ComponentPair::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(component, "component");
+    if (transfer.IsReading())
+        typeIndex = component != nullptr ? component->GetType()->GetRuntimeTypeIndex() : 0;
+}
+
+void GameObject::RemoveUnresolvedComponents()
+{
+    const size_t count = m_Component.size();
+    for (size_t i = count; i-- > 0;)
+    {
+        if (m_Component[i].GetComponentPtr() == nullptr)
+            m_Component.erase(m_Component.begin() + i);
+    }
+    if (m_Component.size() != count)
+        DebugStringToFile("GameObject contains a component type that is not recognized", kGameObjectLogSource, __LINE__,
+                          -1, kLogModeWarning);
+}
+
+template <class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(6);
+    if (!transfer.HasFlag(kTransferSkipHierarchy))
+    {
+        if (transfer.IsVersionSmallerOrEqual(4))
+        {
+            // Pairs of a class id, which is not needed, and the component.
+            dynamic_array<std::pair<int32_t, ImmediatePtr<Component>>> pairs(kMemTempAlloc);
+            transfer.Transfer(pairs, "m_Component", kComponentArrayFlags);
+            for (const auto& pair : pairs)
+            {
+                if (pair.second != nullptr)
+                    m_Component.push_back(ComponentPair::FromComponent(pair.second));
+            }
+        }
+        else
+        {
+            transfer.Transfer(m_Component, "m_Component", kComponentArrayFlags);
+        }
+        transfer.Align();
+        RemoveUnresolvedComponents();
+    }
+    transfer.Transfer(m_Layer, "m_Layer");
+    TransferConstantString(m_Name, "m_Name", kMetaNone, GetMemoryLabel(), transfer);
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    if (!m_Name.empty())
+        profiler_set_object_name(GetInstanceID(), m_Name.c_str());
+}
+
+OXLEN_IMPLEMENT_OBJECT_SERIALIZE(GameObject)

@@ -15,6 +15,7 @@
 
 class AwakeFromLoadQueue;
 class MessageIdentifier;
+class Transform;
 struct MessageData;
 namespace Oxlen
 {
@@ -39,6 +40,9 @@ public:
         ImmediatePtr<Oxlen::Component> component;
 
         static ComponentPair FromComponent(Oxlen::Component* component);
+        // "component"; reading recomputes typeIndex (0 without a component).
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer);
         Oxlen::Component* GetComponentPtr() const { return component; }
         void SetComponentPtr(Oxlen::Component* newComponent);
     };
@@ -72,21 +76,28 @@ public:
     // The game object's and every component's.
     void SetHideFlags(HideFlags flags) override;
 
-    // Active in the hierarchy (cached): self-active and not persistent.
+    // Active in the hierarchy (cached): self-active, not persistent, and every parent game object
+    // active.
     bool IsActive() const;
+    // Every game object on the parent chain self-active, without the cache and the persistent bit.
     bool IsActiveIgnoreImplicitPrefab() const;
     bool IsSelfActive() const { return m_IsActive; }
     // Refused (with an error) while the game object is being destroyed or is in an activation step.
     void Activate();
     void Deactivate(DeactivateOperation operation);
     void SetSelfActive(bool active);
+    // The self-active flag of every descendant (through the transform's children) and its own.
     void MarkActiveRecursively(bool active);
     void SetActiveRecursivelyDeprecated(bool active);
-    // Recomputes whether the game object is active; when that changed, its components are queued
-    // for AwakeFromLoad (kActivateAwakeFromLoad), awakened after the walk, or deactivated now.
+    // Recomputes whether the game object and its descendants are active, children first; where
+    // that changed, the components are queued for AwakeFromLoad (kActivateAwakeFromLoad), awakened
+    // after the walk, or deactivated now.
     void ActivateAwakeRecursively(DeactivateOperation operation);
+    // Re-evaluates the subtree after reparenting, unless nobody asked whether it is active yet.
     void TransformParentHasChanged();
     bool IsDestroying() const { return (m_ActivationState & kActivationDestroying) != 0; }
+    // Activating or deactivating: its children are walked or its components processed.
+    bool IsInActivationStep() const { return (m_ActivationState & kActivationStepMask) != 0; }
 
     // Appends the component, attaches it, gives it the game object's hide flags, updates the message
     // mask and awakens it (kActivateAwakeFromLoad on an active game object, else plain).
@@ -94,6 +105,12 @@ public:
     void FinalizeAddComponentInternal(Oxlen::Component* component);
     // Only appends and attaches.
     static void AddComponentInternal(GameObject& gameObject, Oxlen::Component& component);
+    // The transform goes first, where every transform query looks; then as FinalizeAddComponentInternal.
+    void AddFirstTransformComponentInternal(Transform* transform);
+    // Another transform class takes the place of the current transform (first component): its
+    // parent, sibling position, children, slot and values; the old transform is destroyed. The
+    // caller then calls ResetReplacement on the new one.
+    void ReplaceTransformComponentInternal(Transform* newTransform);
     // Detaches the component, closes the gap and tells the remaining components
     // (kDidRemoveComponent with the component).
     void RemoveComponentAtIndex(int index);
@@ -109,6 +126,9 @@ public:
     // -1 when absent.
     int GetComponentIndex(const Oxlen::Component* component) const;
     Oxlen::Component* GetComponentPtrAtIndex(int index) const { return m_Component[index].GetComponentPtr(); }
+    uint32_t GetComponentTypeIndexAtIndex(int index) const { return m_Component[index].typeIndex; }
+    // The first component when it is a transform (it always is when there is one); null otherwise.
+    Transform* GetTransform() const;
     int GetComponentCount() const { return int(m_Component.size()); }
 
     int GetLayer() const { return int(m_Layer); }
@@ -137,10 +157,9 @@ public:
     // Into the list of its tag when active, out of every list otherwise.
     void UpdateActiveGONode();
 
-    // "m_Component", "m_Layer", "m_Name", "m_Tag", "m_IsActive" (version 6); defined with the
-    // serialization visitors.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    // "m_Component" (left out under kTransferSkipHierarchy), "m_Layer", "m_Name", "m_Tag",
+    // "m_IsActive" (version 6). Components that did not resolve are dropped, with a warning.
+    OXLEN_DECLARE_OBJECT_SERIALIZE()
 
 protected:
     ~GameObject() override = default;
@@ -149,11 +168,13 @@ private:
     static constexpr uint32_t kActivationStepMask =
         kActivationCollecting | kActivationAwaking | kDeactivationCollecting | kDeactivationRunning;
 
-    bool IsInActivationStep() const { return (m_ActivationState & kActivationStepMask) != 0; }
     void ReportActivationInProgress() const;
     // The step, keeping the destruction mark.
     void SetActivationStep(uint32_t step) { m_ActivationState = (m_ActivationState & kActivationDestroying) | step; }
     void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
+    void RemoveUnresolvedComponents();
+    // The components of a game object whose activity changed: queued to awaken or deactivated.
+    void ActivateOrDeactivateComponents(bool active, DeactivateOperation operation, AwakeFromLoadQueue& queue);
 
     Container m_Component;
     uint32_t m_Layer;

@@ -4,6 +4,8 @@
 
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Serialize/TransferConstantString.h"
+#include "Runtime/Serialize/TransferObject.h"
 
 OXLEN_IMPLEMENT_OBJECT(NamedObject, 130);
 
@@ -19,3 +21,12 @@ void NamedObject::SetName(const char* name)
     m_Name.assign(name, GetMemoryLabel());
     profiler_set_object_name(GetInstanceID(), GetName());
 }
+
+template <class TransferFunction>
+void NamedObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferConstantString(m_Name, "m_Name", kMetaOmittable | kMetaInternal, GetMemoryLabel(), transfer);
+}
+
+OXLEN_IMPLEMENT_OBJECT_SERIALIZE(NamedObject)

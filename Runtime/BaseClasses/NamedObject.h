@@ -15,9 +15,8 @@ public:
     // name changes nothing.
     void SetName(const char* name) override;
 
-    // "m_Name"; defined with the serialization visitors.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    // "m_Name".
+    OXLEN_DECLARE_OBJECT_SERIALIZE()
 
 protected:
     ~NamedObject() override = default;

@@ -107,7 +107,12 @@ public:
     virtual size_t GetMetaData(GrowableBuffer&) { return 0; }
     virtual void SetCachedScriptingObject(ScriptingObjectPtr wrapper);
     virtual bool GetNeedsPerObjectTypeTree() const { return false; }
-    // Object has no serialized fields.
+    // Object has no serialized fields. A class with fields declares its own Transfer and these
+    // operations with OXLEN_DECLARE_OBJECT_SERIALIZE.
+    template <class TransferFunction>
+    void Transfer(TransferFunction&)
+    {
+    }
     virtual void VirtualRedirectTransfer(StreamedBinaryWrite&) {}
     virtual void VirtualRedirectTransfer(StreamedBinaryRead&) {}
     virtual void VirtualRedirectTransfer(RemapPPtrTransfer&) {}
@@ -180,6 +185,17 @@ public:                                                                         
     {                                                                                                                  \
         return TypeOf<ClassName>();                                                                                    \
     }
+
+// Declares the class's Transfer, the one description of its serialized fields in order, and the
+// VirtualRedirectTransfer operations that run it; OXLEN_IMPLEMENT_OBJECT_SERIALIZE
+// (Runtime/Serialize/TransferObject.h) defines them in the class's source file.
+#define OXLEN_DECLARE_OBJECT_SERIALIZE()                                                                               \
+public:                                                                                                                \
+    template <class TransferFunction>                                                                                  \
+    void Transfer(TransferFunction& transfer);                                                                         \
+    using Super::VirtualRedirectTransfer;                                                                              \
+    void VirtualRedirectTransfer(StreamedBinaryWrite& transfer) override;                                              \
+    void VirtualRedirectTransfer(StreamedBinaryRead& transfer) override;
 
 inline bool IsEditorOnlyObject(const Object& object)
 {

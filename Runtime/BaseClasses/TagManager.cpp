@@ -1,9 +1,12 @@
 #include "Runtime/BaseClasses/TagManager.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferObject.h"
 
 OXLEN_IMPLEMENT_OBJECT(TagManager, 78);
 
@@ -234,6 +237,78 @@ void TagManager::AddDefaultLayerIfNeeded()
     m_SortingLayers.insert(m_SortingLayers.begin(), DefaultSortingLayer());
     m_DefaultSortingLayerIndex = 0;
 }
+
+dynamic_array<core::string> TagManager::GetProjectTagsForWriting(bool skipEmpty) const
+{
+    dynamic_array<core::string> tags(kMemTempAlloc);
+    const auto end = m_Maps->tagToString.upper_bound(kLastWrittenProjectTag);
+    for (auto it = m_Maps->tagToString.lower_bound(kFirstProjectTag); it != end; ++it)
+    {
+        if (!skipEmpty || !it->second.empty())
+            tags.push_back(core::string(it->second, kMemTempAlloc));
+    }
+    return tags;
+}
+
+void TagManager::RegisterProjectTags(const dynamic_array<core::string>& tags)
+{
+    for (size_t i = 0; i < tags.size(); ++i)
+        RegisterTag(kFirstProjectTag + unsigned(i), tags[i]);
+}
+
+void TagManager::RegisterUserLayers(const dynamic_array<core::string>& layers)
+{
+    constexpr unsigned kFirstFreeLayer = 3;
+    constexpr unsigned kFirstUserLayer = 6;
+    if (layers.size() > kFirstFreeLayer)
+        RegisterLayer(kFirstFreeLayer, layers[kFirstFreeLayer]);
+    const size_t end = std::min<size_t>(layers.size(), kLayerCount);
+    for (size_t layer = kFirstUserLayer; layer < end; ++layer)
+        RegisterLayer(unsigned(layer), layers[layer]);
+}
+
+template <class TransferFunction>
+void SortingLayerEntry::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(name, "name");
+    transfer.Align();
+    transfer.Transfer(uniqueID, "uniqueID");
+    transfer.Align();
+}
+
+template <class TransferFunction>
+void TagManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    if (transfer.IsReading())
+        RegisterDefaultTagsAndLayerMasks();
+
+    dynamic_array<core::string> tags(kMemTempAlloc);
+    if (transfer.IsWriting())
+        tags = GetProjectTagsForWriting(transfer.HasFlag(kTransferFileLocalIds));
+    transfer.Transfer(tags, "tags");
+    if (transfer.IsReading())
+        RegisterProjectTags(tags);
+
+    // The current names are where a reader that finds no "layers" starts from.
+    dynamic_array<core::string> layers(kMemTempAlloc);
+    for (const core::string& name : m_LayerNames)
+        layers.push_back(core::string(name, kMemTempAlloc));
+    transfer.Transfer(layers, "layers");
+    if (transfer.IsReading())
+        RegisterUserLayers(layers);
+
+    transfer.Transfer(m_SortingLayers, "m_SortingLayers");
+    transfer.Align();
+    if (transfer.IsReading())
+    {
+        AddDefaultLayerIfNeeded();
+        m_DefaultSortingLayerIndex = FindSortingLayer(0u);
+    }
+}
+
+OXLEN_IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 
 TagManager* GetTagManager()
 {

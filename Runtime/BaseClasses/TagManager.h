@@ -18,6 +18,10 @@ struct SortingLayerEntry
 {
     core::string name;
     uint32_t uniqueID;
+
+    // "name", then "uniqueID", each aligned.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 };
 
 class TagManager final : public GlobalGameManager
@@ -67,9 +71,9 @@ public:
     // Puts "Default" in front when no entry has unique id 0.
     void AddDefaultLayerIfNeeded();
 
-    // "tags", "layers" and "m_SortingLayers" (version 2); defined with the serialization visitors.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    // "tags", "layers" and "m_SortingLayers" (version 2). Reading starts from the built-in state and
+    // registers what the data adds.
+    OXLEN_DECLARE_OBJECT_SERIALIZE()
 
 protected:
     ~TagManager() override;
@@ -95,6 +99,11 @@ private:
     core::string MakeString(const core::string& text) const;
     SortingLayerEntry DefaultSortingLayer() const;
     void LogAlreadyRegistered(const char* what, const core::string& name) const;
+    // The names written under "tags": those of tags kFirstProjectTag to kLastWrittenProjectTag.
+    dynamic_array<core::string> GetProjectTagsForWriting(bool skipEmpty) const;
+    void RegisterProjectTags(const dynamic_array<core::string>& tags);
+    // Only the names the built-in state leaves free: layer 3 and layers 6 to 31.
+    void RegisterUserLayers(const dynamic_array<core::string>& layers);
 
     Maps* m_Maps;
     MemLabelId m_LayerRoot;

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Serialize/TransferObject.h"
 
 OXLEN_IMPLEMENT_OBJECT(Behaviour, 8);
 
@@ -58,3 +59,13 @@ bool Behaviour::IsGameObjectActive() const
     const GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr && gameObject->IsActive();
 }
+
+template <class TransferFunction>
+void Behaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", kMetaByteIsBoolean | kMetaInternal);
+    transfer.Align();
+}
+
+OXLEN_IMPLEMENT_OBJECT_SERIALIZE(Behaviour)

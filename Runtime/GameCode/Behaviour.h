@@ -42,9 +42,8 @@ public:
     // active and the behaviour enabled. The flag is set before the managers are told.
     void UpdateEnabledState(bool active);
 
-    // "m_Enabled" after the component's fields, aligned; defined with the serialization visitors.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    // "m_Enabled" after the component's fields, aligned.
+    OXLEN_DECLARE_OBJECT_SERIALIZE()
 
 protected:
     ~Behaviour() override = default;

@@ -1,8 +1,10 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/Marker.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformPermanentInterests.h"
 #include "Runtime/Utilities/FormatString.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -93,6 +95,18 @@ TransformChangeSystemHandle TransformChangeDispatch::RegisterPermanentInterestSy
         return handle;
     m_PermanentInterestSystems |= SystemBit(handle);
     m_PermanentInterestsByType->Add(type, SystemBit(handle));
+    // The object's own class: an abstract `type` has no entry of its own.
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    Object::FindObjectsOfType(type, objects, false);
+    for (Object* object : objects)
+    {
+        if (!object->IsDerivedFrom<Oxlen::Component>())
+            continue;
+        const GameObject* gameObject = static_cast<Oxlen::Component*>(object)->GetGameObjectPtr();
+        const Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+        if (transform != nullptr && transform->HasHierarchy())
+            AddPermanentInterests(transform->GetTransformAccess(), object->GetType());
+    }
     return handle;
 }
 
@@ -192,6 +206,33 @@ void TransformChangeDispatch::AddPermanentInterests(TransformAccess access, cons
         return;
     access.hierarchy->systemInterested[access.index] |= systems;
     access.hierarchy->combinedSystemInterest |= systems;
+}
+
+void TransformChangeDispatch::RecalculatePermanentInterests(TransformAccess access)
+{
+    TransformHierarchy& hierarchy = *access.hierarchy;
+    const Transform* transform = hierarchy.transforms[access.index];
+    const uint64_t permanent =
+        transform != nullptr ? m_PermanentInterestsByType->CollectForTransform(*transform) : 0;
+    const uint64_t interest = (hierarchy.systemInterested[access.index] & ~m_PermanentInterestSystems) | permanent;
+    // Published for the job threads that read the interests of the slots they scan.
+    std::atomic_ref<uint64_t>(hierarchy.systemInterested[access.index]).store(interest, std::memory_order_release);
+    hierarchy.systemChanged[access.index] &= interest;
+    hierarchy.combinedSystemInterest |= interest;
+}
+
+void TransformChangeDispatch::RemovePermanentInterests(TransformAccess access, const Oxlen::Type* type)
+{
+    uint64_t systems;
+    if (m_PermanentInterestsByType->Find(type, systems))
+        RecalculatePermanentInterests(access);
+}
+
+bool TransformChangeDispatch::ValidateInterests(TransformAccessReadOnly access) const
+{
+    const Transform* transform = access.hierarchy->transforms[access.index];
+    const uint64_t expected = transform != nullptr ? m_PermanentInterestsByType->CollectForTransform(*transform) : 0;
+    return (access.hierarchy->systemInterested[access.index] & m_PermanentInterestSystems) == expected;
 }
 
 TransformChangeDispatch::TransformHierarchyInfo& TransformChangeDispatch::QueueHierarchy(TransformHierarchy& hierarchy,

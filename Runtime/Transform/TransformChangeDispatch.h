@@ -90,8 +90,8 @@ public:
     // The lowest free handle, or -1 with a logged error when all 64 are in use.
     TransformChangeSystemHandle RegisterSystem(const char* name, InterestType interest);
     // Registers, then makes the system permanently interested in the transforms of objects of
-    // `type` and of its non-abstract derived classes. Transforms that already exist receive the
-    // interest when their permanent interests are next computed.
+    // `type` and of its non-abstract derived classes; the transforms of such objects that exist
+    // already (with storage) receive the interest at once.
     TransformChangeSystemHandle RegisterPermanentInterestSystem(const char* name, const Oxlen::Type* type,
                                                                 InterestType interest);
     // Frees the handle and sets it to -1; a handle of no registered system is left alone. The
@@ -117,6 +117,13 @@ public:
     bool GetSystemInterested(TransformAccessReadOnly access, TransformChangeSystemHandle handle) const;
     // ORs the permanent interests of `type` into the transform's interests; changes stay as they are.
     void AddPermanentInterests(TransformAccess access, const Oxlen::Type* type);
+    // Recomputes the transform's permanent interests from its class and its game object's
+    // components, keeping its other interests; changes of systems no longer interested are dropped.
+    void RecalculatePermanentInterests(TransformAccess access);
+    // Recomputes when `type` has permanent interests (a component of it was removed).
+    void RemovePermanentInterests(TransformAccess access, const Oxlen::Type* type);
+    // Whether the transform holds exactly the permanent interests its class and components give it.
+    bool ValidateInterests(TransformAccessReadOnly access) const;
 
     // Queues the hierarchy with its combined changes, unless they are only the has-changed flag's.
     void QueueTransformChangeIfHasChanged(TransformHierarchy& hierarchy);

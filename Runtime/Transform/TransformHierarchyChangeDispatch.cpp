@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/ScratchArray.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformPermanentInterests.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -130,6 +131,22 @@ void TransformHierarchyChangeDispatch::AddPermanentInterests(TransformAccess acc
     uint64_t systems;
     if (m_PermanentInterestsByType->Find(type, systems))
         access.hierarchy->hierarchySystemInterested[access.index] |= static_cast<uint32_t>(systems);
+}
+
+void TransformHierarchyChangeDispatch::RecalculatePermanentInterests(TransformAccess access)
+{
+    const Transform* transform = access.hierarchy->transforms[access.index];
+    const uint32_t permanent =
+        transform != nullptr ? static_cast<uint32_t>(m_PermanentInterestsByType->CollectForTransform(*transform)) : 0;
+    uint32_t& mask = access.hierarchy->hierarchySystemInterested[access.index];
+    mask = (mask & ~m_PermanentInterestSystems) | permanent;
+}
+
+void TransformHierarchyChangeDispatch::RemovePermanentInterests(TransformAccess access, const Oxlen::Type* type)
+{
+    uint64_t systems;
+    if (m_PermanentInterestsByType->Find(type, systems))
+        RecalculatePermanentInterests(access);
 }
 
 void TransformHierarchyChangeDispatch::Dispatch(const TransformAccess* candidates, uint32_t count,

@@ -61,6 +61,11 @@ public:
     bool GetSystemInterested(TransformAccessReadOnly access, TransformHierarchyChangeSystemHandle handle) const;
     // ORs the permanent interests of `type` into the transform's interests.
     void AddPermanentInterests(TransformAccess access, const Oxlen::Type* type);
+    // Recomputes the transform's permanent interests from its class and its game object's
+    // components, keeping its other interests.
+    void RecalculatePermanentInterests(TransformAccess access);
+    // Recomputes when `type` has permanent interests (a component of it was removed).
+    void RemovePermanentInterests(TransformAccess access, const Oxlen::Type* type);
 
     // The candidates: the transform; the transform and its parents up to the root; the transform
     // and its subtree in depth-first order. A handle without a slot has none.

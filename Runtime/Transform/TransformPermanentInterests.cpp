@@ -1,6 +1,8 @@
 #include "Runtime/Transform/TransformPermanentInterests.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/Type.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 TransformPermanentInterests::TransformPermanentInterests() : m_SystemsByType(kMemHashMap) {}
@@ -26,4 +28,26 @@ bool TransformPermanentInterests::Find(const Oxlen::Type* type, uint64_t& system
         return false;
     systems = found->second;
     return true;
+}
+
+uint64_t TransformPermanentInterests::FindByTypeIndex(uint32_t typeIndex) const
+{
+    const auto found = m_SystemsByType.find(typeIndex);
+    return found != m_SystemsByType.end() ? found->second : 0;
+}
+
+uint64_t TransformPermanentInterests::CollectForTransform(const Transform& transform) const
+{
+    uint64_t systems = FindByTypeIndex(transform.GetRuntimeTypeIndex());
+    const GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return systems;
+    const RTTI& transformType = *TypeOf<Transform>();
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const uint32_t typeIndex = gameObject->GetComponentTypeIndexAtIndex(i);
+        if (!RTTI::IsDerivedFromTypeIndex(typeIndex, transformType))
+            systems |= FindByTypeIndex(typeIndex);
+    }
+    return systems;
 }

@@ -10,6 +10,7 @@ namespace Oxlen
 {
 class Type;
 }
+class Transform;
 
 class TransformPermanentInterests
 {
@@ -22,7 +23,12 @@ public:
     void Remove(uint64_t systems);
     // False when the class has no entry.
     bool Find(const Oxlen::Type* type, uint64_t& systems) const;
+    // The permanent interests a transform should have: those of its own class and of every other
+    // component class on its game object (other transform classes do not count).
+    uint64_t CollectForTransform(const Transform& transform) const;
 
 private:
+    uint64_t FindByTypeIndex(uint32_t typeIndex) const;
+
     core::hash_map<uint32_t, uint64_t> m_SystemsByType;
 };

@@ -33,6 +33,39 @@ constexpr size_t CommonStringsLength()
 }
 static_assert(CommonStringsLength() == kStringBufferSize, "the buffer holds the common strings and an empty one");
 
+constexpr bool SameText(const char* a, const char* b)
+{
+    for (; *a == *b; ++a, ++b)
+    {
+        if (*a == '\0')
+            return true;
+    }
+    return false;
+}
+
+// The offset of the common string equal to `text`, or kStringBufferSize.
+constexpr size_t CommonStringOffset(const char* text)
+{
+    size_t offset = 0;
+#define OXLEN_COMMON_STRING(name)                                                                                      \
+    if (SameText(name, text))                                                                                          \
+        return offset;                                                                                                 \
+    offset += sizeof(name);
+#include "Runtime/Utilities/CommonStrings.def"
+#undef OXLEN_COMMON_STRING
+    return kStringBufferSize;
+}
+
+constexpr bool IsLiteral(const char* literal, const char* text)
+{
+    return literal - Oxlen::CommonString::BufferBegin == ptrdiff_t(CommonStringOffset(text));
+}
+static_assert(IsLiteral(Oxlen::CommonString::gLiteral_int, "int") &&
+                  IsLiteral(Oxlen::CommonString::gLiteral_SInt32, "SInt32") &&
+                  IsLiteral(Oxlen::CommonString::gLiteral_UInt32, "UInt32") &&
+                  IsLiteral(Oxlen::CommonString::gLiteral_unsigned_int, "unsigned int"),
+              "the named entries sit at their strings");
+
 CommonStringTable* s_CommonStringTable = nullptr;
 
 // Before the order-0 statics, whose constructors may already name common strings.

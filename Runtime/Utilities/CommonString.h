@@ -18,9 +18,19 @@ namespace CommonString
 constexpr size_t kStringBufferSize = 1170;
 extern const char gStringBuffer[kStringBufferSize];
 
+constexpr const char* BufferBegin = gStringBuffer;
+constexpr const char* BufferEnd = gStringBuffer + kStringBufferSize;
+
+// Entries that code names directly; the offsets are checked against the list where the buffer is
+// built.
+constexpr const char* gLiteral_int = gStringBuffer + 222;
+constexpr const char* gLiteral_SInt32 = gStringBuffer + 807;
+constexpr const char* gLiteral_UInt32 = gStringBuffer + 914;
+constexpr const char* gLiteral_unsigned_int = gStringBuffer + 934;
+
 inline bool IsInBuffer(const char* text)
 {
-    return text >= gStringBuffer && text < gStringBuffer + kStringBufferSize;
+    return text >= BufferBegin && text < BufferEnd;
 }
 } // namespace CommonString
 } // namespace Oxlen

@@ -125,6 +125,7 @@ static_assert(ParseVersion(OXLEN_BUILD_VERSION).expected == nullptr, "The build'
 } // namespace
 
 constinit const OxlenVersion OxlenVersion::kCurrentVersion(ParseVersion(OXLEN_BUILD_VERSION).fields);
+constinit const char OxlenVersion::kCurrentVersionString[] = OXLEN_BUILD_VERSION;
 
 OxlenVersion::OxlenVersion(const char* text)
 {

@@ -48,6 +48,8 @@ public:
 
     // The running engine's version, from the build's version string.
     static const OxlenVersion kCurrentVersion;
+    // The build's version string as configured (OXLEN_BUILD_VERSION).
+    static const char kCurrentVersionString[];
 
 private:
     Fields m_Fields;

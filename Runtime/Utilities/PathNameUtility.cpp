@@ -233,6 +233,13 @@ bool HasPathComponent(view path, view component)
     return false;
 }
 
+bool StaysInsideFolder(view path)
+{
+    core::string converted(path, kMemTempAlloc);
+    ConvertSeparatorsToOxlen(converted);
+    return (converted.empty() || converted[0] != '/') && !HasPathComponent(converted, "..");
+}
+
 bool StartsWithPath(view path, view prefix)
 {
     const size_t p = prefix.size() - (!prefix.empty() && prefix.back() == '/' ? 1 : 0);

@@ -43,6 +43,9 @@ void FindSeparatedPathComponentRefs(const char* text, size_t length, char separa
 
 // True when one of the "/"-separated components equals `component`, ignoring ASCII case.
 bool HasPathComponent(core::string_ref path, core::string_ref component);
+// True when the path, joined to a folder, names something inside it: it is not absolute and has no
+// ".." component (a backslash counts as a separator).
+bool StaysInsideFolder(core::string_ref path);
 // True when `prefix` names the path itself or a directory above it, ignoring ASCII case and one
 // trailing "/" on either side; a backslash in the prefix matches a "/" in the path. An empty or
 // "/" prefix matches every path.

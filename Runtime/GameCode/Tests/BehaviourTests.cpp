@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/Tests/GameCodeTestSupport.h"
+#include "Runtime/Serialize/Tests/StreamTestSupport.h"
 
 namespace
 {
@@ -144,5 +145,20 @@ TEST_F(BehaviourTest, ABehaviourDestroyedInTwoStepsLeavesItsManagersInTheFirst)
              &GetBehaviourManager(), &GetFixedBehaviourManager(), &GetLateBehaviourManager()})
         EXPECT_EQ(RunPass(*manager).size(), 1u);
     delete_object_internal_step2(doomed);
+}
+
+TEST_F(BehaviourTest, ItsStreamIsTheComponentsThenTheEnabledByteAligned)
+{
+    GameObject* gameObject = MakeGameObject("Holder", false);
+    TestBehaviour* behaviour = AddTestBehaviour(*gameObject, "behaviour", 0, TestBehaviour::kJoinsUpdate, false);
+    const Bytes expected =
+        StreamBytes().Int32(uint32_t(gameObject->GetInstanceID())).Int64(0).Int8(0).Zeros(3).Take();
+    EXPECT_EQ(WriteObject(*behaviour), expected);
+
+    TestBehaviour* copy = Make<TestBehaviour>();
+    const Bytes enabled = StreamBytes().Int32(0).Int64(0).Int8(1).Zeros(3).Take();
+    copy->SetEnabled(false);
+    EXPECT_EQ(ReadObject(*copy, enabled).end, enabled.size());
+    EXPECT_TRUE(copy->GetEnabled());
 }
 } // namespace

@@ -5,9 +5,12 @@
 #include <thread>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Transform/TransformInternal.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -16,6 +19,50 @@ OXLEN_IMPLEMENT_OBJECT(TransformTestComponent, 91001);
 OXLEN_IMPLEMENT_OBJECT(TransformTestCollider, 91002);
 OXLEN_IMPLEMENT_OBJECT(TransformTestBoxCollider, 91003);
 OXLEN_IMPLEMENT_OBJECT(TransformTestLight, 91004);
+OXLEN_IMPLEMENT_OBJECT(TransformMessageListener, 91005);
+OXLEN_IMPLEMENT_OBJECT(TransformTestReplacement, 91006);
+OXLEN_IMPLEMENT_OBJECT(TransformTestAbstractComponent, 91007);
+OXLEN_IMPLEMENT_OBJECT(TransformTestRenderer, 91008);
+
+namespace
+{
+void RecordTransformMessage(void* receiver, int messageID, MessageData&)
+{
+    TransformMessageListener& listener = *static_cast<TransformMessageListener*>(static_cast<Object*>(receiver));
+    listener.Record(listener.label + " " + MessageHandler::Get().MessageIDToMessageIdentifier(messageID)->messageName,
+                    listener.onMessage);
+}
+} // namespace
+
+namespace transformtest
+{
+namespace
+{
+struct HierarchyNotice
+{
+    uint32_t kind;
+    std::vector<std::string> transforms;
+};
+std::vector<HierarchyNotice> s_HierarchyNotices;
+
+template <uint32_t Kind>
+void RecordHierarchyNotice(const TransformAccess* transforms, uint32_t count)
+{
+    HierarchyNotice notice{Kind, {}};
+    for (uint32_t i = 0; i < count; ++i)
+        notice.transforms.push_back(transforms[i].hierarchy->transforms[transforms[i].index]->GetName());
+    s_HierarchyNotices.push_back(notice);
+}
+} // namespace
+} // namespace transformtest
+
+void TransformMessageListener::InitializeClass()
+{
+    MessageHandler& handler = MessageHandler::Get();
+    for (const MessageIdentifier* message :
+         {&kBeforeTransformParentChanged, &kTransformParentChanged, &kTransformChildrenChanged})
+        handler.RegisterMessageCallback(TypeOf<TransformMessageListener>(), *message, &RecordTransformMessage, nullptr);
+}
 
 namespace transformtest
 {
@@ -206,5 +253,111 @@ void TransformTest::Destroy(TransformHierarchy* hierarchy)
 {
     std::erase(m_Hierarchies, hierarchy);
     TransformInternal::DestroyTransformHierarchy(hierarchy);
+}
+
+void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(expected[i], actual[i], tolerance) << "component " << i;
+}
+
+void ExpectSameRotation(const Quaternionf& expected, const Quaternionf& actual, float tolerance)
+{
+    const float sign = Dot(expected, actual) < 0.0f ? -1.0f : 1.0f;
+    EXPECT_NEAR(expected.x, sign * actual.x, tolerance);
+    EXPECT_NEAR(expected.y, sign * actual.y, tolerance);
+    EXPECT_NEAR(expected.z, sign * actual.z, tolerance);
+    EXPECT_NEAR(expected.w, sign * actual.w, tolerance);
+}
+
+std::vector<Transform*> TransformsInChainOrder(const TransformHierarchy& hierarchy)
+{
+    std::vector<Transform*> transforms;
+    for (int32_t slot : ChainInUse(hierarchy))
+        transforms.push_back(hierarchy.transforms[slot]);
+    return transforms;
+}
+
+void TransformComponentTest::SetUp()
+{
+    CoreClassesTest::SetUp();
+    BootConfig::GetGlobalConfig().Set("job-worker-count", "2");
+    JobSystem::CreateJobSystem();
+}
+
+void TransformComponentTest::TearDown()
+{
+    JobSystem::ShutdownJobThreads();
+    CoreClassesTest::TearDown();
+    JobSystem::DestroyJobSystem();
+    BootConfig::GetGlobalConfig().RemoveAll();
+}
+
+void TransformComponentTest::RegisterTestClasses()
+{
+    RegisterOxlenClass<TransformMessageListener>("Test");
+    RegisterOxlenClass<TransformTestReplacement>("Test");
+    RegisterOxlenClass<TransformTestAbstractComponent>("Test");
+    RegisterOxlenClass<TransformTestRenderer>("Test");
+}
+
+void TransformComponentTest::AttachTransform(GameObject& gameObject, Transform& transform, Transform* parent)
+{
+    transform.Reset();
+    gameObject.AddFirstTransformComponentInternal(&transform);
+    if (parent != nullptr)
+    {
+        EXPECT_TRUE(transform.SetParent(parent, kSetParentKeepLocal));
+    }
+}
+
+TransformChangeSystemHandle TransformComponentTest::RegisterTransformSystem(TransformChangeDispatch::InterestType interest)
+{
+    return ChangeDispatch().RegisterPermanentInterestSystem("test system", TypeOf<Transform>(), interest);
+}
+
+void TransformComponentTest::RecordHierarchyNotices()
+{
+    typedef TransformHierarchyChangeDispatch Dispatch;
+    const struct
+    {
+        Dispatch::InterestType kind;
+        Dispatch::Callback* callback;
+    } recorders[] = {
+        {Dispatch::kHierarchyInterestTransformAccess, &RecordHierarchyNotice<Dispatch::kHierarchyInterestTransformAccess>},
+        {Dispatch::kHierarchyInterestChildHierarchy, &RecordHierarchyNotice<Dispatch::kHierarchyInterestChildHierarchy>},
+        {Dispatch::kHierarchyInterestParentHierarchy,
+         &RecordHierarchyNotice<Dispatch::kHierarchyInterestParentHierarchy>},
+        {Dispatch::kHierarchyInterestDestruction, &RecordHierarchyNotice<Dispatch::kHierarchyInterestDestruction>},
+        {Dispatch::kHierarchyInterestReplacement, &RecordHierarchyNotice<Dispatch::kHierarchyInterestReplacement>},
+        {Dispatch::kHierarchyInterestHierarchyClear, &RecordHierarchyNotice<Dispatch::kHierarchyInterestHierarchyClear>},
+    };
+    s_HierarchyNotices.clear();
+    for (const auto& recorder : recorders)
+        HierarchyDispatch().RegisterPermanentInterestSystem("recorder", TypeOf<Transform>(), recorder.kind,
+                                                            recorder.callback);
+}
+
+std::vector<std::vector<std::string>> TransformComponentTest::TakeNotices(
+    TransformHierarchyChangeDispatch::InterestType kind)
+{
+    std::vector<std::vector<std::string>> taken;
+    for (auto it = s_HierarchyNotices.begin(); it != s_HierarchyNotices.end();)
+    {
+        if (it->kind == kind)
+        {
+            taken.push_back(it->transforms);
+            it = s_HierarchyNotices.erase(it);
+        }
+        else
+            ++it;
+    }
+    return taken;
+}
+
+uint64_t TransformComponentTest::Changed(const Transform& transform)
+{
+    const TransformAccess access = transform.GetTransformAccess();
+    return access.hierarchy->systemChanged[access.index];
 }
 } // namespace transformtest

@@ -2,7 +2,8 @@
 // Shared by the transform tests: a fixture with the start-up records (both dispatchers, the type
 // registry), a small class tree for permanent interests and a running job system; hierarchies
 // built through the slot operations the way parenting builds them; and the change marks writers
-// set.
+// set. A second fixture starts the engine's classes for the Transform component, with transforms
+// on game objects, a component that records the transform messages and a second transform class.
 //
 //   Object
 //   +- TransformTestComponent (abstract)  91001
@@ -11,13 +12,18 @@
 //   +- TransformTestLight                 91004
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 #include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -143,4 +149,83 @@ class TransformSingleWorkerTest : public TransformTest
 protected:
     int WorkerCount() const override { return 1; }
 };
+
+// Within `tolerance` per component; a rotation also as its negation, which is the same rotation.
+void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f);
+void ExpectSameRotation(const Quaternionf& expected, const Quaternionf& actual, float tolerance = 1e-5f);
+// The slots of the hierarchy's chain in use, as the transforms bound to them.
+std::vector<Transform*> TransformsInChainOrder(const TransformHierarchy& hierarchy);
+
+// The engine's classes started as the player does (CoreClassesTest) with a running job system and
+// unexpected errors failing the test.
+class TransformComponentTest : public CoreClassesTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void RegisterTestClasses() override;
+
+    // A transform at identity on a new active game object, awakened as creation from code does;
+    // made the last child of `parent` (keeping its local values) when one is given.
+    template <typename T = Transform>
+    T* MakeTransform(const char* name, Transform* parent = nullptr)
+    {
+        GameObject& gameObject = *MakeGameObject(name, true);
+        T* transform = Make<T>();
+        AttachTransform(gameObject, *transform, parent);
+        return transform;
+    }
+    // A change system permanently interested in every transform, for the kinds of change given.
+    TransformChangeSystemHandle RegisterTransformSystem(TransformChangeDispatch::InterestType interest);
+    // One hierarchy-change system per kind of notice, permanently interested in every transform
+    // made afterwards; their notices land in m_Notices.
+    void RecordHierarchyNotices();
+    // The notices of one kind since the last call, each as the names of the transforms it listed.
+    std::vector<std::vector<std::string>> TakeNotices(TransformHierarchyChangeDispatch::InterestType kind);
+    static uint64_t Bit(TransformChangeSystemHandle handle) { return uint64_t(1) << handle; }
+    static uint64_t Changed(const Transform& transform);
+
+    LogCapture m_Log;
+
+private:
+    void AttachTransform(GameObject& gameObject, Transform& transform, Transform* parent);
+};
 } // namespace transformtest
+
+// Records in g_ComponentEvents the transform messages its game object receives, as
+// "<label> OnTransformParentChanged"; `onMessage` runs after each.
+class TransformMessageListener : public TestComponent
+{
+    OXLEN_DECLARE_OBJECT(TransformMessageListener, TestComponent)
+public:
+    TransformMessageListener(MemLabelId label, ObjectCreationMode mode) : TestComponent(label, mode) {}
+
+    static void InitializeClass();
+};
+
+// A component class with no instances of its own, and one derived from it.
+class TransformTestAbstractComponent : public Oxlen::Component
+{
+    OXLEN_DECLARE_ABSTRACT_OBJECT(TransformTestAbstractComponent, Oxlen::Component)
+public:
+    TransformTestAbstractComponent(MemLabelId label, ObjectCreationMode mode) : Oxlen::Component(label, mode) {}
+};
+
+class TransformTestRenderer : public TransformTestAbstractComponent
+{
+    OXLEN_DECLARE_OBJECT(TransformTestRenderer, TransformTestAbstractComponent)
+public:
+    TransformTestRenderer(MemLabelId label, ObjectCreationMode mode) : TransformTestAbstractComponent(label, mode) {}
+};
+
+// A second transform class, to replace a game object's transform with.
+class TransformTestReplacement : public Transform
+{
+    OXLEN_DECLARE_OBJECT(TransformTestReplacement, Transform)
+public:
+    TransformTestReplacement(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
+
+    void ResetReplacement() override { ++resetReplacements; }
+
+    int resetReplacements = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// Defines what OXLEN_DECLARE_OBJECT_SERIALIZE (Object.h) declares: the class's Transfer instantiated
+// for every binary visitor, so that derived classes can call it, and the VirtualRedirectTransfer
+// overrides that run it. The streamed reader makes the object's allocation root current while it
+// reads, so that what reading allocates is charged to the object. Placed in the class's source file
+// after its Transfer.
+#include "Runtime/Allocator/AllocationRootScope.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
+
+#define OXLEN_IMPLEMENT_OBJECT_SERIALIZE(ClassName)                                                                    \
+    template void ClassName::Transfer(StreamedBinaryWrite&);                                                           \
+    template void ClassName::Transfer(StreamedBinaryRead&);                                                            \
+    void ClassName::VirtualRedirectTransfer(StreamedBinaryWrite& transfer)                                             \
+    {                                                                                                                  \
+        Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
+    void ClassName::VirtualRedirectTransfer(StreamedBinaryRead& transfer)                                              \
+    {                                                                                                                  \
+        AllocationRootScope root(GetMemoryLabel());                                                                    \
+        Transfer(transfer);                                                                                            \
+    }

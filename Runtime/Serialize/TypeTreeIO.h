@@ -1,0 +1,23 @@
+#pragma once
+// Reading and writing the stored forms of a type tree inside serialized-file metadata. Called by
+// the serialized-file reader and writer on the thread that owns the tree.
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Serialize/SerializedFileFormatVersion.h"
+
+template <typename T, size_t Align>
+class dynamic_array;
+class TypeTree;
+
+namespace TypeTreeIO
+{
+// Reads one stored tree of a file of `version` into the tree (which must not share its data and
+// should hold only its root) and moves the cursor past it. `swap`: the file is big-endian. A failed
+// read may leave part of a recursive tree behind; the caller discards the tree.
+[[nodiscard]] bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end,
+                                SerializedFileFormatVersion version, bool swap);
+// Appends the tree in the current blob form; a tree that is only its unnamed root as the blob of
+// no nodes, which reads back as such a tree.
+void WriteTypeTree(const TypeTree& tree, dynamic_array<uint8_t, 0>& out, bool swap);
+} // namespace TypeTreeIO
