@@ -46,7 +46,7 @@ TEST(NatrunMemoryWrapper, ReallocationKeepsTheBytesAcrossBothKinds)
 
 TEST(NatrunMemoryWrapper, ItsPoolsGoWithIt)
 {
-    MemoryManager& manager = *GetMemoryManagerPtr();
+    MemoryManager& manager = *MemoryManager::InitializeMemoryLazily();
     const size_t before = manager.GetAllocatedMemory(kMemScriptingNativeRuntime);
     {
         NatrunMemoryWrapper wrapper(kMemScriptingNativeRuntime);
