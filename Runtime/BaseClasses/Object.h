@@ -197,6 +197,7 @@ public:                                                                         
     void VirtualRedirectTransfer(StreamedBinaryWrite& transfer) override;                                              \
     void VirtualRedirectTransfer(StreamedBinaryRead& transfer) override;                                               \
     void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;                                                \
+    void VirtualRedirectTransfer(GenerateTypeTreeTransfer& transfer) override;                                         \
     void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
 
 inline bool IsEditorOnlyObject(const Object& object)

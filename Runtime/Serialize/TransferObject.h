@@ -5,6 +5,7 @@
 // that what reading allocates is charged to the object. Placed in the class's source file
 // after its Transfer.
 #include "Runtime/Allocator/AllocationRootScope.h"
+#include "Runtime/Serialize/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -27,6 +28,11 @@
     {                                                                                                                  \
         transfer.ClearDidReadLastPPtrProperty();                                                                       \
         Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
+    template void ClassName::Transfer(GenerateTypeTreeTransfer&);                                                      \
+    void ClassName::VirtualRedirectTransfer(GenerateTypeTreeTransfer& transfer)                                        \
+    {                                                                                                                  \
+        transfer.TransferObjectRoot(*this);                                                                            \
     }                                                                                                                  \
     template void ClassName::Transfer(SafeBinaryRead&);                                                                \
     void ClassName::VirtualRedirectTransfer(SafeBinaryRead& transfer)                                                  \
