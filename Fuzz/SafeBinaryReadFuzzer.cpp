@@ -16,20 +16,14 @@
 #include <vector>
 
 #include "Fuzz/FuzzSupport.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/BaseClasses/TypeManager.h"
+#include "Fuzz/ObjectReadFuzzing.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StaticArrayTransfer.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeIO.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -120,36 +114,20 @@ struct FuzzRecord
     }
 };
 
-GameObject* s_GameObject = nullptr;
-Oxlen::Component* s_Component = nullptr;
-TagManager* s_TagManager = nullptr;
+fuzzing::ReadObjects* s_Objects = nullptr;
 AllowNameConversions* s_ReaderNames = nullptr;
-
-template <typename T>
-T* Produce()
-{
-    Object* object = Object::Produce(TypeOf<Object>(), TypeOf<T>(), 0, kMemBaseObject, kCreateRegistered);
-    Check(object != nullptr);
-    return static_cast<T*>(object);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzing::SilenceEngineLog();
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    RegisterAllClasses();
-    TypeManager::Get().InitializeAllTypes();
+    s_Objects = new fuzzing::ReadObjects();
     SafeBinaryRead::InitializeStdConverters();
     // Older names the record's fields may be stored under, in the global table and in a reader's.
     RegisterAllowNameConversion("FuzzRecord", "m_Names", "names");
     RegisterAllowNameConversion("FuzzPoint", "m_X", "x");
     s_ReaderNames = new AllowNameConversions(false);
     s_ReaderNames->Register("FuzzRecord", "m_Title", "title");
-    // Objects the stream's references may name: a component a game object may hold.
-    s_GameObject = Produce<GameObject>();
-    s_Component = Produce<Oxlen::Component>();
-    s_TagManager = Produce<TagManager>();
     return 0;
 }
 
@@ -170,41 +148,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* cursor = data + kHeaderSize;
     if (!TypeTreeIO::ReadTypeTree(tree, cursor, data + size, version, bigEndian))
         return 0;
-    uint8_t* stream = const_cast<uint8_t*>(cursor);
     const size_t streamSize = size_t(data + size - cursor);
     if (unowned > streamSize)
         return 0;
-
-    std::vector<uint8_t*> blocks;
-    for (size_t offset = 0; offset < streamSize; offset += blockSize)
-        blocks.push_back(stream + offset);
-    MemoryCacherReadBlocks source(blocks.empty() ? nullptr : blocks.data(), int(streamSize), blockSize);
+    fuzzing::StreamBlocks blocks(cursor, streamSize, blockSize);
 
     SafeBinaryRead transfer;
     CachedReader& cache = transfer.Init(tree.Root(), unowned, int64_t(streamSize - unowned), flags, nullptr);
     transfer.SetAllowNameConversions(s_ReaderNames);
     transfer.SetResourceFolder("Data");
-    cache.InitRead(source, unowned, streamSize - unowned);
-    FuzzRecord record;
-    switch (selector % 4)
+    cache.InitRead(blocks.Source(), unowned, streamSize - unowned);
+    if (selector % 4 < fuzzing::ReadObjects::kCount)
     {
-        case 0:
-            s_GameObject->VirtualRedirectTransfer(transfer);
-            for (int i = 0; i < s_GameObject->GetComponentCount(); ++i)
-                Check(s_GameObject->GetComponentPtrAtIndex(i) == s_Component);
-            break;
-        case 1:
-            s_Component->VirtualRedirectTransfer(transfer);
-            Check(s_Component->GetGameObjectPtr() == nullptr || s_Component->GetGameObjectPtr() == s_GameObject);
-            break;
-        case 2:
-            s_TagManager->VirtualRedirectTransfer(transfer);
-            Check(s_TagManager->GetSortingLayerUniqueIDFromValue(0) == 0);
-            break;
-        default:
-            transfer.Transfer(record, "Base");
-            record.CheckFits(streamSize);
-            break;
+        s_Objects->ReadAndCheck(selector % 4, transfer);
+    }
+    else
+    {
+        FuzzRecord record;
+        transfer.Transfer(record, "Base");
+        record.CheckFits(streamSize);
     }
     cache.End();
     return 0;

@@ -287,17 +287,13 @@ void TransferVersion1Layers(TagManager& manager, TransferFunction& transfer)
 {
     if constexpr (requires { transfer.DidReadLastProperty(); })
     {
-        constexpr unsigned kFirstUserLayer = 8;
-        for (unsigned layer = 0; layer < TagManager::kLayerCount; ++layer)
+        for (unsigned layer = 8; layer < TagManager::kLayerCount; ++layer)
         {
             char field[32];
-            if (layer < kFirstUserLayer)
-                snprintf(field, sizeof(field), "Builtin Layer %u", layer);
-            else
-                snprintf(field, sizeof(field), "User Layer %u", layer);
+            snprintf(field, sizeof(field), "User Layer %u", layer);
             core::string name(kMemTempAlloc);
             transfer.Transfer(name, field);
-            if (layer >= kFirstUserLayer && transfer.DidReadLastProperty())
+            if (transfer.DidReadLastProperty())
                 manager.RegisterLayer(layer, name);
         }
     }

@@ -17,16 +17,6 @@
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
-struct StreamingInfo;
-enum ActiveResourceImage : int32_t;
-namespace Oxlen
-{
-class Type;
-}
-template <typename T>
-class PPtr;
-template <typename T>
-class ImmediatePtr;
 template <class T, size_t N>
 class StaticArrayTransfer;
 

@@ -26,16 +26,6 @@
 class AllowNameConversions;
 class Object;
 struct LocalSerializedObjectIdentifier;
-struct StreamingInfo;
-enum ActiveResourceImage : int32_t;
-namespace Oxlen
-{
-class Type;
-}
-template <typename T>
-class PPtr;
-template <typename T>
-class ImmediatePtr;
 
 class SafeBinaryRead : public TransferBase
 {
@@ -104,16 +94,6 @@ public:
     // ends the whole walk and clears them.
     void Walk(const TypeTreeIterator& node, FileSize* position, uint8_t& stopFlags);
 
-    // The open field's stored node, and its stored value read as a T in native byte order.
-    const TypeTreeIterator& GetActiveOldTypeTree() const { return m_CurrentStackInfo->type; }
-    template <class T>
-    void ReadActiveValue(T& value)
-    {
-        m_Cache.Read(value, size_t(m_CurrentStackInfo->bytePosition));
-        if (HasFlag(kTransferSwapBytes))
-            value = SwapFormatBytes(value);
-    }
-
     // The object's root "Base", then its Transfer.
     template <class T>
     void TransferObjectRoot(T& object)
@@ -135,6 +115,7 @@ public:
     void TransferWithTypeString(T& data, const char* name, const char* typeName,
                                 TransferMetaFlags metaFlags = kMetaNone);
 
+    // The open field's stored value; conversion functions read the stored type through it too.
     template <class T>
     void TransferBasicData(T& data)
     {
@@ -194,6 +175,14 @@ private:
     static const char* RequestedTypeName(core::string& storage);
     // "PPtr<" + the class name + ">".
     static const char* ReferenceTypeName(const Oxlen::Type* target, core::string& storage);
+    // The open field's stored value as a T, in native byte order.
+    template <class T>
+    void ReadActiveValue(T& value)
+    {
+        m_Cache.Read(value, size_t(m_CurrentStackInfo->bytePosition));
+        if (HasFlag(kTransferSwapBytes))
+            value = SwapFormatBytes(value);
+    }
     int BeginObjectTransfer(Object& object, ConversionFunction** converter);
     void PushStackInfo(const TypeTreeIterator& type, const char* requestedTypeName, FileSize position);
     // The child of the open field named `name` (or an older name of it) and its position; false when
