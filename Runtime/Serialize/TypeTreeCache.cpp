@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/TypeTreeCache.h"
 
+#include <cstring>
+
 #include <xxhash.h>
 
 #include "Runtime/BaseClasses/Object.h"
@@ -19,13 +21,17 @@ namespace TypeTreeCache
 {
 namespace
 {
-// Keys are already hashes.
-struct IdentityHash
+struct CacheKeyHash
 {
-    uint32_t operator()(unsigned int key) const { return key; }
+    uint32_t operator()(const CacheKey& key) const { return CacheKeyValue(key); }
+};
+// The whole key decides a hit: two layouts whose keys merely hash alike keep their own entries.
+struct CacheKeyEqual
+{
+    bool operator()(const CacheKey& a, const CacheKey& b) const { return memcmp(&a, &b, kCacheKeyHashedBytes) == 0; }
 };
 
-ConcurrentCache<unsigned int, CachedTypeTreeData, IdentityHash> s_Cache(kMemTypeTree, 0, false);
+ConcurrentCache<CacheKey, CachedTypeTreeData, CacheKeyHash, CacheKeyEqual> s_Cache(kMemTypeTree, 0, false);
 ManagedFieldsTransfer* s_ManagedFieldsTransfer = nullptr;
 
 RegisterRuntimeInitializeAndCleanup s_TypeTreeCacheRecord(OnRuntimeInitialized, OnRuntimeUninitialized, -999);
@@ -45,7 +51,7 @@ CacheKey ManagedKey(ScriptingClassPtr klass, TransferInstructionFlags flags, int
     return key;
 }
 
-bool ShareCached(unsigned int key, TypeTree& out)
+bool ShareCached(const CacheKey& key, TypeTree& out)
 {
     const CachedTypeTreeData cached = s_Cache.Find(key);
     if (cached.data == nullptr)
@@ -56,7 +62,7 @@ bool ShareCached(unsigned int key, TypeTree& out)
 
 // The cache takes its own reference only when it stores the entry; a key inserted meanwhile by
 // another thread keeps its entry, and the caller keeps its own tree.
-void InsertGenerated(unsigned int key, TransferInstructionFlags flags, const TypeTree& tree)
+void InsertGenerated(const CacheKey& key, TransferInstructionFlags flags, const TypeTree& tree)
 {
     s_Cache.Insert(key, CachedTypeTreeData(false, flags, tree.GetData()));
 }
@@ -77,7 +83,7 @@ void GenerateManaged(ScriptingObjectPtr instance, ScriptingClassPtr klass, Trans
 bool GetManagedTypeTree(ScriptingObjectPtr instance, ScriptingClassPtr klass, TransferInstructionFlags flags,
                         TypeTree& out)
 {
-    const unsigned int key = CacheKeyValue(ManagedKey(klass, flags, 0));
+    const CacheKey key = ManagedKey(klass, flags, 0);
     if (ShareCached(key, out))
         return true;
     GenerateManaged(instance, klass, flags, out);
@@ -133,7 +139,7 @@ bool GetTypeTree(const Object* object, TransferInstructionFlags flags, TypeTree&
     const IManagedObjectHost* host = IManagedObjectHost::ReinterpretCast(object);
     const ScriptingObjectPtr instance = host != nullptr ? host->GetManagedInstance() : ScriptingObjectPtr();
     const ScriptingClassPtr klass = instance != nullptr ? scripting_object_get_class(instance) : nullptr;
-    const unsigned int key = CacheKeyValue(ManagedKey(klass, flags, object->GetType()->persistentTypeID));
+    const CacheKey key = ManagedKey(klass, flags, object->GetType()->persistentTypeID);
     if (ShareCached(key, out))
         return true;
 
@@ -166,7 +172,7 @@ bool GetTypeTree(ScriptingClassPtr klass, TransferInstructionFlags flags, TypeTr
         out = TypeTree(kMemTypeTree);
         return false;
     }
-    const unsigned int key = CacheKeyValue(ManagedKey(klass, flags, 0));
+    const CacheKey key = ManagedKey(klass, flags, 0);
     if (ShareCached(key, out))
         return true;
     const ScriptingObjectPtr instance = scripting_object_new(klass);

@@ -20,7 +20,8 @@ namespace TypeTreeCache
 constexpr uint32_t kKeySeed = 0x8f37154b;
 constexpr size_t kExpectedEntries = 42;
 
-// Hashed as it lies in memory: the first 28 bytes, without the tail padding.
+// Hashed as it lies in memory: the first 28 bytes, without the tail padding. Entries are found by
+// the hash and told apart by the whole key.
 struct CacheKey
 {
     uint64_t managedTypeSignature;

@@ -227,7 +227,7 @@ TEST_F(TypeTreeCacheTest, ClassSignaturesNameNestedClassesThroughTheirOuterClass
     EXPECT_NE(TypeTreeQueries::GenerateTypeTreeSignature(outer), expected);
 }
 
-TEST_F(TypeTreeCacheTest, ThreadsLookingUpTogetherGetEqualTrees)
+TEST_F(TypeTreeCacheTest, ThreadsLookingUpWhileTheCacheIsClearedGetEqualTrees)
 {
     GameObject* gameObject = MakeGameObject("Hero", true);
     TypeTree reference(kMemTypeTree);
@@ -250,6 +250,13 @@ TEST_F(TypeTreeCacheTest, ThreadsLookingUpTogetherGetEqualTrees)
                 }
             });
     }
+    // Domain unloads meanwhile: a tree found just before a clear must stay alive for its reader.
+    threads.emplace_back(
+        []
+        {
+            for (int round = 0; round < 20; ++round)
+                TypeTreeCache::Reset();
+        });
     for (std::thread& thread : threads)
         thread.join();
     for (const auto& rows : results)
