@@ -33,7 +33,7 @@ GenerateTypeTreeTransfer::GenerateTypeTreeTransfer(TypeTree& tree, TransferInstr
 
 void GenerateTypeTreeTransfer::SetScriptingObject(ScriptingObjectPtr object, int size)
 {
-    m_ScriptingObject = reinterpret_cast<char*>(object);
+    m_ScriptingObject = reinterpret_cast<char*>(object.GetBackendPointer());
     m_ScriptingObjectSize = size;
 }
 

@@ -32,6 +32,8 @@ public:
     bool SetLength(VFS::FileSize length);
     // True when nothing was ever opened. Only the first close after a successful open is counted.
     bool Close();
+    // The last error the handler recorded in the accessor's entry.
+    FileSystemError LastError() const { return m_entry.m_lastError; }
 
     static FileStats ms_Stats;
     // With kThreadIORestrictionErrorOnMainThread every access from the main thread is reported as an

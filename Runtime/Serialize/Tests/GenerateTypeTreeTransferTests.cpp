@@ -315,7 +315,7 @@ std::vector<uint32_t> GenerateOffsets(OffsetRecord& record, bool managed)
     GenerateTypeTreeTransfer transfer(tree, kNoTransferInstructionFlags, managed ? nullptr : &record,
                                       managed ? 0 : int(sizeof(record)));
     if (managed)
-        transfer.SetScriptingObject(reinterpret_cast<ScriptingObjectPtr>(&record), int(sizeof(record)));
+        transfer.SetScriptingObject(ScriptingObjectPtr(reinterpret_cast<NatrunObject*>(&record)), int(sizeof(record)));
     transfer.TransferWithTypeString(record, "Base", "OffsetRecord");
     std::vector<uint32_t> offsets;
     for (size_t i = 0; i < tree.GetData()->m_Nodes.size(); ++i)

@@ -1,18 +1,23 @@
-// What a read archive must satisfy beyond its encoding before anything is read through it: a
-// malformed table must not send reads outside the data or give one name two meanings.
+// What an archive must satisfy beyond its encoding, checked before one is read and before one is
+// written: a malformed table must not send reads outside the data or give one name two meanings.
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Core/Compression/CompressionTypes.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFields.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageHeader.h"
 
 namespace ArchiveStorageHeader
 {
 namespace
 {
-// Relative, with no component that climbs out of the archive's folder.
+// Relative, with no component that climbs out of the archive's folder, and readable as a string
+// field.
 bool IsContainedPath(core::string_ref path)
 {
     if (path.empty() || path.front() == '/' || path.front() == '\\')
+        return false;
+    if (path.size() > ArchiveStorageFields::kMaxStringLength || memchr(path.data(), '\0', path.size()) != nullptr)
         return false;
     size_t start = 0;
     while (start <= path.size())

@@ -76,7 +76,7 @@ int ArchiveStorageReader::Initialize(FileSystemEntry& entry, VFS::FileSize baseO
     if (result == kReadOk)
     {
         BuildOffsets();
-        result = CheckLayout();
+        result = CheckLayout(baseOffset);
     }
     if (result != kReadOk)
     {
@@ -205,16 +205,22 @@ void ArchiveStorageReader::BuildOffsets()
     }
 }
 
-ReadResult ArchiveStorageReader::CheckLayout() const
+ReadResult ArchiveStorageReader::CheckLayout(VFS::FileSize baseOffset) const
 {
     if (CheckBlocks(m_BlocksInfo) != kReadOk)
         return kReadInvalid;
-    // Every stored byte the blocks claim must be in the file.
-    const uint64_t stored = m_CompressedOffsets.back() + (m_SkipLzmaSizeField ? kLzmaSizeFieldBytes : 0);
-    const VFS::FileSize fileSize = m_File.Size();
-    if (m_DataStart > fileSize || stored > fileSize - m_DataStart)
+    // Every stored byte the blocks claim must be in the file, or in the size the archive declares:
+    // a download being converted is opened before its data has arrived.
+    const uint64_t declaredEnd = Fits64(baseOffset, m_Header.size) ? baseOffset + m_Header.size : 0;
+    if (!Fits64(m_DataStart, m_CompressedOffsets.back() + kLzmaSizeFieldBytes) ||
+        GetDataEnd() > std::max<uint64_t>(m_File.Size(), declaredEnd))
         return kReadInvalid;
     return m_DirectoryRead.load() ? CheckDirectory(m_Directory, GetUncompressedSize()) : kReadOk;
+}
+
+VFS::FileSize ArchiveStorageReader::GetDataEnd() const
+{
+    return m_DataStart + m_CompressedOffsets.back() + (m_SkipLzmaSizeField ? kLzmaSizeFieldBytes : 0);
 }
 
 void ArchiveStorageReader::EstimateMaxBlockSize()
@@ -225,17 +231,15 @@ void ArchiveStorageReader::EstimateMaxBlockSize()
         return;
     }
     float largest = 65536.0f;
+    // Never above 1: blocks stored larger than they decode must not make the estimate smaller than
+    // what they store, or a bounded buffer sized by it could never hold one.
     float smallestRatio = 1.0f;
-    bool ratioSeen = false;
     for (const StorageBlock& block : m_BlocksInfo.blocks)
     {
         if (!(block.flags & kBlockStreamed))
             largest = std::max(largest, float(block.compressedSize));
-        if (block.uncompressedSize == 0)
-            continue;
-        const float ratio = float(block.compressedSize) / float(block.uncompressedSize);
-        smallestRatio = ratioSeen ? std::min(smallestRatio, ratio) : ratio;
-        ratioSeen = true;
+        if (block.uncompressedSize != 0)
+            smallestRatio = std::min(smallestRatio, float(block.compressedSize) / float(block.uncompressedSize));
     }
     // A block that stores nothing gives an unbounded estimate.
     const float estimate = smallestRatio > 0.0f ? largest / smallestRatio : float(UINT32_MAX);
@@ -336,6 +340,14 @@ bool ArchiveStorageReader::ReadStorage(uint64_t offset, uint64_t size, void* buf
     const bool result = ReadStorageLocked(offset, size, buffer, actual);
     m_ReadingStorage = false;
     return result;
+}
+
+bool ArchiveStorageReader::HasStoredBytes(uint64_t offset, uint64_t size)
+{
+    // The older web stream's size field sits among its stored bytes.
+    const uint64_t end = m_DataStart + offset + size + (m_SkipLzmaSizeField ? kLzmaSizeFieldBytes : 0);
+    Mutex::AutoLock lock(m_FileMutex);
+    return end <= m_File.Size();
 }
 
 bool ArchiveStorageReader::ReadStorageLocked(uint64_t offset, uint64_t size, void* buffer, uint64_t& actual)

@@ -69,7 +69,13 @@ public:
     const ArchiveStorageHeader::DirectoryInfo& GetDirectory() const { return m_Directory; }
     // The size of the uncompressed data stream.
     uint64_t GetUncompressedSize() const { return m_UncompressedOffsets.back(); }
+    // Where each block begins in the uncompressed stream and in the stored data, with the totals as
+    // the last entries.
+    const dynamic_array<uint64_t>& GetUncompressedOffsets() const { return m_UncompressedOffsets; }
+    const dynamic_array<uint64_t>& GetCompressedOffsets() const { return m_CompressedOffsets; }
     VFS::FileSize GetDataStart() const { return m_DataStart; }
+    // Where the blocks' stored bytes end in the file.
+    VFS::FileSize GetDataEnd() const;
     uint32_t GetMaxBlockSizeEstimate() const { return m_MaxBlockSizeEstimate; }
     bool IsDirectoryRead() const { return m_DirectoryRead.load(); }
     const char* GetPath() const { return m_Entry.Path(); }
@@ -105,7 +111,7 @@ private:
     ArchiveStorageHeader::ReadResult ReadHeader(VFS::FileSize baseOffset);
     ArchiveStorageHeader::ReadResult ReadCompressedBlocksInfo();
     // What the tables must satisfy before reads use them.
-    ArchiveStorageHeader::ReadResult CheckLayout() const;
+    ArchiveStorageHeader::ReadResult CheckLayout(VFS::FileSize baseOffset) const;
     void BuildOffsets();
     void EstimateMaxBlockSize();
     // The older web format keeps its directory in its first data: collected from what reads
@@ -121,6 +127,9 @@ private:
 
     // Stored bytes relative to the data start, under the file mutex.
     bool ReadStorage(uint64_t offset, uint64_t size, void* buffer, uint64_t& actual);
+    // Whether the file holds the stored bytes now: a block may claim more than the file has (a
+    // download still arriving, or a malformed table) and must not be given a buffer for them.
+    bool HasStoredBytes(uint64_t offset, uint64_t size);
     bool ReadStorageLocked(uint64_t offset, uint64_t size, void* buffer, uint64_t& actual);
 
     bool ReadCompleteBlock(uint32_t index, void* buffer, BatchingFileReader& batch, uint64_t& actual);

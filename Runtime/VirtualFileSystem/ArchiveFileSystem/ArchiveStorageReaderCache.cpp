@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Core/Compression/CompressionTypes.h"
 #include "Runtime/Core/Compression/IDecompressor.h"
-#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveCachedBlock.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/BatchingFileReader.h"
 
@@ -17,7 +17,7 @@ namespace
 // Streamed blocks are decoded in windows of this size, and their stored bytes read in pieces of
 // at most this size.
 constexpr uint32_t kStreamWindowSize = 65536;
-constexpr double kFillPollSeconds = 0.01;
+constexpr uint64_t kLzmaPropertiesSize = 5;
 
 // Grows a buffer of the block to hold `size` bytes; false when the memory cannot be had (a size
 // read from a malformed archive).
@@ -36,10 +36,30 @@ bool Reserve(uint8_t*& buffer, uint32_t& capacity, uint32_t size, const MemLabel
     return true;
 }
 
+// An LZMA stream opens with a properties byte and its dictionary size (32 bits, little-endian),
+// which the decoder allocates. No match of a block reaches back further than the block's own
+// bytes, so a dictionary as large as the block decodes it whole: a header naming more (up to 4 GB)
+// costs no more than that.
+void BoundLzmaDictionary(uint8_t* properties, uint32_t blockSize)
+{
+    const uint32_t named = uint32_t(properties[1]) | uint32_t(properties[2]) << 8 | uint32_t(properties[3]) << 16 |
+                           uint32_t(properties[4]) << 24;
+    const uint32_t bounded = std::min(named, blockSize);
+    for (int i = 0; i < 4; ++i)
+        properties[1 + i] = uint8_t(bounded >> (8 * i));
+}
+
 bool TryLock(ArchiveStorageReader::CachedBlock& block)
 {
     int32_t unlocked = 0;
     return block.lock.compare_exchange_strong(unlocked, 1);
+}
+
+// Wakes the readers waiting for the block's fill.
+void Unlock(ArchiveStorageReader::CachedBlock& block)
+{
+    block.lock.store(0);
+    block.lock.notify_all();
 }
 } // namespace
 
@@ -114,8 +134,9 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
             block->users.fetch_add(1);
             // Another thread may still be filling it.
             m_CacheMutex.Unlock();
-            while (block->lock.load() != 0)
-                CurrentThread::SleepForSeconds(kFillPollSeconds);
+            // A blocking wait: a fill is far shorter than any useful sleep.
+            for (int32_t locked = block->lock.load(); locked != 0; locked = block->lock.load())
+                block->lock.wait(locked);
             m_CacheMutex.Lock();
             // A failed fill empties the block; being in use, it was not given another index.
             if (block->blockIndex == CachedBlock::kNoBlock)
@@ -134,7 +155,7 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireCachedBlock(uint
             block->stamp = m_NextStamp++;
             return block;
         }
-        block->lock.store(0);
+        Unlock(*block);
     }
     return nullptr;
 }
@@ -152,12 +173,12 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireAndPrefillUnused
             if (chosen == nullptr || block->stamp < chosen->stamp)
             {
                 if (chosen != nullptr)
-                    chosen->lock.store(0);
+                    Unlock(*chosen);
                 chosen = block;
             }
             else
             {
-                block->lock.store(0);
+                Unlock(*block);
             }
         }
         if (chosen == nullptr)
@@ -181,14 +202,14 @@ ArchiveStorageReader::CachedBlock* ArchiveStorageReader::AcquireAndPrefillUnused
     {
         // A whole block is shared once filled; a streamed one stays with its reader.
         if (!streamed)
-            chosen->lock.store(0);
+            Unlock(*chosen);
         return chosen;
     }
     // No partly filled block stays in the cache.
     Mutex::AutoLock lock(m_CacheMutex);
     ReinitializeCachedBlock(*chosen, CachedBlock::kNoBlock);
     chosen->users.fetch_sub(1);
-    chosen->lock.store(0);
+    Unlock(*chosen);
     if (chosen->transient)
         DestroyCachedBlock(chosen);
     return nullptr;
@@ -205,7 +226,7 @@ void ArchiveStorageReader::ReleaseCachedBlock(CachedBlock* block)
     }
     block->users.fetch_sub(1);
     if (streamed)
-        block->lock.store(0);
+        Unlock(*block);
 }
 
 void ArchiveStorageReader::ReinitializeCachedBlock(CachedBlock& block, uint32_t index)
@@ -265,18 +286,27 @@ size_t ArchiveStorageReader::GetCachedBlockCount() const
 int ArchiveStorageReader::FillChunkCachedBlock(CachedBlock& block, BatchingFileReader& batch)
 {
     const StorageBlock& info = m_BlocksInfo.blocks[block.blockIndex];
-    if (!Reserve(block.data, block.dataCapacity, info.uncompressedSize, m_Label) ||
-        !Reserve(block.input, block.inputCapacity, info.compressedSize, m_Label))
-        return kCacheDecodeFailed;
-    uint64_t read = 0;
-    if (!batch.Read(block.input, m_CompressedOffsets[block.blockIndex], info.compressedSize, read))
-        return kCacheReadFailed;
-    if (read < info.compressedSize)
+    if (!HasStoredBytes(m_CompressedOffsets[block.blockIndex], info.compressedSize))
         return kCacheShortFile;
+    if (!Reserve(block.data, block.dataCapacity, info.uncompressedSize, m_Label))
+        return kCacheDecodeFailed;
+    // Decoded where the read-ahead holds the stored bytes, else from a copy of them.
+    const uint8_t* stored = batch.View(m_CompressedOffsets[block.blockIndex], info.compressedSize);
+    if (stored == nullptr)
+    {
+        if (!Reserve(block.input, block.inputCapacity, info.compressedSize, m_Label))
+            return kCacheDecodeFailed;
+        uint64_t read = 0;
+        if (!batch.Read(block.input, m_CompressedOffsets[block.blockIndex], info.compressedSize, read))
+            return kCacheReadFailed;
+        if (read < info.compressedSize)
+            return kCacheShortFile;
+        stored = block.input;
+    }
     IDecompressor* decompressor = GetDecompressor(info.flags & kBlockCompressionMask);
     size_t consumed = info.compressedSize;
     size_t produced = info.uncompressedSize;
-    if (decompressor == nullptr || !decompressor->DecompressMemory(block.input, &consumed, block.data, &produced) ||
+    if (decompressor == nullptr || !decompressor->DecompressMemory(stored, &consumed, block.data, &produced) ||
         produced != info.uncompressedSize)
         return kCacheDecodeFailed;
     block.windowStart = 0;
@@ -308,6 +338,8 @@ int ArchiveStorageReader::FillStreamCachedBlock(CachedBlock& block, uint32_t win
             uint64_t read = 0;
             if (!batch.Read(block.input, m_CompressedOffsets[block.blockIndex] + block.storedRead, piece, read))
                 return kCacheReadFailed;
+            if (block.storedRead == 0 && block.streamType == kCompressionLzma && read >= kLzmaPropertiesSize)
+                BoundLzmaDictionary(block.input, info.uncompressedSize);
             block.storedRead += uint32_t(read);
             block.inputSize = uint32_t(read);
             block.inputConsumed = 0;

@@ -19,21 +19,34 @@ BatchingFileReader::~BatchingFileReader()
         OXLEN_FREE(kMemTempBackgroundJobAlloc, m_Buffer);
 }
 
-bool BatchingFileReader::Read(void* buffer, uint64_t offset, uint64_t size, uint64_t& actual)
+bool BatchingFileReader::HasBuffer()
 {
-    actual = 0;
-    if (size >= m_BatchSize || offset < m_BufferStart || offset >= m_RangeEnd)
-        return m_Reader.ReadStorage(offset, size, buffer, actual);
     if (m_Buffer == nullptr)
     {
         // No refill reaches past the range, which is often much smaller than a batch.
         const uint64_t capacity = std::min(m_BatchSize, m_RangeEnd - m_BufferStart);
         m_Buffer = static_cast<uint8_t*>(malloc_internal(capacity, kDefaultMemoryAlignment, kMemTempBackgroundJobAlloc,
                                                          kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
-        // Without the read-ahead buffer every request goes to the storage.
-        if (m_Buffer == nullptr)
-            return m_Reader.ReadStorage(offset, size, buffer, actual);
     }
+    return m_Buffer != nullptr;
+}
+
+bool BatchingFileReader::Refill(uint64_t offset)
+{
+    uint64_t filled = 0;
+    if (!m_Reader.ReadStorage(offset, std::min(m_BatchSize, m_RangeEnd - offset), m_Buffer, filled))
+        return false;
+    m_BufferStart = offset;
+    m_BufferEnd = offset + filled;
+    return true;
+}
+
+bool BatchingFileReader::Read(void* buffer, uint64_t offset, uint64_t size, uint64_t& actual)
+{
+    actual = 0;
+    // Without the read-ahead buffer every request goes to the storage.
+    if (size >= m_BatchSize || offset < m_BufferStart || offset >= m_RangeEnd || !HasBuffer())
+        return m_Reader.ReadStorage(offset, size, buffer, actual);
     uint8_t* destination = static_cast<uint8_t*>(buffer);
     while (actual < size)
     {
@@ -42,12 +55,9 @@ bool BatchingFileReader::Read(void* buffer, uint64_t offset, uint64_t size, uint
         {
             if (at >= m_RangeEnd)
                 break;
-            uint64_t filled = 0;
-            if (!m_Reader.ReadStorage(at, std::min(m_BatchSize, m_RangeEnd - at), m_Buffer, filled))
+            if (!Refill(at))
                 return false;
-            m_BufferStart = at;
-            m_BufferEnd = at + filled;
-            if (filled == 0)
+            if (m_BufferEnd == at)
                 break;
         }
         const uint64_t count = std::min(size - actual, m_BufferEnd - at);
@@ -55,4 +65,14 @@ bool BatchingFileReader::Read(void* buffer, uint64_t offset, uint64_t size, uint
         actual += count;
     }
     return true;
+}
+
+const uint8_t* BatchingFileReader::View(uint64_t offset, uint64_t size)
+{
+    if (m_BatchSize == 0 || size > m_BatchSize || offset < m_BufferStart || size > m_RangeEnd - std::min(offset, m_RangeEnd) ||
+        !HasBuffer())
+        return nullptr;
+    if (offset + size > m_BufferEnd && (!Refill(offset) || offset + size > m_BufferEnd))
+        return nullptr;
+    return m_Buffer + (offset - m_BufferStart);
 }

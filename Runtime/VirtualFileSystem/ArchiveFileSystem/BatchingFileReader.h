@@ -20,8 +20,16 @@ public:
 
     // False when the storage fails; fewer bytes than asked when it ends.
     bool Read(void* buffer, uint64_t offset, uint64_t size, uint64_t& actual);
+    // The bytes in place in the read-ahead buffer, refilled from the offset when they are not in it,
+    // so that a whole block decodes without another copy: null when the read is not batched, the
+    // bytes do not fit a batch or the storage did not deliver them. Valid until the next call.
+    const uint8_t* View(uint64_t offset, uint64_t size);
 
 private:
+    // The buffer is allocated on first use; false when it cannot be.
+    bool HasBuffer();
+    bool Refill(uint64_t offset);
+
     ArchiveStorageReader& m_Reader;
     uint64_t m_BatchSize;
     uint64_t m_RangeEnd;

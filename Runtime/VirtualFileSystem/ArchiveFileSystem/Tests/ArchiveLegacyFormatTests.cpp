@@ -14,82 +14,15 @@ using namespace ArchiveStorageHeader;
 
 namespace
 {
-const std::vector<std::string> kOlderPaths = {"level0", "shared.assets", "x.sharedAssets", "data.resource",
-                                              "Upper.Assets"};
-
-struct OlderArchive
-{
-    std::vector<uint8_t> bytes;
-    // The block's uncompressed data: the directory, then the files.
-    std::vector<uint8_t> uncompressed;
-};
-
-// The directory at the start of the data: a count, then per node its path, offset and size.
-std::vector<uint8_t> OlderDirectoryAndFiles(const std::vector<TestFile>& files)
-{
-    size_t directorySize = 4;
-    for (const TestFile& file : files)
-        directorySize += file.path.size() + 1 + 8;
-    ArchiveBytes bytes;
-    bytes.U32(uint32_t(files.size()));
-    size_t offset = directorySize;
-    for (const TestFile& file : files)
-    {
-        bytes.String(file.path).U32(uint32_t(offset)).U32(uint32_t(file.data.size()));
-        offset += file.data.size();
-    }
-    for (const TestFile& file : files)
-        bytes.Bytes(file.data);
-    return bytes.bytes;
-}
-
-ArchiveBytes OlderHeader(const char* signature, uint32_t version, uint32_t headerSize, uint32_t storedSize,
-                         uint32_t uncompressedSize)
-{
-    ArchiveBytes header;
-    header.String(signature).U32(version).String("5.x.x").String("2.6.1");
-    if (version >= 4)
-        header.Zeros(16).U32(0);
-    header.U32(0).U32(headerSize).U32(1).U32(1).U32(storedSize).U32(uncompressedSize);
-    if (version >= 2)
-        header.U32(headerSize + storedSize);
-    if (version >= 3)
-        header.U32(0);
-    return header;
-}
-
-// An older web (LZMA, with the 8-byte size after the property bytes) or raw file.
-OlderArchive MakeOlderArchive(bool web, uint32_t version)
-{
-    std::vector<TestFile> files = MakeTestFiles({2000, 10, 70000, 1, 500}, 50);
-    for (size_t i = 0; i < files.size(); ++i)
-        files[i].path = kOlderPaths[i];
-    OlderArchive archive;
-    archive.uncompressed = OlderDirectoryAndFiles(files);
-    std::vector<uint8_t> stored = archive.uncompressed;
-    if (web)
-    {
-        stored = EncodeLzmaBlock(archive.uncompressed, false);
-        stored.insert(stored.begin() + 5, 8, 0xEE);
-    }
-    const char* signature = web ? "OxlenWeb" : "OxlenRaw";
-    const uint32_t storedSize = uint32_t(stored.size());
-    const uint32_t uncompressedSize = uint32_t(archive.uncompressed.size());
-    const size_t headerSize = OlderHeader(signature, version, 0, storedSize, uncompressedSize).bytes.size();
-    archive.bytes =
-        OlderHeader(signature, version, uint32_t(headerSize), storedSize, uncompressedSize).Bytes(stored).bytes;
-    return archive;
-}
-
 void ExpectOlderDirectory(const ArchiveStorageReader& reader)
 {
     const DirectoryInfo& directory = reader.GetDirectory();
-    ASSERT_EQ(directory.nodes.size(), kOlderPaths.size());
+    ASSERT_EQ(directory.nodes.size(), kOlderArchivePaths.size());
     const uint32_t expectedFlags[] = {kNodeSerializedFile, kNodeSerializedFile, kNodeSerializedFile, 0, 0};
-    for (size_t i = 0; i < kOlderPaths.size(); ++i)
+    for (size_t i = 0; i < kOlderArchivePaths.size(); ++i)
     {
-        EXPECT_EQ(std::string(directory.nodes[i].path.c_str()), kOlderPaths[i]);
-        EXPECT_EQ(directory.nodes[i].flags, expectedFlags[i]) << kOlderPaths[i];
+        EXPECT_EQ(std::string(directory.nodes[i].path.c_str()), kOlderArchivePaths[i]);
+        EXPECT_EQ(directory.nodes[i].flags, expectedFlags[i]) << kOlderArchivePaths[i];
     }
 }
 

@@ -187,16 +187,7 @@ TEST(ArchiveMalformed, IsRefusedWhenOpened)
 // of the check and asan builds watch).
 TEST(ArchiveMalformed, DamagedArchivesAreRefusedOrReadSafely)
 {
-    std::vector<std::vector<uint8_t>> originals;
-    for (TestBlockKind kind :
-         {TestBlockKind::Raw, TestBlockKind::Lz4Chunks, TestBlockKind::Lz4HCChunks, TestBlockKind::LzmaStreams})
-    {
-        TestArchive archive = MakeTestArchive(MakeTestFiles({1500, 700}, 31), kind, 512);
-        originals.push_back(archive.Serialize());
-        archive.blocksInfoLast = true;
-        archive.blocksInfoCompression = kCompressionLz4;
-        originals.push_back(archive.Serialize());
-    }
+    const std::vector<std::vector<uint8_t>> originals = MakeArchivesToDamage(MakeTestFiles({1500, 700}, 31));
     // Decoders may report the block types that damage makes up.
     LogCapture log;
     log.Expect(LogType_Error, "");
@@ -206,12 +197,7 @@ TEST(ArchiveMalformed, DamagedArchivesAreRefusedOrReadSafely)
     std::vector<uint8_t> buffer;
     for (int round = 0; round < 600; ++round)
     {
-        std::vector<uint8_t> bytes = originals[size_t(round) % originals.size()];
-        if (round % 5 == 0)
-            bytes.resize(random() % bytes.size());
-        else
-            for (uint32_t flips = 1 + random() % 4; flips-- > 0;)
-                bytes[random() % bytes.size()] ^= uint8_t(1u << (random() % 8));
+        const std::vector<uint8_t> bytes = DamagedCopy(originals[size_t(round) % originals.size()], round, random);
         ArchiveReaderHandle reader = OpenArchiveBuffer(bytes, result, 2, false);
         if (result != 0)
             continue;

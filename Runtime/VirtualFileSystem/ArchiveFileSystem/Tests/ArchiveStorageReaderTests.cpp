@@ -1,6 +1,5 @@
 // Reads of an archive's uncompressed data through every block kind and layout, from many threads,
 // at block and window boundaries, and the reader's use of its file.
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -9,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Compression/CompressionTypes.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/Tests/ArchiveTestSupport.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
@@ -72,33 +71,6 @@ TEST(ArchiveStorageReader, ReadsTheDataOfEveryBlockKindAndLayoutWholeAndInPieces
     }
 }
 
-struct RangeReaders
-{
-    ArchiveStorageReader* reader;
-    const std::vector<uint8_t>* expected;
-    std::atomic<int> mismatches{0};
-    std::atomic<int> seed{0};
-};
-
-void* ReadRandomRanges(void* data)
-{
-    RangeReaders& work = *static_cast<RangeReaders*>(data);
-    std::mt19937 random(uint32_t(work.seed.fetch_add(1)) * 7919u + 1u);
-    const size_t total = work.expected->size();
-    std::vector<uint8_t> buffer;
-    for (int i = 0; i < 150; ++i)
-    {
-        const size_t offset = random() % total;
-        const size_t size = 1 + random() % std::min<size_t>(total - offset, 150000);
-        buffer.assign(size, 0);
-        uint64_t actual = 0;
-        if (!work.reader->Read(offset, size, buffer.data(), &actual, FileReadFlags(random() % 2)) || actual != size ||
-            memcmp(buffer.data(), work.expected->data() + offset, size) != 0)
-            work.mismatches.fetch_add(1);
-    }
-    return nullptr;
-}
-
 TEST(ArchiveStorageReader, RandomRangesReadFromEightThreadsEqualTheSource)
 {
     const std::vector<TestFile> files = MakeTestFiles({400000, 123457}, 20);
@@ -109,15 +81,7 @@ TEST(ArchiveStorageReader, RandomRangesReadFromEightThreadsEqualTheSource)
         // Fewer cache slots than threads: some reads decode into blocks of their own.
         ArchiveReaderHandle reader = OpenArchiveBuffer(MakeTestArchive(files, kind, 90000).Serialize(), result, 3);
         ASSERT_EQ(result, 0);
-        RangeReaders work;
-        work.reader = reader.get();
-        work.expected = &expected;
-        Thread threads[8];
-        for (Thread& thread : threads)
-            ASSERT_TRUE(thread.Run(&ReadRandomRanges, &work, 0));
-        for (Thread& thread : threads)
-            thread.WaitForExit(false);
-        EXPECT_EQ(work.mismatches.load(), 0) << KindName(kind);
+        EXPECT_EQ(CountMismatchingRandomReads(*reader, expected, 8), 0) << KindName(kind);
         EXPECT_LE(reader->GetCachedBlockCount(), 3u) << KindName(kind);
     }
 }
@@ -164,6 +128,48 @@ TEST(ArchiveStorageReader, AReadFromTheEndOfAStreamWindowGoesOnInTheSameCachedBl
     EXPECT_EQ(reader->GetCachedBlockCount(), 1u);
 }
 
+TEST(ArchiveStorageReader, AStreamWhoseHeaderNamesA4GBDictionaryDecodesWithOneAsLargeAsItsBlock)
+{
+    const std::vector<TestFile> files = MakeTestFiles({200000}, 9);
+    const std::vector<uint8_t> expected = ConcatenatedData(files);
+    TestArchive archive = MakeTestArchive(files, TestBlockKind::LzmaStreams, 200000);
+    // Bytes 1 to 4 of the stream's properties: the dictionary size.
+    std::fill(archive.storedData.begin() + 1, archive.storedData.begin() + 5, uint8_t(0xFF));
+    int result = -1;
+    ArchiveReaderHandle reader = OpenArchiveBuffer(archive.Serialize(), result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(ReadAllData(*reader), expected);
+    const size_t before = GetMemoryManagerPtr()->GetAllocatedMemory(kMemFile);
+    std::vector<uint8_t> part(1000);
+    uint64_t actual = 0;
+    ASSERT_TRUE(reader->Read(150000, part.size(), part.data(), &actual, FileReadFlags(1)));
+    EXPECT_TRUE(std::equal(part.begin(), part.end(), expected.begin() + 150000));
+    // The cached block keeps its decoder and so its dictionary.
+    EXPECT_LT(GetMemoryManagerPtr()->GetAllocatedMemory(kMemFile) - before, size_t(1) << 20);
+}
+
+TEST(ArchiveStorageReader, AChunkClaimingStoredBytesBeyondTheFileGetsNoBufferForThem)
+{
+    // The declared size holds the claim, as a download's does before its data has arrived.
+    TestArchive archive;
+    archive.blocks = {{1000, 3000000000u, uint16_t(kCompressionLz4)}};
+    archive.nodes = {{0, 1000, 0, "claimed"}};
+    archive.storedData.assign(100, 0);
+    archive.sizeOverride = int64_t(1) << 32;
+    int result = -1;
+    ArchiveReaderHandle reader = OpenArchiveBuffer(archive.Serialize(), result);
+    ASSERT_EQ(result, 0);
+    const size_t before = GetMemoryManagerPtr()->GetAllocatedMemory(kMemFile);
+    std::vector<uint8_t> part(1000);
+    for (FileReadFlags flags : {kFileReadNoFlags, FileReadFlags(1)})
+    {
+        uint64_t actual = 1;
+        reader->Read(0, part.size(), part.data(), &actual, flags);
+        EXPECT_EQ(actual, 0u) << flags;
+    }
+    EXPECT_LT(GetMemoryManagerPtr()->GetAllocatedMemory(kMemFile) - before, size_t(1) << 20);
+}
+
 TEST(ArchiveStorageReader, CorruptBlocksFailTheirReads)
 {
     const std::vector<TestFile> files = MakeTestFiles({100000}, 5);
@@ -194,6 +200,13 @@ TEST(ArchiveStorageReader, AnEstimateOfTheLargestBlockFollowsTheBlocks)
     ArchiveReaderHandle none = OpenArchiveBuffer(empty.Serialize(), result);
     ASSERT_EQ(result, 0);
     EXPECT_EQ(none->GetMaxBlockSizeEstimate(), 0u);
+    // A block stored larger than it decodes does not shrink the estimate below what it stores.
+    TestArchive expanding;
+    expanding.blocks = {{1000, 400000, uint16_t(kCompressionLz4)}};
+    expanding.storedData.assign(400000, 0);
+    ArchiveReaderHandle large = OpenArchiveBuffer(expanding.Serialize(), result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(large->GetMaxBlockSizeEstimate(), 400000u);
 }
 
 class ArchiveStorageFileTest : public FileSystemTest

@@ -1,8 +1,10 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/Tests/ArchiveTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 #include <gtest/gtest.h>
 #include <lz4.h>
@@ -11,7 +13,9 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Core/Compression/CompressionTypes.h"
 #include "Runtime/Core/Compression/Tests/CompressionTestSupport.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/OxlenVersion.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
 #include "Runtime/VirtualFileSystem/IFileAdapter.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem/MemoryFile.h"
 
@@ -35,7 +39,72 @@ std::vector<uint8_t> Compress(uint32_t type, const uint8_t* data, size_t size)
         return EncodeLzmaBlock(std::vector<uint8_t>(data, data + size), false);
     return CompressLz4(data, size, type == kCompressionLz4HC);
 }
+
+struct RandomReads
+{
+    ArchiveStorageReader* reader;
+    const std::vector<uint8_t>* expected;
+    std::atomic<int> mismatches{0};
+    std::atomic<uint32_t> seed{0};
+};
+
+void* ReadRandomRanges(void* data)
+{
+    RandomReads& work = *static_cast<RandomReads*>(data);
+    std::mt19937 random(work.seed.fetch_add(1) * 7919u + 1u);
+    const size_t total = work.expected->size();
+    std::vector<uint8_t> buffer;
+    for (int i = 0; i < 150; ++i)
+    {
+        const size_t offset = random() % total;
+        const size_t size = 1 + random() % std::min<size_t>(total - offset, 150000);
+        buffer.assign(size, 0);
+        uint64_t actual = 0;
+        if (!work.reader->Read(offset, size, buffer.data(), &actual, FileReadFlags(random() % 2)) || actual != size ||
+            memcmp(buffer.data(), work.expected->data() + offset, size) != 0)
+            work.mismatches.fetch_add(1);
+    }
+    return nullptr;
+}
+
+// The directory at the start of an older archive's data: a count, then per node its path, offset
+// and size.
+std::vector<uint8_t> OlderDirectoryAndFiles(const std::vector<TestFile>& files)
+{
+    size_t directorySize = 4;
+    for (const TestFile& file : files)
+        directorySize += file.path.size() + 1 + 8;
+    ArchiveBytes bytes;
+    bytes.U32(uint32_t(files.size()));
+    size_t offset = directorySize;
+    for (const TestFile& file : files)
+    {
+        bytes.String(file.path).U32(uint32_t(offset)).U32(uint32_t(file.data.size()));
+        offset += file.data.size();
+    }
+    for (const TestFile& file : files)
+        bytes.Bytes(file.data);
+    return bytes.bytes;
+}
+
+ArchiveBytes OlderHeader(const char* signature, uint32_t version, uint32_t headerSize, uint32_t storedSize,
+                         uint32_t uncompressedSize)
+{
+    ArchiveBytes header;
+    header.String(signature).U32(version).String("5.x.x").String("2.6.1");
+    if (version >= 4)
+        header.Zeros(16).U32(0);
+    header.U32(0).U32(headerSize).U32(1).U32(1).U32(storedSize).U32(uncompressedSize);
+    if (version >= 2)
+        header.U32(headerSize + storedSize);
+    if (version >= 3)
+        header.U32(0);
+    return header;
+}
 } // namespace
+
+const std::vector<std::string> kOlderArchivePaths = {"level0", "shared.assets", "x.sharedAssets", "data.resource",
+                                                     "Upper.Assets"};
 
 ArchiveBytes& ArchiveBytes::U8(uint8_t value)
 {
@@ -117,7 +186,8 @@ std::vector<uint8_t> TestArchive::Serialize() const
     const size_t infoSpan = blocksInfoLast ? info.size() : (info.size() + 15) / 16 * 16;
     const uint64_t total = headerSize + infoSpan + storedData.size();
 
-    header.U64(blocksInfoLast ? headerSize + storedData.size() + info.size() : total)
+    const uint64_t size = blocksInfoLast ? headerSize + storedData.size() + info.size() : total;
+    header.U64(sizeOverride >= 0 ? uint64_t(sizeOverride) : size)
         .U32(uint32_t(info.size()))
         .U32(uncompressedInfoSize)
         .U32(flags)
@@ -128,9 +198,57 @@ std::vector<uint8_t> TestArchive::Serialize() const
     return header.Bytes(storedData).bytes;
 }
 
+OlderArchive MakeOlderArchive(bool web, uint32_t version)
+{
+    std::vector<TestFile> files = MakeTestFiles({2000, 10, 70000, 1, 500}, 50);
+    for (size_t i = 0; i < files.size(); ++i)
+        files[i].path = kOlderArchivePaths[i];
+    OlderArchive archive;
+    archive.uncompressed = OlderDirectoryAndFiles(files);
+    std::vector<uint8_t> stored = archive.uncompressed;
+    if (web)
+    {
+        stored = EncodeLzmaBlock(archive.uncompressed, false);
+        stored.insert(stored.begin() + 5, 8, 0xEE);
+    }
+    const char* signature = web ? "OxlenWeb" : "OxlenRaw";
+    const uint32_t storedSize = uint32_t(stored.size());
+    const uint32_t uncompressedSize = uint32_t(archive.uncompressed.size());
+    const size_t headerSize = OlderHeader(signature, version, 0, storedSize, uncompressedSize).bytes.size();
+    archive.bytes =
+        OlderHeader(signature, version, uint32_t(headerSize), storedSize, uncompressedSize).Bytes(stored).bytes;
+    return archive;
+}
+
 TestFile TextTestFile(const std::string& path, const std::string& content)
 {
     return TestFile{path, std::vector<uint8_t>(content.begin(), content.end())};
+}
+
+std::vector<std::vector<uint8_t>> MakeArchivesToDamage(const std::vector<TestFile>& files)
+{
+    std::vector<std::vector<uint8_t>> archives;
+    for (TestBlockKind kind :
+         {TestBlockKind::Raw, TestBlockKind::Lz4Chunks, TestBlockKind::Lz4HCChunks, TestBlockKind::LzmaStreams})
+    {
+        TestArchive archive = MakeTestArchive(files, kind, 512);
+        archives.push_back(archive.Serialize());
+        archive.blocksInfoLast = true;
+        archive.blocksInfoCompression = kCompressionLz4;
+        archives.push_back(archive.Serialize());
+    }
+    return archives;
+}
+
+std::vector<uint8_t> DamagedCopy(const std::vector<uint8_t>& bytes, int round, std::mt19937& random)
+{
+    std::vector<uint8_t> damaged = bytes;
+    if (round % 5 == 0)
+        damaged.resize(random() % damaged.size());
+    else
+        for (uint32_t flips = 1 + random() % 4; flips-- > 0;)
+            damaged[random() % damaged.size()] ^= uint8_t(1u << (random() % 8));
+    return damaged;
 }
 
 std::vector<uint8_t> ConcatenatedData(const std::vector<TestFile>& files)
@@ -244,4 +362,49 @@ std::vector<uint8_t> ArchiveScratchFile::Contents()
     uint64_t actual = 0;
     EXPECT_TRUE(file.Read(0, bytes.size(), bytes.data(), &actual, kFileReadNoFlags));
     return bytes;
+}
+
+bool WriteCreatedArchive(const std::string& path, const std::vector<TestFile>& files, const CreatedBlocks& blocks,
+                         bool blocksInfoFirst, uint32_t* crc)
+{
+    ArchiveStorageCreator creator;
+    if (!creator.Initialize(core::string(path.c_str()), blocksInfoFirst, false, crc != nullptr ? 1 : 0))
+        return false;
+    const bool begun = blocks.streamed ? creator.BeginStreamBlock(blocks.type, kCompressionLevelNormal)
+                                       : creator.BeginBlock(blocks.type, kCompressionLevelNormal, blocks.chunkSize);
+    if (!begun)
+        return false;
+    for (const TestFile& file : files)
+    {
+        if (!creator.AppendNode(core::string(file.path.c_str()), ArchiveStorageHeader::NodeFlags(0),
+                                file.data.size()) ||
+            !creator.AppendData(file.data.data(), file.data.size()))
+            return false;
+    }
+    return creator.Finalize(crc);
+}
+
+std::vector<uint8_t> ReadVirtualFile(const std::string& path)
+{
+    FileAccessor file;
+    if (!file.Open(path.c_str(), kReadPermission, kNormalBehavior))
+        return {};
+    std::vector<uint8_t> bytes(size_t(file.Size()));
+    uint64_t actual = 0;
+    EXPECT_TRUE(file.Read(0, bytes.size(), bytes.data(), &actual, kFileReadNoFlags));
+    bytes.resize(size_t(actual));
+    return bytes;
+}
+
+int CountMismatchingRandomReads(ArchiveStorageReader& reader, const std::vector<uint8_t>& expected, int threadCount)
+{
+    RandomReads work;
+    work.reader = &reader;
+    work.expected = &expected;
+    std::vector<Thread> threads(static_cast<size_t>(threadCount));
+    for (Thread& thread : threads)
+        EXPECT_TRUE(thread.Run(&ReadRandomRanges, &work, 0));
+    for (Thread& thread : threads)
+        thread.WaitForExit(false);
+    return work.mismatches.load();
 }
