@@ -12,6 +12,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformInternal.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -60,7 +61,8 @@ void TransformMessageListener::InitializeClass()
 {
     MessageHandler& handler = MessageHandler::Get();
     for (const MessageIdentifier* message :
-         {&kBeforeTransformParentChanged, &kTransformParentChanged, &kTransformChildrenChanged})
+         {&kBeforeTransformParentChanged, &kTransformParentChanged, &kTransformChildrenChanged,
+          &kOnRectTransformDimensionsChange})
         handler.RegisterMessageCallback(TypeOf<TransformMessageListener>(), *message, &RecordTransformMessage, nullptr);
 }
 
