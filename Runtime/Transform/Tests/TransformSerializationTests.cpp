@@ -73,19 +73,6 @@ protected:
     static SerializedPose Identity() { return {Quaternionf::identity, Vector3f::zero, Vector3f::one}; }
 };
 
-std::vector<std::string> SerializationTestNames(const std::vector<Transform*>& transforms)
-{
-    std::vector<std::string> names;
-    for (const Transform* transform : transforms)
-        names.push_back(transform != nullptr ? transform->GetName() : "(none)");
-    return names;
-}
-
-std::vector<std::string> SerializationTestChildren(Transform& transform)
-{
-    return SerializationTestNames(std::vector<Transform*>(transform.begin(), transform.end()));
-}
-
 // The stream with every reference to one object turned into one to another, at 4-byte steps.
 Bytes SerializationTestRemap(Bytes bytes, const std::map<int32_t, int32_t>& ids)
 {
@@ -129,7 +116,7 @@ TEST_F(TransformSerializationTest, LoadingBuildsTheStorageInDepthFirstOrder)
         transform->AwakeFromLoad(kDidLoadFromDisk);
 
     const TransformHierarchy& hierarchy = *a->GetTransformAccess().hierarchy;
-    EXPECT_EQ(SerializationTestNames(TransformsInChainOrder(hierarchy)), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(TransformNames(TransformsInChainOrder(hierarchy)), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(hierarchy.capacity, 3u);
     EXPECT_EQ(std::vector<uint32_t>(hierarchy.deepChildCount, hierarchy.deepChildCount + 3),
               (std::vector<uint32_t>{3, 1, 1}));
@@ -164,8 +151,8 @@ TEST_F(TransformSerializationTest, ASavedHierarchyLoadsWithItsPosesLinksAndSibli
     for (size_t i = saved.size(); i-- > 0;)
         loaded[i]->AwakeFromLoad(kDidLoadFromDisk);
 
-    EXPECT_EQ(SerializationTestChildren(*loaded[0]), (std::vector<std::string>{"Second", "First"}));
-    EXPECT_EQ(SerializationTestNames(TransformsInChainOrder(*loaded[0]->GetTransformAccess().hierarchy)),
+    EXPECT_EQ(ChildNames(*loaded[0]), (std::vector<std::string>{"Second", "First"}));
+    EXPECT_EQ(TransformNames(TransformsInChainOrder(*loaded[0]->GetTransformAccess().hierarchy)),
               (std::vector<std::string>{"Root", "Second", "Grandchild", "First"}));
     for (size_t i = 0; i < saved.size(); ++i)
     {
@@ -256,7 +243,7 @@ TEST_F(TransformSerializationTest, InconsistentLoadedLinksAreRefusedWithAnError)
         EXPECT_EQ(m_Log.Texts(LogType_Error), std::vector<std::string>{std::string(c.error) + "\n"});
         m_Log.Clear();
 
-        EXPECT_EQ(SerializationTestChildren(*transforms[0]), c.rootChildren);
+        EXPECT_EQ(ChildNames(*transforms[0]), c.rootChildren);
         for (Transform* transform : transforms)
         {
             // Every transform sits in a storage that agrees with its links.

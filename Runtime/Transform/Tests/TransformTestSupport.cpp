@@ -280,6 +280,19 @@ std::vector<Transform*> TransformsInChainOrder(const TransformHierarchy& hierarc
     return transforms;
 }
 
+std::vector<std::string> TransformNames(const std::vector<Transform*>& transforms)
+{
+    std::vector<std::string> names;
+    for (const Transform* transform : transforms)
+        names.push_back(transform != nullptr ? transform->GetName() : "(none)");
+    return names;
+}
+
+std::vector<std::string> ChildNames(Transform& transform)
+{
+    return TransformNames(std::vector<Transform*>(transform.begin(), transform.end()));
+}
+
 void TransformComponentTest::SetUp()
 {
     CoreClassesTest::SetUp();
