@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Serialize/TransferObject.h"
 #include "Runtime/Transform/MathTransfer.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -95,6 +97,7 @@ void RectTransform::InitializeClass()
         TransformHierarchyChangeDispatch::kHierarchyInterestParentHierarchy, &HandleParentHierarchyChanges);
     MessageHandler::Get().RegisterMessageCallback(TypeOf<RectTransform>(), kBeforeTransformParentChanged,
                                                   &OnBeforeParentChanged, nullptr);
+    RegisterAllowNameConversion("RectTransform", "m_Position", "m_AnchoredPosition");
 }
 
 void RectTransform::CleanupClass()
@@ -151,6 +154,46 @@ void RectTransform::ResetReplacement()
     m_Pivot = Vector2f(0.5f, 0.5f);
     m_RectDirty = true;
     SmartReset();
+}
+
+void RectTransform::Deactivate(DeactivateOperation operation)
+{
+    Transform::Deactivate(operation);
+    if (operation == kDeactivateComponentRemoval)
+    {
+        MessageData data;
+        BroadcastMessageAny(kOnRectTransformRemoved, data);
+    }
+}
+
+void RectTransform::GetWorldSpace(Vector3f& position, Vector2f& size)
+{
+    const Rectf rect = GetRect();
+    size = Vector2f(rect.width, rect.height);
+    position = GetPosition();
+}
+
+void RectTransform::SetWorldSpace(const Vector3f& position, const Vector2f& size, bool sendMessages)
+{
+    const EnterScope enter;
+    const Rectf parentSpace = CalculateRectInParentSpace();
+    m_SizeDelta = m_SizeDelta + size - Vector2f(parentSpace.width, parentSpace.height);
+    UpdatePosAndRect();
+    const Vector3f d = position - GetPosition();
+    const Transform* space = GetParent() != nullptr ? GetParent() : this;
+    const Matrix4x4f m = space->GetWorldToLocalMatrix();
+    m_AnchoredPosition.x += m.Get(0, 0) * d.x + m.Get(0, 1) * d.y + m.Get(0, 2) * d.z;
+    m_AnchoredPosition.y += m.Get(1, 0) * d.x + m.Get(1, 1) * d.y + m.Get(1, 2) * d.z;
+    UpdatePosAndRectRecursive(sendMessages, nullptr);
+}
+
+void RectTransform::SetLocalPositionZ(float z)
+{
+    const Vector3f local = GetLocalPosition();
+    if (local.z == z)
+        return;
+    SetLocalPositionWithoutNotification(Vector3f(local.x, local.y, z), 0);
+    AwakeFromLoad(AwakeFromLoadMode(16));
 }
 
 RectTransform* RectTransform::GetParentRectTransform() const

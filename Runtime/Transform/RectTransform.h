@@ -39,6 +39,8 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
     void ResetReplacement() override;
+    // Before the component is removed, the transform and its children hear kOnRectTransformRemoved.
+    void Deactivate(DeactivateOperation operation) override;
 
     // The anchor reference points in the parent's space.
     void CalculateRefMinMax(Vector2f& refMin, Vector2f& refMax);
@@ -60,6 +62,18 @@ public:
     bool SetAnchoredPosition(const Vector2f& value);
     bool SetPivot(const Vector2f& value);
     void SetAnchoredPositionWithoutNotification(const Vector2f& value) { m_AnchoredPosition = value; }
+    // The world position and the rectangle's size.
+    void GetWorldSpace(Vector3f& position, Vector2f& size);
+    // Resizes to `size` and moves the pivot to the world `position` through the anchored position.
+    void SetWorldSpace(const Vector3f& position, const Vector2f& size, bool sendMessages);
+    // The local z, which the rectangle does not place, as animation writes it.
+    void SetLocalPositionZ(float z);
+
+    // Nothing drives the rectangle's values here: the setters ignore their argument.
+    void SetDrivenByObject(Object*) {}
+    Object* GetDrivenByObject() const { return nullptr; }
+    void SetDrivenProperties(uint32_t) {}
+    uint32_t GetDrivenProperties() const { return 0; }
 
     // Bit 0: the local position changed; bit 1: the rectangle changed.
     uint32_t UpdatePosAndRect();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/Tests/StreamTestSupport.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
 
@@ -147,4 +148,59 @@ TEST_F(RectTransformTest, ReparentingUnderAnotherRectangleFollowsIt)
     ASSERT_TRUE(child->SetSizeDelta(Vector2f(0, 0)));
     EXPECT_TRUE(child->SetParent(parent, kSetParentKeepLocal));
     ExpectRect(Rectf(-100, -50, 200, 100), child->GetRect());
+}
+
+TEST_F(RectTransformTest, WorldSpaceSetsTheSizeAndMovesThePivotThere)
+{
+    RectTransform* parent = MakeParent();
+    parent->SetLocalScale(Vector3f(2, 2, 2));
+    RectTransform* child = MakeRect("Child", parent);
+    child->SetWorldSpace(Vector3f(10, 20, 0), Vector2f(50, 60), false);
+    Vector3f position;
+    Vector2f size;
+    child->GetWorldSpace(position, size);
+    ExpectVectorNear(Vector3f(10, 20, 0), position);
+    EXPECT_EQ(size, Vector2f(50, 60));
+    EXPECT_EQ(child->GetAnchoredPosition(), Vector2f(5, 10));
+}
+
+TEST_F(RectTransformTest, DrivenValuesReadBackAsNone)
+{
+    RectTransform* rect = MakeRect("Rect");
+    rect->SetDrivenByObject(rect);
+    rect->SetDrivenProperties(7);
+    EXPECT_EQ(rect->GetDrivenByObject(), nullptr);
+    EXPECT_EQ(rect->GetDrivenProperties(), 0u);
+}
+
+TEST_F(RectTransformTest, RemovingTheComponentTellsTheTransformAndItsChildren)
+{
+    RectTransform* parent = MakeRect("Parent");
+    RectTransform* child = MakeRect("Child", parent);
+    Listen(*parent, "parent");
+    Listen(*child, "child");
+    g_ComponentEvents.clear();
+    parent->Deactivate(kDeactivateComponentRemoval);
+    EXPECT_EQ(g_ComponentEvents,
+              (std::vector<std::string>{"parent OnRectTransformRemoved", "child OnRectTransformRemoved"}));
+}
+
+TEST_F(RectTransformTest, TheStreamedFormAddsTheFiveVectorsAfterTheTransformsFields)
+{
+    RectTransform* rect = MakeRect("Rect");
+    ASSERT_TRUE(rect->SetAnchorMin(Vector2f(0, 0.25f)));
+    ASSERT_TRUE(rect->SetSizeDelta(Vector2f(30, 40)));
+    StreamBytes expected;
+    expected.Float(0).Float(0).Float(0).Float(1);
+    const Vector3f local = rect->GetLocalPosition();
+    expected.Float(local.x).Float(local.y).Float(local.z).Float(1).Float(1).Float(1);
+    for (float value : {0.0f, 0.25f, 0.5f, 0.5f, 0.0f, 0.0f, 30.0f, 40.0f, 0.5f, 0.5f})
+        expected.Float(value);
+    EXPECT_EQ(WriteObject(*rect, kTransferSkipHierarchy), expected.Take());
+
+    RectTransform* copy = Make<RectTransform>();
+    ReadObject(*copy, expected.Take(), kTransferSkipHierarchy);
+    EXPECT_EQ(copy->GetAnchorMin(), Vector2f(0, 0.25f));
+    EXPECT_EQ(copy->GetSizeDelta(), Vector2f(30, 40));
+    EXPECT_EQ(copy->GetPivot(), Vector2f(0.5f, 0.5f));
 }

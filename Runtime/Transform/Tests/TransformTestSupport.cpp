@@ -62,7 +62,7 @@ void TransformMessageListener::InitializeClass()
     MessageHandler& handler = MessageHandler::Get();
     for (const MessageIdentifier* message :
          {&kBeforeTransformParentChanged, &kTransformParentChanged, &kTransformChildrenChanged,
-          &kOnRectTransformDimensionsChange})
+          &kOnRectTransformDimensionsChange, &kOnRectTransformRemoved})
         handler.RegisterMessageCallback(TypeOf<TransformMessageListener>(), *message, &RecordTransformMessage, nullptr);
 }
 
