@@ -83,9 +83,7 @@ public:
                 transform->SetParent(roots[i % kHierarchies], kSetParentKeepLocal);
             m_Transforms.push_back(transform);
         }
-        array = CreateTransformAccessArray(0, 0);
-        SetTransforms(*array, m_Transforms.data(), kTransforms);
-        PrepareTransformAccessArray(*array);
+        MakeArray();
     }
 
     ~Scene()
@@ -106,16 +104,26 @@ public:
             (void)m_Transforms[i]->GetTransformAccess();
     }
 
+    // The array is made again, so that its block count follows the workers.
     void SetWorkers(int workers)
     {
         CompleteAll();
+        DestroyTransformAccessArray(array);
         StopJobs();
         StartJobs(workers);
+        MakeArray();
     }
 
     TransformAccessArray* array = nullptr;
 
 private:
+    void MakeArray()
+    {
+        array = CreateTransformAccessArray(kTransforms, 0);
+        SetTransforms(*array, m_Transforms.data(), kTransforms);
+        PrepareTransformAccessArray(*array);
+    }
+
     std::vector<GameObject*> m_GameObjects;
     std::vector<Transform*> m_Transforms;
 };
