@@ -195,7 +195,8 @@ public:                                                                         
     void Transfer(TransferFunction& transfer);                                                                         \
     using Super::VirtualRedirectTransfer;                                                                              \
     void VirtualRedirectTransfer(StreamedBinaryWrite& transfer) override;                                              \
-    void VirtualRedirectTransfer(StreamedBinaryRead& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead& transfer) override;                                              \
+    void VirtualRedirectTransfer(GenerateTypeTreeTransfer& transfer) override;
 
 inline bool IsEditorOnlyObject(const Object& object)
 {

@@ -6,6 +6,9 @@
 #include "Runtime/Core/Function.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
+// The name of an object's root field, typed with the object's class name.
+constexpr const char kTransferNameIdentifierBase[] = "Base";
+
 class ILSOIResolver;
 class ManagedReferencesRegistry;
 class ManagedReferencesTransferState;

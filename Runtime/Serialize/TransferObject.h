@@ -5,6 +5,7 @@
 // reads, so that what reading allocates is charged to the object. Placed in the class's source file
 // after its Transfer.
 #include "Runtime/Allocator/AllocationRootScope.h"
+#include "Runtime/Serialize/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
@@ -19,4 +20,9 @@
     {                                                                                                                  \
         AllocationRootScope root(GetMemoryLabel());                                                                    \
         Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
+    template void ClassName::Transfer(GenerateTypeTreeTransfer&);                                                      \
+    void ClassName::VirtualRedirectTransfer(GenerateTypeTreeTransfer& transfer)                                        \
+    {                                                                                                                  \
+        transfer.TransferObjectRoot(*this);                                                                            \
     }
