@@ -10,6 +10,7 @@
 template <>
 struct SerializeTraits<Vector2f>
 {
+    static const char* GetTypeString() { return "Vector2f"; }
     template <class TransferFunction>
     static void Transfer(Vector2f& data, TransferFunction& transfer)
     {
@@ -21,6 +22,7 @@ struct SerializeTraits<Vector2f>
 template <>
 struct SerializeTraits<Vector3f>
 {
+    static const char* GetTypeString() { return "Vector3f"; }
     template <class TransferFunction>
     static void Transfer(Vector3f& data, TransferFunction& transfer)
     {
@@ -33,6 +35,7 @@ struct SerializeTraits<Vector3f>
 template <>
 struct SerializeTraits<Quaternionf>
 {
+    static const char* GetTypeString() { return "Quaternionf"; }
     template <class TransferFunction>
     static void Transfer(Quaternionf& data, TransferFunction& transfer)
     {
