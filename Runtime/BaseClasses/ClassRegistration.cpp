@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
 // Value types of other subsystems; only their records are needed here.
@@ -48,6 +49,7 @@ void RegisterCoreClasses()
     RegisterOxlenClass<Oxlen::Component>("Core");
     RegisterOxlenClass<Transform>("Core");
     RegisterOxlenClass<Behaviour>("Core");
+    RegisterOxlenClass<UI::RectTransform>("Core");
 }
 } // namespace
 
