@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/TypeContainer.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -48,6 +49,7 @@ void RegisterCoreClasses()
     RegisterOxlenClass<Oxlen::Component>("Core");
     RegisterOxlenClass<Transform>("Core");
     RegisterOxlenClass<Behaviour>("Core");
+    RegisterOxlenClass<DelayedCallManager>("Core");
 }
 } // namespace
 
