@@ -1,6 +1,7 @@
 // Component searches through the hierarchy, paths and display strings, tags from text and resets.
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GameObjectManager.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -36,7 +37,28 @@ const GameObject* GameObjectOf(const Object* object)
         return static_cast<const Component*>(object)->GetGameObjectPtr();
     return nullptr;
 }
+const GameObjectManager::GameObjectList* TaggedList(unsigned tag)
+{
+    const GameObjectManager& manager = GetGameObjectManager();
+    const auto found = manager.m_TaggedNodes.find(tag);
+    return found != manager.m_TaggedNodes.end() ? found->second : nullptr;
+}
 } // namespace
+
+GameObject* FindGameObjectWithTag(unsigned tag)
+{
+    const GameObjectManager::GameObjectList* list = TaggedList(tag);
+    return list != nullptr && !list->empty() ? *list->begin() : nullptr;
+}
+
+void FindGameObjectsWithTag(unsigned tag, dynamic_array<GameObject*>& out)
+{
+    if (const GameObjectManager::GameObjectList* list = TaggedList(tag))
+    {
+        for (GameObject* go : *list)
+            out.push_back(go);
+    }
+}
 
 void GetComponentsInChildren(const GameObject& go, bool includeInactive, const Type* type,
                              dynamic_array<Component*>& out)

@@ -65,6 +65,11 @@ void DestroyGameObjectRecursive(GameObject& go, BatchDelete& batch);
 // Commits a full batch and opens a new one first.
 void AddToBatchDeleteAndMakeUnpersistent(Object& object, BatchDelete& batch);
 
+// The earliest-linked active game object with the tag; null for tag 0 (untagged) and unused tags.
+GameObject* FindGameObjectWithTag(unsigned tag);
+// Every active game object with the tag, appended in link order.
+void FindGameObjectsWithTag(unsigned tag, dynamic_array<GameObject*>& out);
+
 // Components derived from type, the game object's first, then its children's in child order.
 void GetComponentsInChildren(const GameObject& go, bool includeInactive, const Oxlen::Type* type,
                              dynamic_array<Oxlen::Component*>& out);

@@ -66,7 +66,9 @@ TEST_F(GameObjectUtilityTest, RefusalsComeBackAsTextAndAddNothing)
         SCOPED_TRACE(entry.added);
         GameObject* go = MakeBare("Go");
         if (entry.setUp != nullptr)
+        {
             ASSERT_NE(AddComponent(*go, entry.setUp, nullptr), nullptr);
+        }
         const int before = go->GetComponentCount();
         core::string error;
         EXPECT_EQ(AddComponent(*go, entry.added, &error), nullptr);
@@ -178,4 +180,21 @@ TEST_F(GameObjectUtilityTest, TagsFromText)
         EXPECT_EQ(ExtractTagErroringObject(entry.name, nullptr), entry.tag);
     }
     SetManagerPtrInContext(2, nullptr);
+}
+
+TEST_F(GameObjectUtilityTest, FindingByTagTakesActiveGameObjectsInLinkOrder)
+{
+    GameObject* first = MakeBare("First");
+    GameObject* inactive = MakeBare("Inactive");
+    GameObject* second = MakeBare("Second");
+    MakeBare("Untagged");
+    for (GameObject* go : {first, inactive, second})
+        go->SetTag(5);
+    inactive->SetSelfActive(false);
+    EXPECT_EQ(FindGameObjectWithTag(5), first);
+    dynamic_array<GameObject*> found(kMemTempAlloc);
+    FindGameObjectsWithTag(5, found);
+    EXPECT_EQ(std::vector<GameObject*>(found.begin(), found.end()), (std::vector<GameObject*>{first, second}));
+    EXPECT_EQ(FindGameObjectWithTag(0), nullptr);
+    EXPECT_EQ(FindGameObjectWithTag(7), nullptr);
 }
