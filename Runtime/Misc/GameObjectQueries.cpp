@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectManager.h"
+#include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -44,6 +45,21 @@ const GameObjectManager::GameObjectList* TaggedList(unsigned tag)
     return found != manager.m_TaggedNodes.end() ? found->second : nullptr;
 }
 } // namespace
+
+void SendMessageToEveryone(const MessageIdentifier& message, MessageData data)
+{
+    dynamic_array<Object*, 0> gameObjects(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects, false);
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    for (const Object* object : gameObjects)
+        ids.push_back(object->GetInstanceID());
+    for (int32_t id : ids)
+    {
+        auto* go = static_cast<GameObject*>(Object::IDToPointer(id));
+        if (go != nullptr && go->IsActive())
+            go->SendMessageAny(message, data);
+    }
+}
 
 GameObject* FindGameObjectWithTag(unsigned tag)
 {

@@ -11,9 +11,11 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class GameObject;
+class MessageIdentifier;
 class Object;
 class Transform;
 struct BatchDelete;
+struct MessageData;
 namespace Oxlen
 {
 class Component;
@@ -64,6 +66,10 @@ void DestroyObjectHighLevel_Internal(Object* object, bool flag);
 void DestroyGameObjectRecursive(GameObject& go, BatchDelete& batch);
 // Commits a full batch and opens a new one first.
 void AddToBatchDeleteAndMakeUnpersistent(Object& object, BatchDelete& batch);
+
+// To every game object that is active when its turn comes; game objects the handlers destroy are
+// skipped.
+void SendMessageToEveryone(const MessageIdentifier& message, MessageData data);
 
 // The earliest-linked active game object with the tag; null for tag 0 (untagged) and unused tags.
 GameObject* FindGameObjectWithTag(unsigned tag);

@@ -198,3 +198,28 @@ TEST_F(GameObjectUtilityTest, FindingByTagTakesActiveGameObjectsInLinkOrder)
     EXPECT_EQ(FindGameObjectWithTag(0), nullptr);
     EXPECT_EQ(FindGameObjectWithTag(7), nullptr);
 }
+
+TEST_F(GameObjectUtilityTest, AMessageToEveryoneReachesActiveGameObjectsThatStillExist)
+{
+    GameObject* doomed = MakeBare("Doomed");
+    AddTestComponent(*doomed, "doomed");
+    auto* killer = AddTestComponent(*MakeBare("Killer"), "killer");
+    AddTestComponent(*MakeBare("Idle"), "idle")->GetGameObject().SetSelfActive(false);
+    killer->onMessage = [&] {
+        if (Object::IDToPointer(doomed->GetInstanceID()) != nullptr)
+            DestroyObjectHighLevel(doomed);
+    };
+    g_ComponentEvents.clear();
+    SendMessageToEveryone(kTestComponentMessage, MessageData());
+    killer->onMessage = nullptr;
+    std::vector<std::string> received;
+    for (const std::string& event : g_ComponentEvents)
+    {
+        if (event.find("TestComponentMessage") != std::string::npos)
+            received.push_back(event);
+    }
+    // Whether the doomed one came first depends on the registry's order; after the killer, never.
+    const std::vector<std::string> killerOnly{"killer TestComponentMessage"};
+    const std::vector<std::string> both{"doomed TestComponentMessage", "killer TestComponentMessage"};
+    EXPECT_TRUE(received == killerOnly || received == both) << received.size();
+}
