@@ -98,8 +98,8 @@ void DelayedCallManager::Update(int modeMask)
         if (std::isnan(now) || now < entry.time)
             break;
         m_NextToVisit = std::next(call);
-        const bool skipped = (entry.mode & uint32_t(modeMask)) == 0 || entry.runStamp == m_RunCount ||
-                             entry.earliestFrame > frame;
+        const bool skipped =
+            (entry.mode & uint32_t(modeMask)) == 0 || entry.runStamp == m_RunCount || entry.earliestFrame > frame;
         if (!skipped)
         {
             Object* object = Object::IDToPointer(entry.object.GetInstanceID());
@@ -162,7 +162,8 @@ void DelayedCallManager::CancelCallDelayed2(PPtr<Object> object, DelayedCall fir
     {
         const Callback entry = call->second;
         Container::iterator next = std::next(call);
-        if (entry.object.GetInstanceID() == object.GetInstanceID() && (entry.function == first || entry.function == second))
+        if (entry.object.GetInstanceID() == object.GetInstanceID() &&
+            (entry.function == first || entry.function == second))
         {
             Remove(call);
             if (entry.cleanup != nullptr)
@@ -241,8 +242,8 @@ void CallDelayed(DelayedCallManager::DelayedCall function, PPtr<Object> object, 
 
 void DestroyObjectDelayed(Object* object, float delay)
 {
-    CallDelayed(&DelayedDestroyCallback, PPtr<Object>(object != nullptr ? object->GetInstanceID() : 0), delay,
-                nullptr, 0.0f, nullptr,
+    CallDelayed(&DelayedDestroyCallback, PPtr<Object>(object != nullptr ? object->GetInstanceID() : 0), delay, nullptr,
+                0.0f, nullptr,
                 DelayedCallManager::kCallInFixedStep | DelayedCallManager::kCallInFrame |
                     DelayedCallManager::kCallOnClearAll);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
@@ -11,7 +12,6 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/DynamicArray.h"
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 
 namespace
 {
@@ -91,6 +91,15 @@ void CleanupBatchDelete()
 void CreateBatchDelete(BatchDelete& batch, size_t objectCount)
 {
     const uint32_t capacity = uint32_t(std::min(objectCount, BatchDelete::kMaxBatchSize));
+    if (gBatchDeleteManager == nullptr)
+    {
+        // Before start-up or after clean-up there is no thread: the batch is deleted when committed.
+        batch.capacity = capacity;
+        batch.count = 0;
+        batch.entries =
+            static_cast<Object**>(OXLEN_MALLOC(kMemGarbageCollector, sizeof(Object*) * std::max(capacity, 1u)));
+        return;
+    }
     ThreadedStreamBuffer& stream = gBatchDeleteManager->stream;
     stream.WriteValueType<uint32_t>(capacity);
     void* slots = stream.GetWriteDataPointer(uint32_t(sizeof(Object*) * capacity), 8);
@@ -112,7 +121,17 @@ void CommitBatchDelete(BatchDelete& batch)
         for (size_t i = batch.count; i < batch.capacity; ++i)
             batch.entries[i] = nullptr;
     }
-    gBatchDeleteManager->stream.WriteSubmitData();
+    if (gBatchDeleteManager != nullptr)
+        gBatchDeleteManager->stream.WriteSubmitData();
+    else
+    {
+        for (size_t i = 0; i < batch.capacity; ++i)
+        {
+            if (batch.entries[i] != nullptr)
+                delete_object_internal_step2(batch.entries[i]);
+        }
+        OXLEN_FREE(kMemGarbageCollector, batch.entries);
+    }
     batch = BatchDelete();
 }
 

@@ -20,7 +20,8 @@ struct BatchDelete
 // Engine start and clean-up; clean-up waits until every committed batch was deleted.
 void InitializeBatchDelete();
 void CleanupBatchDelete();
-// Opens a batch of min(objectCount, 256) slots.
+// Opens a batch of min(objectCount, 256) slots. Without the thread (before start-up, after clean-up)
+// the batch is deleted on the main thread when committed.
 void CreateBatchDelete(BatchDelete& batch, size_t objectCount);
 // Step 1 for the filled slots (an object listed twice only once), then the batch goes to the thread.
 void CommitBatchDelete(BatchDelete& batch);

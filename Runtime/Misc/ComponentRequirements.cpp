@@ -14,9 +14,8 @@
 
 namespace
 {
-using TypeToSetMap =
-    std::map<const Oxlen::Type*, ComponentTypeSet, std::less<const Oxlen::Type*>,
-             stl_allocator<std::pair<const Oxlen::Type* const, ComponentTypeSet>, kMemResourceId>>;
+using TypeToSetMap = std::map<const Oxlen::Type*, ComponentTypeSet, std::less<const Oxlen::Type*>,
+                              stl_allocator<std::pair<const Oxlen::Type* const, ComponentTypeSet>, kMemResourceId>>;
 using SortedTypes = std::vector<const Oxlen::Type*, stl_allocator<const Oxlen::Type*, kMemResourceId>>;
 
 struct Tables
@@ -30,7 +29,7 @@ Tables* gTables = nullptr;
 bool gAreRequirementsInitialized = false;
 
 RegisterRuntimeInitializeAndCleanup s_ComponentRequirementsLifetime(&ComponentRequirements::StaticInitialize,
-                                                                     &ComponentRequirements::StaticDestroy, 0);
+                                                                    &ComponentRequirements::StaticDestroy, 0);
 
 bool IsNumbered(const Oxlen::Type* type)
 {

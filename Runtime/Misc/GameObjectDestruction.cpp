@@ -42,8 +42,10 @@ bool CanDestroyComponent(Component& component, bool force)
         return true;
     if ((GetExecutionRestrictions() & kRestrictImmediateDestroy) != 0)
     {
-        LogDestructionError("Destroying components immediately is not permitted during physics trigger/contact, animation event callbacks, rendering callbacks or OnValidate. You must use Destroy instead.",
-                            component.GetInstanceID());
+        LogDestructionError(
+            "Destroying components immediately is not permitted during physics trigger/contact, animation event "
+            "callbacks, rendering callbacks or OnValidate. You must use Destroy instead.",
+            component.GetInstanceID());
         return false;
     }
     if (go->IsDestroying())
@@ -66,8 +68,10 @@ bool CanDestroyComponent(Component& component, bool force)
     if (component.GetType()->IsDerivedFrom(TypeOf<Transform>()))
     {
         const char* className = component.GetType()->GetName();
-        const core::string text = Format("Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the %s component is not allowed.",
-                                         className, go->GetName(), className);
+        const core::string text =
+            Format("Can't destroy %s component of '%s'. If you want to destroy the game object, please call 'Destroy' "
+                   "on the game object instead. Destroying the %s component is not allowed.",
+                   className, go->GetName(), className);
         LogDestructionError(text.c_str(), component.GetInstanceID());
         return false;
     }
@@ -78,8 +82,10 @@ bool CanDestroyGameObject(GameObject& go)
 {
     if ((GetExecutionRestrictions() & kRestrictImmediateDestroy) != 0)
     {
-        LogDestructionError("Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event callbacks, rendering callbacks or OnValidate. You must use Destroy instead.",
-                            go.GetInstanceID());
+        LogDestructionError(
+            "Destroying GameObjects immediately is not permitted during physics trigger/contact, animation event "
+            "callbacks, rendering callbacks or OnValidate. You must use Destroy instead.",
+            go.GetInstanceID());
         return false;
     }
     if (go.IsDestroying())
@@ -180,8 +186,10 @@ bool CanReplaceComponent(Component& component, const Type* replacement, core::st
     if (removedType == TypeOf<Transform>())
     {
         if (error != nullptr)
-            *error = Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
-                            go->GetName());
+            *error =
+                Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call "
+                       "'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+                       go->GetName());
         return false;
     }
     core::string dependants;

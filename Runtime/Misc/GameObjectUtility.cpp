@@ -79,31 +79,35 @@ bool CollectAllComponentsWithoutAdding(GameObject& go, const Type* type, TypeLis
     }
     if (Component* existing = FindConflictingComponent(go, type))
     {
-        SetError(error, Format("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
-                               typeName, go.GetName(), existing->GetType()->GetName()));
+        SetError(error,
+                 Format("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                        typeName, go.GetName(), existing->GetType()->GetName()));
         return false;
     }
     for (const Type* conflict : FindConflictingComponents(type))
     {
         if (AnyDerivesFrom(working, conflict))
         {
-            SetError(error, Format("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
-                                   typeName, go.GetName(), conflict->GetName()));
+            SetError(error,
+                     Format("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                            typeName, go.GetName(), conflict->GetName()));
             return false;
         }
     }
     const Transform* transform = go.GetTransform();
-    const bool replacesTransform = transform != nullptr && type->IsDerivedFrom(TypeOf<Transform>()) &&
-                                   type != transform->GetType();
+    const bool replacesTransform =
+        transform != nullptr && type->IsDerivedFrom(TypeOf<Transform>()) && type != transform->GetType();
     if (!replacesTransform && !DoesComponentAllowMultipleInclusion(type) && HasDerivedComponent(go, type))
     {
-        SetError(error, Format("Can't add component '%s' to %s because such a component is already added to the game object!",
-                               typeName, go.GetName()));
+        SetError(error,
+                 Format("Can't add component '%s' to %s because such a component is already added to the game object!",
+                        typeName, go.GetName()));
         return false;
     }
     if (type->isAbstract)
     {
-        SetError(error, Format("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from '%s' instead.",
+        SetError(error, Format("Cannot add component of type '%s' because it is abstract. Add component of type that "
+                               "is derived from '%s' instead.",
                                typeName, typeName));
         return false;
     }
@@ -146,8 +150,7 @@ Component* AddComponentUnchecked(GameObject& go, const Type* type, core::string*
     if (type->IsDerivedFrom(TypeOf<Transform>()))
     {
         Transform* existing = go.GetTransform();
-        if (existing != nullptr &&
-            (GetExecutionRestrictions(existing->GetInstanceID()) & kRestrictInSetParent) != 0)
+        if (existing != nullptr && (GetExecutionRestrictions(existing->GetInstanceID()) & kRestrictInSetParent) != 0)
         {
             SetError(error, Format("Can't replace the existing %s with a %s while executing SetParent.",
                                    existing->GetType()->GetName(), type->GetName()));
@@ -230,7 +233,8 @@ Component* AddComponent(GameObject& go, const Type* type, core::string* error, d
 Component* AddComponent(GameObject& go, const char* className, core::string* error, dynamic_array<Component*>* added)
 {
     constexpr char kPrefix[] = "OxlenEngine.";
-    const char* name = strncmp(className, kPrefix, sizeof(kPrefix) - 1) == 0 ? className + sizeof(kPrefix) - 1 : className;
+    const char* name =
+        strncmp(className, kPrefix, sizeof(kPrefix) - 1) == 0 ? className + sizeof(kPrefix) - 1 : className;
     const Type* type = Type::FindTypeByName(name);
     if (type != nullptr && type->IsDerivedFrom(TypeOf<Component>()))
         return AddComponent(go, type, error, added);

@@ -27,8 +27,8 @@ int64_t DelayedCallTestFrame()
     return g_DelayedCallClock.frame;
 }
 
-const DelayedCallTimeSource kDelayedCallTestSource = {&DelayedCallTestTime, &DelayedCallTestTime,
-                                                      &DelayedCallTestTime, &DelayedCallTestFrame};
+const DelayedCallTimeSource kDelayedCallTestSource = {&DelayedCallTestTime, &DelayedCallTestTime, &DelayedCallTestTime,
+                                                      &DelayedCallTestFrame};
 
 // What the calls and clean-ups did, in order: "<label>" for a call, "cleanup <label>" for a clean-up.
 std::vector<std::string> g_DelayedCallEvents;

@@ -51,8 +51,9 @@ protected:
     {
         std::vector<int> ids;
         for (int i = 0; i < count; ++i)
-            ids.push_back(Object::Produce(TypeOf<Object>(), TypeOf<TestDeletionProbe>(), 0, kMemBaseObject,
-                                          kCreateRegistered)->GetInstanceID());
+            ids.push_back(
+                Object::Produce(TypeOf<Object>(), TypeOf<TestDeletionProbe>(), 0, kMemBaseObject, kCreateRegistered)
+                    ->GetInstanceID());
         return ids;
     }
 };
@@ -98,5 +99,15 @@ TEST_F(BatchDeleteTest, AnObjectListedTwiceOrAnIdAlreadyDeletedIsFreedOnce)
 
     CleanupBatchDelete();
     EXPECT_EQ(g_BatchDeletions.threads.size(), 4u);
+    InitializeBatchDelete();
+}
+
+TEST_F(BatchDeleteTest, WithoutTheThreadABatchIsDeletedWhenCommitted)
+{
+    CleanupBatchDelete();
+    const std::vector<int> ids = MakeProbes(3);
+    BatchDeleteObjectInternal(ids.data(), int(ids.size()));
+    ASSERT_EQ(g_BatchDeletions.threads.size(), 3u);
+    EXPECT_EQ(g_BatchDeletions.threads[0], std::this_thread::get_id());
     InitializeBatchDelete();
 }

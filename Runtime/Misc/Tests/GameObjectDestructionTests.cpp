@@ -14,8 +14,8 @@ TEST_F(GameObjectDestructionTest, DestroyingAGameObjectTakesItsSubtreeAndLeavesT
     GameObject* root = MakeNode("Root");
     GameObject* child = MakeNode("Child", root);
     GameObject* grandChild = MakeNode("GrandChild", child);
-    const int32_t ids[] = {child->GetInstanceID(), child->GetTransform()->GetInstanceID(),
-                           grandChild->GetInstanceID(), grandChild->GetTransform()->GetInstanceID()};
+    const int32_t ids[] = {child->GetInstanceID(), child->GetTransform()->GetInstanceID(), grandChild->GetInstanceID(),
+                           grandChild->GetTransform()->GetInstanceID()};
     DestroyObjectHighLevel(child);
     for (int32_t id : ids)
         EXPECT_EQ(Object::IDToPointer(id), nullptr);
@@ -29,7 +29,8 @@ TEST_F(GameObjectDestructionTest, RefusalsAreLoggedAndTheObjectSurvives)
     {
         LogCapture log;
         log.Expect(LogType_Error,
-                   "Can't destroy Transform component of 'Go'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the Transform component is not allowed.");
+                   "Can't destroy Transform component of 'Go'. If you want to destroy the game object, please call "
+                   "'Destroy' on the game object instead. Destroying the Transform component is not allowed.");
         DestroyObjectHighLevel(go->GetTransform(), true);
     }
     EXPECT_NE(go->GetTransform(), nullptr);
@@ -49,7 +50,8 @@ TEST_F(GameObjectDestructionTest, AGameObjectBeingDeactivatedIsNotDestroyed)
     GameObject* go = MakeBare("Go");
     auto* component = AddTestComponent(*go, "c");
     int attempts = 0;
-    component->onDeactivate = [&] {
+    component->onDeactivate = [&]
+    {
         LogCapture log;
         log.Expect(LogType_Error, "Cannot destroy GameObject while it is being activated or deactivated.");
         DestroyObjectHighLevel(go);
@@ -79,7 +81,8 @@ TEST_F(GameObjectDestructionTest, AComponentThatDestroysItselfWhileDeactivatedIs
     ASSERT_NE(component, nullptr);
     const int32_t id = component->GetInstanceID();
     bool destroyed = false;
-    component->onDeactivate = [&destroyed, component] {
+    component->onDeactivate = [&destroyed, component]
+    {
         if (destroyed)
             return;
         destroyed = true;
@@ -95,9 +98,7 @@ TEST_F(GameObjectDestructionTest, SmartResetForbidsDestructionOnlyWhileItRuns)
     GameObject* go = MakeBare("Go");
     auto* component = AddTestComponent(*go, "c");
     bool allowedDuringReset = true;
-    component->onAwake = [&] {
-        allowedDuringReset = (component->GetHideFlags() & kHideFlagDontAllowDestruction) == 0;
-    };
+    component->onAwake = [&] { allowedDuringReset = (component->GetHideFlags() & kHideFlagDontAllowDestruction) == 0; };
     {
         LogCapture log;
         log.Expect(LogType_Error, "Destroying object \"Go\" is not allowed at this time.");

@@ -53,11 +53,14 @@ TEST_F(GameObjectUtilityTest, RefusalsComeBackAsTextAndAddNothing)
         {"Transform", "Transform",
          "Can't add component 'Transform' to Go because such a component is already added to the game object!"},
         {"TestRigidbody", "TestRigidbody2D",
-         "Can't add component 'TestRigidbody2D' to Go because it conflicts with the existing 'TestRigidbody' derived component!"},
+         "Can't add component 'TestRigidbody2D' to Go because it conflicts with the existing 'TestRigidbody' derived "
+         "component!"},
         {nullptr, "TestAudioBase",
-         "Cannot add component of type 'TestAudioBase' because it is abstract. Add component of type that is derived from 'TestAudioBase' instead."},
+         "Cannot add component of type 'TestAudioBase' because it is abstract. Add component of type that is derived "
+         "from 'TestAudioBase' instead."},
         {nullptr, "TestAudioFilter",
-         "Adding component failed. Add required component of type 'TestAudioSourceA' or 'TestAudioSourceB' to the game object 'Go' first."},
+         "Adding component failed. Add required component of type 'TestAudioSourceA' or 'TestAudioSourceB' to the game "
+         "object 'Go' first."},
         {nullptr, "NoSuchClass", "Can't add component because class 'NoSuchClass' doesn't exist!"},
         {nullptr, "TagManager", "Can't add component because 'TagManager' is not derived from Component."},
     };
@@ -115,7 +118,8 @@ TEST_F(GameObjectUtilityTest, RemovalChecksNameTheDependants)
     EXPECT_EQ(std::string(error.c_str()), "Can't remove TestRigidbody because TestJoint depends on it");
     EXPECT_FALSE(CanRemoveComponent(*go->GetTransform(), &error));
     EXPECT_EQ(std::string(error.c_str()),
-              "Can't destroy Transform component of 'Go'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.");
+              "Can't destroy Transform component of 'Go'. If you want to destroy the game object, please call "
+              "'Destroy' on the game object instead. Destroying the transform component is not allowed.");
 
     GameObject* audio = MakeBare("Audio");
     Oxlen::Component* first = AddComponent(*audio, TypeOf<TestAudioSourceA>(), nullptr);
@@ -205,7 +209,8 @@ TEST_F(GameObjectUtilityTest, AMessageToEveryoneReachesActiveGameObjectsThatStil
     AddTestComponent(*doomed, "doomed");
     auto* killer = AddTestComponent(*MakeBare("Killer"), "killer");
     AddTestComponent(*MakeBare("Idle"), "idle")->GetGameObject().SetSelfActive(false);
-    killer->onMessage = [&] {
+    killer->onMessage = [&]
+    {
         if (Object::IDToPointer(doomed->GetInstanceID()) != nullptr)
             DestroyObjectHighLevel(doomed);
     };
