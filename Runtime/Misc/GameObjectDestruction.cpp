@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/ExecutionRestrictions.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectCast.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -17,12 +18,6 @@ namespace
 {
 using Oxlen::Component;
 using Oxlen::Type;
-
-template <typename T>
-T* ObjectAs(Object* object)
-{
-    return object->GetType()->IsDerivedFrom(TypeOf<T>()) ? static_cast<T*>(object) : nullptr;
-}
 
 profiling::Marker s_DestroyMarker(profiling::kProfilerCategoryLoading, "Destroy", 0);
 
@@ -250,9 +245,9 @@ bool CanDestroyObject(Object* object, bool force)
 {
     if (object == nullptr)
         return true;
-    if (Component* component = ObjectAs<Component>(object))
+    if (Component* component = dynamic_object_cast<Component>(object))
         return CanDestroyComponent(*component, force);
-    if (GameObject* go = ObjectAs<GameObject>(object))
+    if (GameObject* go = dynamic_object_cast<GameObject>(object))
         return CanDestroyGameObject(*go);
     return true;
 }
@@ -268,9 +263,9 @@ void DestroyObjectHighLevel_Internal(Object* object, bool)
 {
     if (object == nullptr)
         return;
-    if (Component* component = ObjectAs<Component>(object))
+    if (Component* component = dynamic_object_cast<Component>(object))
         DestroyComponent(*component);
-    else if (GameObject* go = ObjectAs<GameObject>(object))
+    else if (GameObject* go = dynamic_object_cast<GameObject>(object))
         DestroyGameObject(*go);
     else
         DestroySingleObject(object);

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GameObjectManager.h"
 #include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/ObjectCast.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -30,13 +31,10 @@ void AppendDerivedComponents(const GameObject& go, const Type* type, dynamic_arr
 
 const GameObject* GameObjectOf(const Object* object)
 {
-    if (object == nullptr)
-        return nullptr;
-    if (object->GetType()->IsDerivedFrom(TypeOf<GameObject>()))
-        return static_cast<const GameObject*>(object);
-    if (object->GetType()->IsDerivedFrom(TypeOf<Component>()))
-        return static_cast<const Component*>(object)->GetGameObjectPtr();
-    return nullptr;
+    if (const GameObject* go = dynamic_object_cast<GameObject>(object))
+        return go;
+    const Component* component = dynamic_object_cast<Component>(object);
+    return component != nullptr ? component->GetGameObjectPtr() : nullptr;
 }
 const GameObjectManager::GameObjectList* TaggedList(unsigned tag)
 {
