@@ -26,6 +26,7 @@ packages=(
     libeigen3-dev
     libcereal-dev
     libglu1-mesa-dev
+    libgc-dev
 )
 
 # A faster linker, used by the build when present (cmake/Linker.cmake); skipped where the

@@ -66,6 +66,13 @@ function(oxlen_test label)
         PROPERTIES LABELS ${label} TIMEOUT 120 ${environment})
 endfunction()
 
+# oxlen_link_natrun(<target> <natrun|natrun_missing>)
+# Links a program against the managed runtime of Platform/Natrun although it calls none of its
+# functions directly: the engine finds them by name in the running process.
+function(oxlen_link_natrun target variant)
+    target_link_libraries(${target} PRIVATE -Wl,--push-state,--no-as-needed ${variant} -Wl,--pop-state)
+endfunction()
+
 # Test sources compile with the options of OXLEN_TEST_COMPILE_OPTIONS (see Configurations.cmake);
 # the engine code they call keeps the configuration's own. Test executables and their support
 # library take the compiler's default code model (position-independent executables), so that the

@@ -29,6 +29,7 @@
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Scripting/NatrunStartup.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -152,6 +153,10 @@ int main(int argc, char** argv)
     RuntimeInitialize();
     // Memory snapshots are written only inside the application's own data folder.
     memoryprofiling::SetSnapshotFolders(GetUserAppDataFolder(), core::string_ref());
+    // The managed runtime is bound and started before anything may call into scripts; without it
+    // the player cannot run.
+    if (!LoadAndInitializeNatrun(GetFileSystem().LocalFileSystem()->GetApplicationContentsPath()))
+        return 1;
     // The development connection, before the job system; it exists only when the boot options or
     // the command line ask for it, and forwards the log once a tool connects.
     DevConnectionsSetup connectionSetup;
@@ -220,6 +225,7 @@ int main(int argc, char** argv)
         InstallPlayerConnectionLogging(false);
     ProfilerConnection::Cleanup();
     DevConnectionsShutdown();
+    CleanupNatrun();
     JobSystem::DestroyJobSystem();
     // Player clean-up stops the read manager once the engine is down, before the labels are counted.
     CleanupAsyncReadManager();

@@ -40,6 +40,7 @@ public:
         ImmediatePtr<Oxlen::Component> component;
 
         static ComponentPair FromComponent(Oxlen::Component* component);
+        static const char* GetTypeString() { return "ComponentPair"; }
         // "component"; reading recomputes typeIndex (0 without a component).
         template <class TransferFunction>
         void Transfer(TransferFunction& transfer);

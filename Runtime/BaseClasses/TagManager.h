@@ -19,6 +19,8 @@ struct SortingLayerEntry
     core::string name;
     uint32_t uniqueID;
 
+    static const char* GetTypeString() { return "SortingLayerEntry"; }
+
     // "name", then "uniqueID", each aligned.
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);

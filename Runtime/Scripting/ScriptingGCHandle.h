@@ -1,18 +1,44 @@
 #pragma once
-// The handle through which a native object keeps its managed wrapper. No managed runtime is bound
-// in this build, so the handle only holds the wrapper's address: there is no collector that could
-// move or free it.
+// A value that owns one handle of the managed runtime's collector. A strong handle keeps its object
+// alive and caches it; a weak one watches it without keeping it (the target becomes null once the
+// object is collected). Copying does not duplicate the runtime handle: the holder releases it once
+// (Release or ReleaseAndClear) before forgetting it. No lock of its own: a holder that shares one
+// between threads guards it.
+#include <cstdint>
+
 #include "Runtime/Scripting/ScriptingTypes.h"
+
+enum ScriptingGCHandleWeakness : int32_t
+{
+    GCHANDLE_INVALID = 0,
+    GCHANDLE_WEAK = 1,
+    GCHANDLE_STRONG = 2,
+};
 
 class ScriptingGCHandle
 {
 public:
-    void AcquireStrong(ScriptingObjectPtr object) { m_Target = object; }
-    void ReleaseAndClear() { m_Target = nullptr; }
+    void Acquire(ScriptingObjectPtr object, ScriptingGCHandleWeakness weakness);
+    void AcquireStrong(ScriptingObjectPtr object) { Acquire(object, GCHANDLE_STRONG); }
+    void AcquireWeak(ScriptingObjectPtr object) { Acquire(object, GCHANDLE_WEAK); }
+    // Frees the runtime handle; the fields stay as they are.
+    void Release() const;
+    void ReleaseAndClear();
 
-    bool HasTarget() const { return m_Target != nullptr; }
-    ScriptingObjectPtr Resolve() const { return m_Target; }
+    // The object: the cached target of a strong handle, otherwise the runtime's current target.
+    ScriptingObjectPtr Resolve() const;
+    // Whether a runtime handle is held (a weak one may have lost its target).
+    bool HasTarget() const { return m_Handle != 0; }
+    bool HasTargetInCurrentDomain() const;
+    ScriptingGCHandleWeakness GetWeakness() const { return m_Weakness; }
+
+    static ScriptingObjectPtr ResolveBackendNativeGCHandle(unsigned long long handle);
+    // Takes a bare handle that managed code passed back, so that it can be released.
+    void FromScriptingBackendNativeGCHandle(unsigned long long handle);
+    static unsigned long long ToScriptingBackendNativeGCHandle(ScriptingGCHandle handle);
 
 private:
-    ScriptingObjectPtr m_Target = nullptr;
+    unsigned long long m_Handle = 0;
+    ScriptingGCHandleWeakness m_Weakness = GCHANDLE_INVALID;
+    ScriptingObjectPtr m_Target;
 };

@@ -1,9 +1,11 @@
 #pragma once
-// SerializeTraits<T>: how every transfer visitor transfers a value of T. A type with a member
-// Transfer is transferred through it; scalars are their bytes (TransferBasicData); strings, arrays
-// and vectors go through the visitor's TransferSTLStyleArray, maps through TransferSTLStyleMap, and
-// a pair is "first" then "second". Included by the sources that define Transfer functions, not by
-// headers.
+// SerializeTraits<T>: how every transfer visitor transfers a value of T, and the type name that
+// type trees give it (GetTypeString). A type with a member Transfer is transferred through it and
+// names itself with a static GetTypeString; scalars are their bytes (TransferBasicData); strings,
+// arrays and vectors go through the visitor's TransferSTLStyleArray, maps through
+// TransferSTLStyleMap, and a pair is "first" then "second". References name their target class,
+// which the visitors that need the name compose (GenerateTypeTreeTransfer). Included by the sources
+// that define Transfer functions, not by headers.
 #include <cstddef>
 #include <map>
 #include <type_traits>
@@ -17,6 +19,8 @@
 template <class T>
 struct SerializeTraits
 {
+    static const char* GetTypeString() { return T::GetTypeString(); }
+
     template <class TransferFunction>
     static void Transfer(T& data, TransferFunction& transfer)
     {
@@ -24,10 +28,41 @@ struct SerializeTraits
     }
 };
 
+// Scalars are named by kind and size, not by the C++ spelling: int64_t is "SInt64" whether the
+// platform calls it long or long long.
+template <class T>
+    requires std::is_arithmetic_v<T>
+constexpr const char* BasicTypeString()
+{
+    constexpr bool isSigned = std::is_signed_v<T>;
+    if constexpr (std::is_same_v<T, bool>)
+        return "bool";
+    else if constexpr (std::is_same_v<T, char>)
+        return "char";
+    else if constexpr (std::is_floating_point_v<T>)
+    {
+        static_assert(sizeof(T) == 4 || sizeof(T) == 8, "float or double");
+        return sizeof(T) == 4 ? "float" : "double";
+    }
+    else if constexpr (sizeof(T) == 1)
+        return isSigned ? "SInt8" : "UInt8";
+    else if constexpr (sizeof(T) == 2)
+        return isSigned ? "SInt16" : "UInt16";
+    else if constexpr (sizeof(T) == 4)
+        return isSigned ? "int" : "unsigned int";
+    else
+    {
+        static_assert(sizeof(T) == 8, "integers of 1, 2, 4 or 8 bytes");
+        return isSigned ? "SInt64" : "UInt64";
+    }
+}
+
 template <class T>
     requires std::is_arithmetic_v<T>
 struct SerializeTraits<T>
 {
+    static const char* GetTypeString() { return BasicTypeString<T>(); }
+
     template <class TransferFunction>
     static void Transfer(T& data, TransferFunction& transfer)
     {
@@ -47,6 +82,8 @@ inline constexpr size_t kMinimumStreamedSize = std::is_arithmetic_v<T> ? sizeof(
 template <class String>
 struct SerializeTraitsForStringTypes
 {
+    static const char* GetTypeString() { return "string"; }
+
     template <class TransferFunction>
     static void Transfer(String& data, TransferFunction& transfer)
     {
@@ -63,6 +100,8 @@ struct SerializeTraits<core::string> : SerializeTraitsForStringTypes<core::strin
 template <class Container>
 struct SerializeTraitsForArrays
 {
+    static const char* GetTypeString() { return "vector"; }
+
     template <class TransferFunction>
     static void Transfer(Container& data, TransferFunction& transfer)
     {
@@ -83,6 +122,8 @@ struct SerializeTraits<std::vector<T, Allocator>> : SerializeTraitsForArrays<std
 template <class Map>
 struct SerializeTraitsForMaps
 {
+    static const char* GetTypeString() { return "map"; }
+
     template <class TransferFunction>
     static void Transfer(Map& data, TransferFunction& transfer)
     {
@@ -105,6 +146,8 @@ struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
 template <class First, class Second>
 struct SerializeTraits<std::pair<First, Second>>
 {
+    static const char* GetTypeString() { return "pair"; }
+
     template <class TransferFunction>
     static void Transfer(std::pair<First, Second>& data, TransferFunction& transfer)
     {

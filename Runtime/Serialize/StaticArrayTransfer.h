@@ -30,4 +30,5 @@ private:
 template <class T, size_t N>
 struct SerializeTraits<StaticArrayTransfer<T, N>> : SerializeTraitsForArrays<StaticArrayTransfer<T, N>>
 {
+    static const char* GetTypeString() { return "staticvector"; }
 };

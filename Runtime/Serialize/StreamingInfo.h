@@ -17,6 +17,8 @@ struct StreamingInfo
     uint32_t size = 0;
     core::string path;
 
+    static const char* GetTypeString() { return "StreamingInfo"; }
+
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

@@ -63,3 +63,16 @@ TEST(PlayerBundle, AFolderWithoutABootConfigStartsOnDefaults)
     EXPECT_NE(run.output.find("Oxlen runtime started from bundle '" + temp.Path("bundle") + "'"), std::string::npos);
 }
 } // namespace
+
+namespace
+{
+TEST(PlayerBundle, StartUpBindsAndStartsTheWholeManagedRuntime)
+{
+    TemporaryDirectory temp;
+    std::filesystem::create_directories(temp.Path("bundle/Data/Managed"));
+    const PlayerRun run = RunPlayerOn(temp, temp.Path("bundle"));
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("NATRUN initialization failed"), std::string::npos) << run.output;
+}
+} // namespace

@@ -103,6 +103,28 @@ std::vector<std::string> DescribeTree(const TypeTree& tree)
     return out;
 }
 
+void PrintTo(const TreeRow& row, std::ostream* out)
+{
+    *out << "{" << row.level << ", \"" << row.type << "\", \"" << row.name << "\", size " << row.byteSize << ", index "
+         << row.index << ", meta 0x" << std::hex << row.metaFlag << std::dec << ", version " << row.version
+         << ", flags " << row.typeFlags << "}";
+}
+
+std::vector<TreeRow> TreeRows(const TypeTree& tree)
+{
+    std::vector<TreeRow> rows;
+    const TypeTreeShareableData& data = *tree.GetData();
+    for (size_t i = 0; i < data.m_Nodes.size(); ++i)
+    {
+        const TypeTreeIterator it(&tree, &data, i);
+        const TypeTreeNode& node = *it.GetNode();
+        rows.push_back(TreeRow{node.m_Level, it.Type().IsNull() ? "(null)" : it.Type().c_str(),
+                               it.Name().IsNull() ? "(null)" : it.Name().c_str(), node.m_ByteSize, node.m_Index,
+                               node.m_MetaFlag, node.m_Version, node.m_TypeFlags});
+    }
+    return rows;
+}
+
 void SerializeTest::SetUp()
 {
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();

@@ -7,6 +7,7 @@
 //   SerializeTestHost     91020, a managed-object host
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,25 @@ struct TestNode
 void BuildTestTree(TypeTree& tree, std::initializer_list<TestNode> nodes);
 // "name:type" of each node in order, indented by two blanks per level.
 std::vector<std::string> DescribeTree(const TypeTree& tree);
+
+// One node of a tree written out: level, type and field name, byte size, index, meta flags, version
+// and type flags; for comparisons with trees written out by hand.
+struct TreeRow
+{
+    int level;
+    std::string type;
+    std::string name;
+    int byteSize;
+    int index;
+    uint32_t metaFlag;
+    int version = 1;
+    int typeFlags = 0;
+
+    friend bool operator==(const TreeRow&, const TreeRow&) = default;
+};
+void PrintTo(const TreeRow& row, std::ostream* out);
+// The tree's nodes in order.
+std::vector<TreeRow> TreeRows(const TypeTree& tree);
 
 // The start-up records run (common strings, the type and object registries), the test classes and
 // the built-in types registered and numbered; cleaned up afterwards.
