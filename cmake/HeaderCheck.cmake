@@ -1,5 +1,5 @@
-# The header check: every engine header compiled on its own, twice in a row (its guard), without
-# the precompiled headers that engine sources get, so that each includes what it uses and
+# The header check: every engine and tool header compiled on its own, twice in a row (its guard),
+# without the precompiled headers that engine sources get, so that each includes what it uses and
 # compiles wherever it is included first. Not part of the default build: ./test.sh builds the
 # target check-headers before it runs the tests. Only parsing matters, so nothing is optimised.
 function(oxlen_add_header_check)
@@ -7,7 +7,8 @@ function(oxlen_add_header_check)
         ${CMAKE_SOURCE_DIR}/Runtime/*.h
         ${CMAKE_SOURCE_DIR}/Modules/*.h
         ${CMAKE_SOURCE_DIR}/External/*.h
-        ${CMAKE_SOURCE_DIR}/PlatformDependent/*.h)
+        ${CMAKE_SOURCE_DIR}/PlatformDependent/*.h
+        ${CMAKE_SOURCE_DIR}/Tools/*.h)
     list(FILTER headers EXCLUDE REGEX "(^|/)Tests/|^Runtime/Testing/")
     set(sources "")
     foreach(header ${headers})

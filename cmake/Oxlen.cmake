@@ -66,6 +66,23 @@ function(oxlen_test label)
         PROPERTIES LABELS ${label} TIMEOUT 120 ${environment})
 endfunction()
 
+# oxlen_serialized_file(<target> SOURCE <text file> OUTPUT <file>)
+# Writes a serialized file from its text form with oxlen-datawriter (Tools/DataWriter) at build
+# time; <target>, part of the default build, makes it, and whatever reads the file depends on
+# <target>. The file is written again when the text or the writer changes.
+function(oxlen_serialized_file target)
+    cmake_parse_arguments(ARG "" "SOURCE;OUTPUT" "" ${ARGN})
+    get_filename_component(source ${ARG_SOURCE} ABSOLUTE)
+    get_filename_component(directory ${ARG_OUTPUT} DIRECTORY)
+    add_custom_command(OUTPUT ${ARG_OUTPUT}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${directory}
+        COMMAND oxlen-datawriter ${source} ${ARG_OUTPUT}
+        DEPENDS oxlen-datawriter ${source}
+        COMMENT "Writing ${ARG_OUTPUT}"
+        VERBATIM)
+    add_custom_target(${target} ALL DEPENDS ${ARG_OUTPUT})
+endfunction()
+
 # oxlen_link_natrun(<target> <natrun|natrun_missing>)
 # Links a program against the managed runtime of Platform/Natrun although it calls none of its
 # functions directly: the engine finds them by name in the running process.

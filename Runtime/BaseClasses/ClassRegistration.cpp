@@ -13,6 +13,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
 // Value types of other subsystems; only their records are needed here.
@@ -50,6 +51,7 @@ void RegisterCoreClasses()
     RegisterOxlenClass<Transform>("Core");
     RegisterOxlenClass<Behaviour>("Core");
     RegisterOxlenClass<DelayedCallManager>("Core");
+    RegisterOxlenClass<UI::RectTransform>("Core");
 }
 } // namespace
 

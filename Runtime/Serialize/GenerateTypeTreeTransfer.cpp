@@ -12,12 +12,13 @@ namespace
 // Bit 31 of a byte offset: relative to the managed object.
 constexpr uint32_t kManagedOffsetBit = 0x80000000u;
 
-// The offset of `data` in [begin, begin + size), or -1. Differences are taken in 32 bits.
+// The offset of `data` in [begin, begin + size), or -1. The whole difference counts: cut to 32 bits,
+// an address 4 GB away from the object (a temporary on the stack) could seem to lie inside it.
 int64_t OffsetInRange(const char* data, const char* begin, int size)
 {
     if (begin == nullptr)
         return -1;
-    const int32_t offset = int32_t(intptr_t(data) - intptr_t(begin));
+    const int64_t offset = int64_t(uintptr_t(data) - uintptr_t(begin));
     return offset >= 0 && offset < size ? offset : -1;
 }
 } // namespace

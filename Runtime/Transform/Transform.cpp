@@ -112,7 +112,11 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
     if (!HasHierarchy())
+    {
+        // Loaded links are untrusted.
+        (void)RefuseInconsistentLinks();
         RebuildTransformHierarchy();
+    }
     const TransformAccess access = GetTransformAccess();
     if (mode != kDefaultAwakeFromLoad)
         return;

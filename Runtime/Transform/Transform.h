@@ -65,6 +65,9 @@ enum RemoveFromParentMode
 class Transform : public Oxlen::Component
 {
     OXLEN_DECLARE_OBJECT(Transform, Oxlen::Component)
+    // After the component's fields: "m_LocalRotation", "m_LocalPosition", "m_LocalScale", then,
+    // unless kTransferSkipHierarchy, "m_Children" and "m_Father", each after alignment to 4.
+    OXLEN_DECLARE_OBJECT_SERIALIZE()
 public:
     typedef dynamic_array<ImmediatePtr<Transform>> TransformComList;
     typedef TransformComList::iterator iterator;
@@ -83,6 +86,9 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Whichever transform of a hierarchy is cleaned up first frees the whole storage.
     void MainThreadCleanup() override;
+    // Loaded values made usable: non-finite components become 0, the rotation a unit quaternion
+    // (the identity when it is nearly zero).
+    void CheckConsistency() override;
     // Identity values into the serialized copy only.
     void Reset() override;
     void SmartReset() override {}
@@ -99,6 +105,9 @@ public:
     // Transforms that had storage keep their slot data; the others take their serialized values.
     // Old storage is freed once none of its transforms remains in it.
     void RebuildTransformHierarchy();
+    // Writes every slot of this transform's hierarchy back into its transform's serialized values
+    // and frees the storage, whichever transform of the hierarchy is asked.
+    void ClearTransformHierarchyAndApplyToSerializedData();
     // Binds the transforms of the subtree run starting at `first` to their slots and sets the
     // slots' parent indices; parents come before their children in the run.
     static void UpdateTransformAccessors(TransformHierarchy& hierarchy, uint32_t first);
@@ -249,6 +258,12 @@ private:
     // World values converted into the parent's space (unchanged for a root).
     Vector3f WorldToParentPosition(TransformAccess access, const Vector3f& position) const;
     Quaternionf WorldToParentRotation(TransformAccess access, const Quaternionf& rotation) const;
+
+    // Loaded links are outside input: before the storage is built from them, the tree from this
+    // transform's root must be one. Entries that are null, listed twice, or whose child names
+    // another parent are dropped, a parent that does not list the transform and a link that closes
+    // a cycle are cut, each with an error. True when the links were already sound.
+    bool RefuseInconsistentLinks();
 
     // Unbinds every transform of the hierarchy and frees it.
     static void ReleaseHierarchy(TransformHierarchy& hierarchy);

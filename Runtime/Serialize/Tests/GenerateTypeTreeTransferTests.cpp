@@ -308,14 +308,17 @@ struct OffsetRecord
     }
 };
 
-// The byte offset of each node, in node order.
-std::vector<uint32_t> GenerateOffsets(OffsetRecord& record, bool managed)
+// The byte offset of each node, in node order, for an object said to start at `start`, natively or
+// as a managed object.
+std::vector<uint32_t> GenerateOffsets(OffsetRecord& record, const char* start, bool managed)
 {
     TypeTree tree(kMemTypeTree);
-    GenerateTypeTreeTransfer transfer(tree, kNoTransferInstructionFlags, managed ? nullptr : &record,
-                                      managed ? 0 : int(sizeof(record)));
+    const int size = int(sizeof(record));
+    GenerateTypeTreeTransfer transfer(tree, kNoTransferInstructionFlags, managed ? nullptr : const_cast<char*>(start),
+                                      managed ? 0 : size);
     if (managed)
-        transfer.SetScriptingObject(ScriptingObjectPtr(reinterpret_cast<NatrunObject*>(&record)), int(sizeof(record)));
+        transfer.SetScriptingObject(ScriptingObjectPtr(reinterpret_cast<NatrunObject*>(const_cast<char*>(start))),
+                                    size);
     transfer.TransferWithTypeString(record, "Base", "OffsetRecord");
     std::vector<uint32_t> offsets;
     for (size_t i = 0; i < tree.GetData()->m_Nodes.size(); ++i)
@@ -331,9 +334,13 @@ TEST_F(GenerateTypeTreeTransferTest, FieldsInTheObjectRecordTheirOffsetsManagedO
     const uint32_t b = uint32_t(reinterpret_cast<const char*>(&record.b) - start);
     const uint32_t list = uint32_t(reinterpret_cast<const char*>(&record.list) - start);
     // Base, a, b, list, its Array, size and element (neither in the object), then a temporary.
-    EXPECT_EQ(GenerateOffsets(record, false), (std::vector<uint32_t>{0, 0, b, list, kNone, kNone, kNone, kNone}));
+    EXPECT_EQ(GenerateOffsets(record, start, false),
+              (std::vector<uint32_t>{0, 0, b, list, kNone, kNone, kNone, kNone}));
     constexpr uint32_t kManaged = 0x80000000u;
-    EXPECT_EQ(GenerateOffsets(record, true),
+    EXPECT_EQ(GenerateOffsets(record, start, true),
               (std::vector<uint32_t>{kManaged, kManaged, kManaged | b, kManaged | list, kNone, kNone, kNone, kNone}));
+    // Fields 4 GB past an object lie outside it, although their distance cut to 32 bits is small.
+    const char* fourGigabytesBefore = reinterpret_cast<const char*>(uintptr_t(start) - (uintptr_t(1) << 32));
+    EXPECT_EQ(GenerateOffsets(record, fourGigabytesBefore, false), std::vector<uint32_t>(8, kNone));
 }
 } // namespace

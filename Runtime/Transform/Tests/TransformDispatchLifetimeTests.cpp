@@ -48,13 +48,16 @@ TEST_F(TransformDispatchLifetimeTest, StartUpCreatesBothDispatchersAtOrderMinusT
     EXPECT_NE(TransformChangeDispatch::gTransformChangeDispatch, nullptr);
 }
 
-TEST_F(TransformDispatchLifetimeTest, NewDispatcherHasNoSystemsAndAnEmptyQueue)
+TEST_F(TransformDispatchLifetimeTest, NewDispatcherHasOnlyTheAccessArraySystemsAndAnEmptyQueue)
 {
     EXPECT_EQ(ChangeDispatch().GetChangeMaskForInterest(TransformChangeDispatch::InterestType(2047)), 0u);
     EXPECT_FALSE(ChangeDispatch().MightChangesExist(~uint64_t(0)));
     EXPECT_EQ(ChangeDispatch().GetHasChangedSystemMask(), 0u);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(TransformInternal::g_ChangeMaskCache[i].load(), 0u);
+    // The access arrays register theirs at start-up, after the dispatchers exist.
+    const char* const arraySystems[] = {"kTransformAccessArrayChangeHandle", "kTransformAccessArrayDestroyHandle",
+                                        "kTransformAccessArrayClearHandle"};
     for (int i = 0; i < TransformHierarchyChangeDispatch::kMaxSystems; ++i)
-        EXPECT_FALSE(HierarchyDispatch().IsRegisteredSystem(i));
+        EXPECT_EQ(HierarchyDispatch().GetSystemName(i), i < 3 ? arraySystems[i] : "");
 }

@@ -73,7 +73,8 @@ const std::vector<int32_t> kTree = {-1, 0, 1, 2, 1, 0};
 
 TEST_F(TransformHierarchyChangeDispatchTest, RegistersUpTo31SystemsAndRefusesTheNext)
 {
-    for (int i = 0; i < HierarchyDispatchType::kMaxSystems; ++i)
+    // The three of the access arrays are registered from start-up.
+    for (int i = 3; i < HierarchyDispatchType::kMaxSystems; ++i)
         EXPECT_EQ(HierarchyDispatch().RegisterSystem("system", HierarchyDispatchType::kHierarchyInterestDestruction,
                                                      &IgnoreNotice),
                   i);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
 #include "Runtime/Transform/TransformInternal.h"
 

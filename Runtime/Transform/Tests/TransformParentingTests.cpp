@@ -18,23 +18,9 @@ namespace
 typedef TransformHierarchyChangeDispatch Notices;
 typedef std::vector<std::vector<std::string>> NoticeList;
 
-std::vector<std::string> ParentingTestNames(const std::vector<Transform*>& transforms)
-{
-    std::vector<std::string> names;
-    for (const Transform* transform : transforms)
-        names.push_back(transform != nullptr ? transform->GetName() : "(none)");
-    return names;
-}
-
-std::vector<std::string> ParentingTestChildren(Transform& transform)
-{
-    std::vector<Transform*> children(transform.begin(), transform.end());
-    return ParentingTestNames(children);
-}
-
 std::vector<std::string> ParentingTestChain(const Transform& transform)
 {
-    return ParentingTestNames(TransformsInChainOrder(*transform.GetTransformAccess().hierarchy));
+    return TransformNames(TransformsInChainOrder(*transform.GetTransformAccess().hierarchy));
 }
 
 class TransformParentingTest : public TransformComponentTest
@@ -123,7 +109,7 @@ TEST_F(TransformParentingTest, WithinAHierarchyTheSubtreeIsRelinkedAfterTheNewPa
     EXPECT_TRUE(a1->SetParent(b, kSetParentKeepLocal));
 
     EXPECT_EQ(root->GetTransformAccess().hierarchy, hierarchy);
-    EXPECT_EQ(ParentingTestChildren(*b), (std::vector<std::string>{"B1", "A1"}));
+    EXPECT_EQ(ChildNames(*b), (std::vector<std::string>{"B1", "A1"}));
     EXPECT_EQ(ParentingTestChain(*root), (std::vector<std::string>{"R", "A", "B", "B1", "A1", "A1x"}));
     EXPECT_EQ(hierarchy->deepChildCount[a->GetTransformAccess().index], 1u);
     EXPECT_EQ(hierarchy->deepChildCount[b->GetTransformAccess().index], 4u);
@@ -252,7 +238,7 @@ TEST_F(TransformParentingTest, ReparentingSendsTheParentMessagesInsideTheRestric
     const TransformAccess before = moved->GetTransformAccess();
     EXPECT_TRUE(moved->SetParent(oldParent, kSetParentLinksOnly));
     EXPECT_EQ(moved->GetParent(), oldParent);
-    EXPECT_EQ(ParentingTestChildren(*oldParent), std::vector<std::string>{"Moved"});
+    EXPECT_EQ(ChildNames(*oldParent), std::vector<std::string>{"Moved"});
     EXPECT_EQ(moved->GetTransformAccess().hierarchy, before.hierarchy);
     EXPECT_EQ(moved->GetTransformAccess().index, before.index);
     EXPECT_TRUE(g_ComponentEvents.empty());
@@ -330,7 +316,7 @@ TEST_F(TransformParentingTest, RefusedReparentingChangesNothing)
         EXPECT_FALSE(c.attempt(*child, *parent, *other));
 
         EXPECT_EQ(child->GetParent(), parent);
-        EXPECT_EQ(ParentingTestChildren(*parent), std::vector<std::string>{"Child"});
+        EXPECT_EQ(ChildNames(*parent), std::vector<std::string>{"Child"});
         EXPECT_EQ(other->GetChildrenCount(), 0);
         EXPECT_EQ(log.Count(LogType_Error), c.error != nullptr ? 1u : 0u);
     }
@@ -350,7 +336,7 @@ TEST_F(TransformParentingTest, RemovalForDestructionFreesTheSubtreesSlots)
 
     EXPECT_FALSE(a->HasHierarchy());
     EXPECT_FALSE(a1->HasHierarchy());
-    EXPECT_EQ(ParentingTestChildren(*root), std::vector<std::string>{"B"});
+    EXPECT_EQ(ChildNames(*root), std::vector<std::string>{"B"});
     EXPECT_EQ(ParentingTestChain(*root), (std::vector<std::string>{"R", "B"}));
     EXPECT_EQ(FreeChain(*root->GetTransformAccess().hierarchy).size(), 2u);
     EXPECT_EQ(TakeNotices(Notices::kHierarchyInterestDestruction), (NoticeList{{"A", "A1"}}));

@@ -12,6 +12,7 @@
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformInternal.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
@@ -60,7 +61,8 @@ void TransformMessageListener::InitializeClass()
 {
     MessageHandler& handler = MessageHandler::Get();
     for (const MessageIdentifier* message :
-         {&kBeforeTransformParentChanged, &kTransformParentChanged, &kTransformChildrenChanged})
+         {&kBeforeTransformParentChanged, &kTransformParentChanged, &kTransformChildrenChanged,
+          &kOnRectTransformDimensionsChange, &kOnRectTransformRemoved})
         handler.RegisterMessageCallback(TypeOf<TransformMessageListener>(), *message, &RecordTransformMessage, nullptr);
 }
 
@@ -276,6 +278,19 @@ std::vector<Transform*> TransformsInChainOrder(const TransformHierarchy& hierarc
     for (int32_t slot : ChainInUse(hierarchy))
         transforms.push_back(hierarchy.transforms[slot]);
     return transforms;
+}
+
+std::vector<std::string> TransformNames(const std::vector<Transform*>& transforms)
+{
+    std::vector<std::string> names;
+    for (const Transform* transform : transforms)
+        names.push_back(transform != nullptr ? transform->GetName() : "(none)");
+    return names;
+}
+
+std::vector<std::string> ChildNames(Transform& transform)
+{
+    return TransformNames(std::vector<Transform*>(transform.begin(), transform.end()));
 }
 
 void TransformComponentTest::SetUp()

@@ -155,6 +155,9 @@ void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float to
 void ExpectSameRotation(const Quaternionf& expected, const Quaternionf& actual, float tolerance = 1e-5f);
 // The slots of the hierarchy's chain in use, as the transforms bound to them.
 std::vector<Transform*> TransformsInChainOrder(const TransformHierarchy& hierarchy);
+// The names of the transforms ("(none)" for null), and of a transform's children in order.
+std::vector<std::string> TransformNames(const std::vector<Transform*>& transforms);
+std::vector<std::string> ChildNames(Transform& transform);
 
 // The engine's classes started as the player does (CoreClassesTest) with a running job system and
 // unexpected errors failing the test.

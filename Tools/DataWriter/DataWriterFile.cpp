@@ -1,0 +1,196 @@
+#include "Tools/DataWriter/DataWriterFile.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/ObjectDestruction.h"
+#include "Runtime/BaseClasses/Type.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Serialize/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Serialize/SerializedFileFormatMetadata.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeIO.h"
+#include "Runtime/Serialize/TypeTreeIterator.h"
+#include "Runtime/Utilities/HashFunctions.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Tools/DataWriter/DataWriterEncoder.h"
+
+namespace
+{
+constexpr size_t kObjectAlignment = 8;
+constexpr size_t kDataOffsetAlignment = 16;
+
+size_t AlignUp(size_t value, size_t alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
+
+bool Fail(DataWriterError& error, int line, const std::string& message)
+{
+    error = {line, message};
+    return false;
+}
+
+// The class an object line names, when objects of it can exist.
+const Oxlen::Type* FindObjectClass(const DataWriterObject& object, DataWriterError& error)
+{
+    const Oxlen::Type* type = Oxlen::Type::FindTypeByName(object.className.c_str());
+    if (type == nullptr)
+    {
+        Fail(error, object.line, "no class is named \"" + object.className + "\"");
+        return nullptr;
+    }
+    if (!type->IsDerivedFrom(TypeOf<Object>()))
+    {
+        Fail(error, object.line, "\"" + object.className + "\" is not an object class");
+        return nullptr;
+    }
+    if (type->isAbstract)
+    {
+        Fail(error, object.line, "\"" + object.className + "\" is abstract: no object is of that class alone");
+        return nullptr;
+    }
+    return type;
+}
+
+// The tree the running engine generates for the class, from a fresh object of it.
+bool GenerateClassTypeTree(const Oxlen::Type* type, TypeTree& tree)
+{
+    Object* object = Object::Produce(TypeOf<Object>(), type, 0, kMemBaseObject, kCreateRegistered);
+    if (object == nullptr)
+        return false;
+    GenerateTypeTreeTransfer transfer(tree, kTransferFileLocalIds, object, type->instanceSize);
+    object->VirtualRedirectTransfer(transfer);
+    DestroySingleObject(object);
+    // A class without a serialized form leaves the root unnamed.
+    return !tree.Root().Type().IsNull();
+}
+
+class FileBuilder
+{
+public:
+    FileBuilder(const DataWriterDocument& document, DataWriterError& error)
+        : m_Document(document), m_Error(error), m_Metadata(kMemTempAlloc), m_Data(kMemTempAlloc)
+    {
+    }
+
+    bool Build(dynamic_array<uint8_t>& file)
+    {
+        if (m_Document.formatVersion != kCurrentSerializeVersion)
+            return Fail(m_Error, m_Document.formatLine,
+                        "format " + std::to_string(m_Document.formatVersion) + " is not written: the writer writes " +
+                            std::to_string(unsigned(kCurrentSerializeVersion)) + " only");
+        std::vector<const DataWriterObject*> objects;
+        for (const DataWriterObject& object : m_Document.objects)
+            objects.push_back(&object);
+        // Stable: of two objects with one path id, the later in the text is the one refused.
+        std::stable_sort(objects.begin(), objects.end(),
+                         [](const DataWriterObject* a, const DataWriterObject* b) { return a->pathID < b->pathID; });
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            if (i > 0 && objects[i]->pathID == objects[i - 1]->pathID)
+                return Fail(m_Error, objects[i]->line,
+                            "path id " + std::to_string(objects[i]->pathID) + " is already used on line " +
+                                std::to_string(objects[i - 1]->line));
+            if (!AddObject(*objects[i]))
+                return false;
+        }
+        for (const DataWriterExternal& external : m_Document.externals)
+        {
+            FileIdentifier identifier(kMemTempAlloc);
+            identifier.pathName.assign(external.path.data(), external.path.size());
+            identifier.type = external.type;
+            identifier.guid = external.guid;
+            m_Metadata.m_Externals.push_back(identifier);
+        }
+        Assemble(file);
+        return true;
+    }
+
+private:
+    bool AddObject(const DataWriterObject& object)
+    {
+        const Oxlen::Type* type = FindObjectClass(object, m_Error);
+        if (type == nullptr)
+            return false;
+        const uint32_t typeIndex = FindOrAddType(type);
+        if (typeIndex == UINT32_MAX)
+            return Fail(m_Error, object.line, "\"" + object.className + "\" has no serialized form");
+        m_Data.resize_initialized(AlignUp(m_Data.size(), kObjectAlignment), 0);
+        const size_t start = m_Data.size();
+        if (!EncodeDataWriterObject(object, *m_Metadata.m_Types[typeIndex].m_OldType, m_Document.bigEndian,
+                                    m_Document.externals.size(), m_Data, m_Error))
+            return false;
+        if (m_Data.size() - start > UINT32_MAX)
+            return Fail(m_Error, object.line, "the object takes more than 4 GB");
+        m_Metadata.m_Objects.push_back(SerializedObjectRecord{
+            object.pathID, uint64_t(start), uint32_t(m_Data.size() - start), typeIndex, 0, -1, false});
+        return true;
+    }
+
+    // The record of the class; UINT32_MAX when it has no serialized form.
+    uint32_t FindOrAddType(const Oxlen::Type* type)
+    {
+        for (size_t i = 0; i < m_Metadata.m_Types.size(); ++i)
+        {
+            if (m_Metadata.m_Types[i].m_Type == type)
+                return uint32_t(i);
+        }
+        TypeTree* tree = OXLEN_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
+        SerializedType record(kMemTempAlloc);
+        record.m_Type = type;
+        // Owned by the record from here on, also when generation fails.
+        record.m_OldType = tree;
+        if (!GenerateClassTypeTree(type, *tree))
+            return UINT32_MAX;
+        // The layout hash: of the tree's stored form, in one byte order whatever the file's.
+        dynamic_array<uint8_t> blob(kMemTempAlloc);
+        TypeTreeIO::WriteTypeTree(*tree, blob, false);
+        record.m_OldTypeHash = ComputeHash128(blob.data(), blob.size());
+        m_Metadata.m_Types.push_back(std::move(record));
+        return uint32_t(m_Metadata.m_Types.size() - 1);
+    }
+
+    void Assemble(dynamic_array<uint8_t>& file)
+    {
+        dynamic_array<uint8_t> metadata(kMemTempAlloc);
+        WriteSerializedFileMetadata(m_Metadata, m_Document.bigEndian, metadata);
+        SerializedFileHeader header;
+        header.m_Version = kCurrentSerializeVersion;
+        header.m_MetadataSize = metadata.size();
+        header.m_DataOffset = AlignUp(sizeof(SerializedFileHeaderStoredLarge) + metadata.size(), kDataOffsetAlignment);
+        header.m_FileSize = header.m_DataOffset + m_Data.size();
+        header.m_Endianess = m_Document.bigEndian ? kSerializedFileBigEndian : kSerializedFileLittleEndian;
+        file.clear();
+        WriteSerializedFileHeader(header, file);
+        file.insert_range(file.end(), metadata.begin(), metadata.end());
+        file.resize_initialized(size_t(header.m_DataOffset), 0);
+        file.insert_range(file.end(), m_Data.begin(), m_Data.end());
+    }
+
+    const DataWriterDocument& m_Document;
+    DataWriterError& m_Error;
+    SerializedFileMetadata m_Metadata;
+    dynamic_array<uint8_t> m_Data;
+};
+} // namespace
+
+void StartDataWriterEngine()
+{
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    RegisterAllClasses();
+    TypeManager::Get().InitializeAllTypes();
+}
+
+void StopDataWriterEngine()
+{
+    RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
+}
+
+bool BuildDataWriterFile(const DataWriterDocument& document, dynamic_array<uint8_t>& file, DataWriterError& error)
+{
+    return FileBuilder(document, error).Build(file);
+}
