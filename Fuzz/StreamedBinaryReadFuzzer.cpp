@@ -12,17 +12,11 @@
 #include <vector>
 
 #include "Fuzz/FuzzSupport.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/BaseClasses/TypeManager.h"
-#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Fuzz/ObjectReadFuzzing.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/StaticArrayTransfer.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamingInfo.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -73,30 +67,13 @@ struct FuzzRecord
     }
 };
 
-GameObject* s_GameObject = nullptr;
-Oxlen::Component* s_Component = nullptr;
-TagManager* s_TagManager = nullptr;
-
-template <typename T>
-T* Produce()
-{
-    Object* object = Object::Produce(TypeOf<Object>(), TypeOf<T>(), 0, kMemBaseObject, kCreateRegistered);
-    Check(object != nullptr);
-    return static_cast<T*>(object);
-}
+fuzzing::ReadObjects* s_Objects = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzing::SilenceEngineLog();
-    // The registries and the numbered classes are all that reading needs.
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    RegisterAllClasses();
-    TypeManager::Get().InitializeAllTypes();
-    // Objects the stream's references may name: a component a game object may hold.
-    s_GameObject = Produce<GameObject>();
-    s_Component = Produce<Oxlen::Component>();
-    s_TagManager = Produce<TagManager>();
+    s_Objects = new fuzzing::ReadObjects();
     return 0;
 }
 
@@ -105,43 +82,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < kHeaderSize)
         return 0;
     const uint8_t selector = data[0];
-    const TransferInstructionFlags flags =
-        ((data[1] & 1) != 0 ? kTransferFileLocalIds : kNoTransferInstructionFlags) |
-        ((data[1] & 2) != 0 ? kTransferSkipHierarchy : kNoTransferInstructionFlags);
+    const TransferInstructionFlags flags = ((data[1] & 1) != 0 ? kTransferFileLocalIds : kNoTransferInstructionFlags) |
+                                           ((data[1] & 2) != 0 ? kTransferSkipHierarchy : kNoTransferInstructionFlags);
     const size_t blockSize = size_t(data[2]) + 1;
-    uint8_t* stream = const_cast<uint8_t*>(data + kHeaderSize);
     const size_t streamSize = size - kHeaderSize;
-
-    std::vector<uint8_t*> blocks;
-    for (size_t offset = 0; offset < streamSize; offset += blockSize)
-        blocks.push_back(stream + offset);
-    MemoryCacherReadBlocks source(blocks.empty() ? nullptr : blocks.data(), int(streamSize), blockSize);
+    fuzzing::StreamBlocks blocks(data + kHeaderSize, streamSize, blockSize);
 
     StreamedBinaryRead transfer;
     transfer.SetFlags(flags);
     transfer.SetResourceFolder("Data");
     CachedReader& reader = transfer.GetCachedReader();
-    reader.InitRead(source, 0, streamSize);
-    FuzzRecord record;
-    switch (selector % 4)
+    reader.InitRead(blocks.Source(), 0, streamSize);
+    if (selector % 4 < fuzzing::ReadObjects::kCount)
     {
-        case 0:
-            s_GameObject->VirtualRedirectTransfer(transfer);
-            for (int i = 0; i < s_GameObject->GetComponentCount(); ++i)
-                Check(s_GameObject->GetComponentPtrAtIndex(i) == s_Component);
-            break;
-        case 1:
-            s_Component->VirtualRedirectTransfer(transfer);
-            Check(s_Component->GetGameObjectPtr() == nullptr || s_Component->GetGameObjectPtr() == s_GameObject);
-            break;
-        case 2:
-            s_TagManager->VirtualRedirectTransfer(transfer);
-            Check(s_TagManager->GetSortingLayerUniqueIDFromValue(0) == 0);
-            break;
-        default:
-            transfer.Transfer(record, "record");
-            record.CheckFits(streamSize);
-            break;
+        s_Objects->ReadAndCheck(selector % 4, transfer);
+    }
+    else
+    {
+        FuzzRecord record;
+        transfer.Transfer(record, "record");
+        record.CheckFits(streamSize);
     }
     const size_t end = reader.End();
     // Alignment may step past the end by up to 3 bytes; End reports that as out of bounds.

@@ -7,6 +7,8 @@
 #   byte that sets how many bytes each poll reveals.
 # - TypeTree: stored type trees and serialized-file metadata, behind the byte that chooses the
 #   reader and the byte order (and, for the recursive form and the metadata, the format version).
+# - SafeBinaryRead: a stored type tree and the object bytes it describes, behind the bytes that
+#   choose the object, the tree's form, the byte order, the transfer flags and the block size.
 # Usage: Fuzz/Corpus/make-seeds.sh (rewrites those seeds in place).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -226,3 +228,148 @@ mkdir -p TypeTree
 { hex 0316; metadata22; } > TypeTree/metadata-22
 ( order=be; hex 8316; metadata22; ) > TypeTree/metadata-22-big-endian
 { hex 030f; metadata15; } > TypeTree/metadata-15
+
+# Type trees for the type-tree-driven reader, node by node: tnode <level> <type> <name> <byte size>
+# [meta flags] [version] [type flags]. tree_begin starts a tree; tree_blob writes it in the current
+# blob form (strings in the tree's own buffer), tree_recursive in the recursive form of format 9.
+tree_begin() {
+    tree_count=0
+    tree_strings=""
+    tree_offsets=()
+    : > "$samples/tree-blob"
+    : > "$samples/tree-levels"
+}
+declare -A tree_offsets
+tnode() {
+    local level=$1 type=$2 name=$3 size=$4 meta=${5:-0} version=${6:-1} flags=${7:-0}
+    for text in "$type" "$name"; do
+        if [ -z "${tree_offsets[$text]+set}" ]; then
+            tree_offsets[$text]=${#tree_strings}
+            tree_strings+="$text|"
+        fi
+    done
+    { num 2 "$version"; num 1 "$level"; num 1 "$flags"; num 4 "${tree_offsets[$type]}"; num 4 "${tree_offsets[$name]}"
+      num 4 "$size"; num 4 "$tree_count"; num 4 "$meta"; hex 0000000000000000; } >> "$samples/tree-blob"
+    echo "$level|$type|$name|$size|$meta|$version|$flags" >> "$samples/tree-levels"
+    tree_count=$((tree_count + 1))
+}
+tree_blob() {
+    num 4 "$tree_count"; num 4 ${#tree_strings}; cat "$samples/tree-blob"; printf '%s' "$tree_strings" | tr '|' '\0'
+}
+# Each node with its child count, which the recursive form stores after the node.
+tree_recursive() {
+    local -a rows
+    mapfile -t rows < "$samples/tree-levels"
+    local i j children level type name size meta version flags
+    for ((i = 0; i < ${#rows[@]}; i++)); do
+        IFS='|' read -r level type name size meta version flags <<< "${rows[i]}"
+        children=0
+        for ((j = i + 1; j < ${#rows[@]}; j++)); do
+            local below=${rows[j]%%|*}
+            [ "$below" -le "$level" ] && break
+            [ "$below" -eq $((level + 1)) ] && children=$((children + 1))
+        done
+        str "$type"; str "$name"; num 4 "$size"; num 4 "$i"; num 4 "$flags"; num 4 "$version"; num 4 "$meta"
+        num 4 "$children"
+    done
+}
+tarray() { tnode "$1" "$2" "$3" -1 "${4:-0}" 1 1; tnode $(($1 + 1)) int size 4; }
+tstring() { tnode "$1" string "$2" -1 $((0x8000)); tarray $(($1 + 1)) Array Array $((0x4000)); tnode $(($1 + 2)) char data 1; }
+tvector() { tnode "$1" vector "$2" -1 "${3:-0}"; tarray $(($1 + 1)) Array Array; }
+tref() { tnode "$1" "PPtr<$2>" "$3" 12 "${4:-0}"; tnode $(($1 + 1)) int m_FileID 4 1; tnode $(($1 + 1)) SInt64 m_PathID 8 1; }
+# Stream values in the byte order of $order: a string with its padding, a reference.
+sstring() { num 4 "${#1}"; printf '%s' "$1"; head -c $(((4 - ${#1} % 4) % 4)) /dev/zero; }
+sref() { num 4 "$1"; num 8 0; }
+
+mkdir -p SafeBinaryRead
+# A game object of version 6 and of version 4 (components as pairs with a class id), the layer
+# stored in 16 bits.
+game_object_tree() {
+    tree_begin
+    tnode 0 GameObject Base -1 $((0x8000)) "$1"
+    tvector 1 m_Component $((0x10004041))
+    if [ "$1" -le 4 ]; then
+        tnode 3 pair data 16; tnode 4 int first 4; tref 4 Component second
+    else
+        tnode 3 ComponentPair data 12; tref 4 Component component
+    fi
+    tnode 1 UInt16 m_Layer 2 $((0x4000)); tstring 1 m_Name; tnode 1 UInt16 m_Tag 2; tnode 1 bool m_IsActive 1
+}
+game_object_stream() {
+    num 4 2
+    if [ "$1" -le 4 ]; then num 4 114; sref 0; num 4 114; sref 7; else sref 0; sref 7; fi
+    num 2 5; num 2 0; sstring Hero; num 2 3; hex 01
+}
+for order in le be; do
+    for version in 6 4; do
+        selector=00; [ "$order" = be ] && selector=80
+        game_object_tree "$version"
+        { hex "${selector}00ff"; tree_blob; game_object_stream "$version"; } > "SafeBinaryRead/game-object-$version-$order"
+    done
+done
+order=le
+game_object_tree 6
+{ hex 0400ff; tree_recursive; game_object_stream 6; } > SafeBinaryRead/game-object-recursive-tree
+{ hex 000003; tree_blob; game_object_stream 6; } > SafeBinaryRead/game-object-small-blocks
+{ hex 0000ff; tree_blob; num 4 $((0x7fffffff)); } > SafeBinaryRead/game-object-huge-count
+
+tree_begin
+tnode 0 Component Base -1; tref 1 GameObject m_GameObject $((0x41))
+{ hex 0101ff; tree_blob; sref 1; } > SafeBinaryRead/component-file-local
+
+# The tag manager of version 1 (a field per layer) and of version 2.
+tree_begin
+tnode 0 TagManager Base -1 0 1; tvector 1 tags; tstring 3 data
+tstring 1 "Builtin Layer 0"; tstring 1 "User Layer 8"; tstring 1 "User Layer 31"
+{ hex 0200ff; tree_blob; num 4 1; sstring Enemy; sstring Zero; sstring Eight; sstring Top; } > SafeBinaryRead/tag-manager-1
+tree_begin
+tnode 0 TagManager Base -1 0 2; tvector 1 tags; tstring 3 data; tvector 1 layers; tstring 3 data
+tvector 1 m_SortingLayers $((0x4000)); tnode 3 SortingLayerEntry data -1 $((0x8000))
+tstring 4 name; tnode 4 "unsigned int" uniqueID 4 $((0x4000))
+{ hex 02000f; tree_blob; num 4 0; num 4 4; sstring a; sstring b; sstring c; sstring d
+  num 4 2; sstring Back; num 4 7; sstring Default; num 4 0; } > SafeBinaryRead/tag-manager-2
+
+# The record: every field kind, some under older names or other types (names as "m_Names", the
+# slots as "int", the origin at version 1 with an integer x, the title as "m_Title").
+point_tree() {
+    tnode "$1" FuzzPoint "$2" 23 0 "$3"
+    if [ "$3" = 1 ]; then tnode $(($1 + 1)) int x 4; else tnode $(($1 + 1)) float x 4; fi
+    tnode $(($1 + 1)) double y 8; tnode $(($1 + 1)) SInt8 tiny 1; tnode $(($1 + 1)) UInt16 half 2
+    tnode $(($1 + 1)) UInt64 wide 8
+}
+point_stream() { num 4 "$1"; num 8 $((0x3ff0000000000000)); hex ff; num 2 513; num 8 9; }
+record_tree() {
+    tree_begin
+    tnode 0 FuzzRecord Base -1 $((0x8000))
+    tvector 1 m_Names; tstring 3 data
+    tnode 1 map table -1; tarray 2 Array Array; tnode 3 pair data -1; tnode 4 int first 4; tstring 4 second
+    tnode 1 staticvector slots -1 $((0x4000)); tarray 2 Array Array; tnode 3 int data 4
+    tvector 1 points; point_tree 3 data 2
+    point_tree 1 origin 1
+    tarray 1 TypelessData blob $((0x4000)); tnode 2 UInt8 data 1
+    tnode 1 StreamingInfo info -1 $((0x8000)) 2; tnode 2 UInt64 offset 8; tnode 2 "unsigned int" size 4
+    tstring 2 path
+    tvector 1 references; tref 3 Object data
+    tstring 1 m_Title; tnode 1 bool flag 1; tnode 1 int count 4
+}
+record_stream() {
+    num 4 2; sstring a; sstring bb
+    num 4 1; num 4 4; sstring x
+    num 4 5; num 4 1; num 4 2; num 4 3; num 4 4; num 4 5
+    num 4 2; point_stream $((0x3fc00000)); point_stream $((0x40000000))
+    point_stream 7
+    num 4 3; printf 'abc'
+    num 8 8; num 4 4; sstring r.res
+    num 4 1; sref 0
+    sstring T; hex 01; num 4 -3
+}
+record_tree
+{ hex 0300ff; tree_blob; record_stream; } > SafeBinaryRead/record
+record_stream > "$samples/record"
+{ hex 0300ff; tree_blob; head -c 60 "$samples/record"; } > SafeBinaryRead/record-cut-short
+{ hex 0380ff; tree_blob; hex 0000000000000000; record_stream; } > SafeBinaryRead/record-after-unowned-bytes
+{ hex 030000; tree_blob; record_stream; } > SafeBinaryRead/record-byte-blocks
+{ hex 0700ff; tree_recursive; record_stream; } > SafeBinaryRead/record-recursive-tree
+( order=be; record_tree; { hex 8300ff; tree_blob; record_stream; } > SafeBinaryRead/record-big-endian )
+record_tree
+{ hex 0300ff; tree_blob; num 4 $((0x40000001)); num 4 1; } > SafeBinaryRead/record-wrapping-count

@@ -564,7 +564,8 @@ template <class TransferFunction>
 void GameObject::ComponentPair::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(component, "component");
-    if (transfer.IsReading())
+    // Readers, and the reference visitor when it rewrites, may have put another component here.
+    if (!transfer.IsWriting())
         typeIndex = component != nullptr ? component->GetType()->GetRuntimeTypeIndex() : 0;
 }
 
@@ -590,9 +591,13 @@ void GameObject::Transfer(TransferFunction& transfer)
     {
         if (transfer.IsVersionSmallerOrEqual(4))
         {
-            // Pairs of a class id, which is not needed, and the component.
+            // Pairs of a class id, which is not needed, and the component. They replace the list as
+            // the current form does, which leaves it as it is when nothing is stored.
             dynamic_array<std::pair<int32_t, ImmediatePtr<Component>>> pairs(kMemTempAlloc);
+            for (const ComponentPair& pair : m_Component)
+                pairs.push_back(std::make_pair(0, ImmediatePtr<Component>(pair.GetComponentPtr())));
             transfer.Transfer(pairs, "m_Component", kComponentArrayFlags);
+            m_Component.clear();
             for (const auto& pair : pairs)
             {
                 if (pair.second != nullptr)

@@ -195,8 +195,10 @@ public:                                                                         
     void Transfer(TransferFunction& transfer);                                                                         \
     using Super::VirtualRedirectTransfer;                                                                              \
     void VirtualRedirectTransfer(StreamedBinaryWrite& transfer) override;                                              \
-    void VirtualRedirectTransfer(StreamedBinaryRead& transfer) override;                                              \
-    void VirtualRedirectTransfer(GenerateTypeTreeTransfer& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead& transfer) override;                                               \
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;                                                \
+    void VirtualRedirectTransfer(GenerateTypeTreeTransfer& transfer) override;                                         \
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
 
 inline bool IsEditorOnlyObject(const Object& object)
 {

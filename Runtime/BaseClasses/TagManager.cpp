@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
@@ -276,6 +277,29 @@ void SortingLayerEntry::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
+namespace
+{
+// Version 1 stored each layer name as a field of its own, "Builtin Layer 0" to "Builtin Layer 7" and
+// "User Layer 8" to "User Layer 31". Only the type-tree-driven reader meets such data, and only it
+// tells which fields were stored: each stored user layer is registered, the built-in names stay.
+template <class TransferFunction>
+void TransferVersion1Layers(TagManager& manager, TransferFunction& transfer)
+{
+    if constexpr (requires { transfer.DidReadLastProperty(); })
+    {
+        for (unsigned layer = 8; layer < TagManager::kLayerCount; ++layer)
+        {
+            char field[32];
+            snprintf(field, sizeof(field), "User Layer %u", layer);
+            core::string name(kMemTempAlloc);
+            transfer.Transfer(name, field);
+            if (transfer.DidReadLastProperty())
+                manager.RegisterLayer(layer, name);
+        }
+    }
+}
+} // namespace
+
 template <class TransferFunction>
 void TagManager::Transfer(TransferFunction& transfer)
 {
@@ -291,13 +315,20 @@ void TagManager::Transfer(TransferFunction& transfer)
     if (transfer.IsReading())
         RegisterProjectTags(tags);
 
-    // The current names are where a reader that finds no "layers" starts from.
-    dynamic_array<core::string> layers(kMemTempAlloc);
-    for (const core::string& name : m_LayerNames)
-        layers.push_back(core::string(name, kMemTempAlloc));
-    transfer.Transfer(layers, "layers");
-    if (transfer.IsReading())
-        RegisterUserLayers(layers);
+    if (transfer.IsVersionSmallerOrEqual(1))
+    {
+        TransferVersion1Layers(*this, transfer);
+    }
+    else
+    {
+        // The current names are where a reader that finds no "layers" starts from.
+        dynamic_array<core::string> layers(kMemTempAlloc);
+        for (const core::string& name : m_LayerNames)
+            layers.push_back(core::string(name, kMemTempAlloc));
+        transfer.Transfer(layers, "layers");
+        if (transfer.IsReading())
+            RegisterUserLayers(layers);
+    }
 
     transfer.Transfer(m_SortingLayers, "m_SortingLayers");
     transfer.Align();

@@ -145,6 +145,23 @@ void CachedReader::ReadSlow(void* data, size_t size)
     }
 }
 
+void CachedReader::ReadAt(void* data, size_t size, size_t position)
+{
+    if (size <= m_BlockSize)
+    {
+        UpdateReadCache(data, size, position);
+        return;
+    }
+    OutOfBoundsError(position, size);
+    if (m_OutOfBounds)
+    {
+        memset(data, 0, size);
+        return;
+    }
+    SetPosition(position);
+    ReadSlow(data, size);
+}
+
 void CachedReader::UpdateReadCache(void* data, size_t size, size_t position)
 {
     uint8_t* out = static_cast<uint8_t*>(data);

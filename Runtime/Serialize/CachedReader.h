@@ -61,7 +61,7 @@ public:
             m_Cursor += sizeof(T);
             return;
         }
-        UpdateReadCache(&value, sizeof(T), position);
+        ReadAt(&value, sizeof(T), position);
     }
     void Skip(size_t size);
     // Moves the cursor to the next multiple of 4 in the block; the next read checks the range.
@@ -74,6 +74,8 @@ public:
 
 private:
     void ReadSlow(void* data, size_t size);
+    // `size` bytes at `position`, across as many block edges as they span.
+    void ReadAt(void* data, size_t size, size_t position);
     // At most one block's worth of bytes at `position`, across at most one block edge.
     void UpdateReadCache(void* data, size_t size, size_t position);
     // Copies `size` bytes from the cursor; what lies past the block's valid bytes reads as zeros.

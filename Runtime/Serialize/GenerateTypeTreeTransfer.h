@@ -14,16 +14,6 @@
 
 class Object;
 class TypeTree;
-struct StreamingInfo;
-enum ActiveResourceImage : int32_t;
-namespace Oxlen
-{
-class Type;
-}
-template <typename T>
-class PPtr;
-template <typename T>
-class ImmediatePtr;
 
 class GenerateTypeTreeTransfer : public TransferBase
 {

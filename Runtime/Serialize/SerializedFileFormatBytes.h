@@ -3,6 +3,7 @@
 // byte order, raw bytes, NUL-terminated strings and 4-byte alignment counted from an origin (the
 // first byte of the metadata block). A read never passes the end of its range: it fails and leaves
 // the cursor where it was. One thread per reader or writer.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,8 +15,14 @@
 template <typename T>
 T SwapFormatBytes(T value)
 {
-    static_assert(std::is_integral_v<T>, "integers only");
-    if constexpr (sizeof(T) == 2)
+    static_assert(std::is_arithmetic_v<T>, "integers and floating-point numbers only");
+    if constexpr (std::is_floating_point_v<T>)
+    {
+        typedef std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t> Bits;
+        static_assert(sizeof(T) == sizeof(Bits), "float or double");
+        return std::bit_cast<T>(SwapFormatBytes(std::bit_cast<Bits>(value)));
+    }
+    else if constexpr (sizeof(T) == 2)
         return T(__builtin_bswap16(uint16_t(value)));
     else if constexpr (sizeof(T) == 4)
         return T(__builtin_bswap32(uint32_t(value)));

@@ -1,9 +1,7 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 
-#include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/ObjectLookup.h"
-#include "Runtime/Serialize/ILSOIResolver.h"
 #include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
+#include "Runtime/Serialize/ReadReferenceResolution.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 
 int32_t StreamedBinaryRead::ReadCount()
@@ -39,35 +37,12 @@ LocalSerializedObjectIdentifier StreamedBinaryRead::ReadReference()
 
 int32_t StreamedBinaryRead::ReadReferenceInstanceID()
 {
-    const LocalSerializedObjectIdentifier identifier = ReadReference();
-    if (!NeedsInstanceIDRemapping())
-        return identifier.localSerializedFileIndex;
-    if (m_Resolver != nullptr)
-        return m_Resolver->LSOIToInstanceID(identifier);
-    int32_t instanceID = 0;
-    LocalSerializedObjectIdentifierToInstanceID(identifier, instanceID);
-    return instanceID;
+    return ResolveReadReference(*this, ReadReference());
 }
 
 Object* StreamedBinaryRead::ReadImmediateReference(const Oxlen::Type* type)
 {
-    const LocalSerializedObjectIdentifier identifier = ReadReference();
-    Object* object = nullptr;
-    if (!NeedsInstanceIDRemapping())
-    {
-        object = PreallocateObjectFromPersistentManager(identifier.localSerializedFileIndex, false);
-    }
-    else if (m_Resolver != nullptr)
-    {
-        object = m_Resolver->LSOIToObject(identifier);
-    }
-    else
-    {
-        int32_t instanceID = 0;
-        LocalSerializedObjectIdentifierToInstanceID(identifier, instanceID);
-        object = PreallocateObjectFromPersistentManager(instanceID, HasFlag(kTransferOffMainThread));
-    }
-    return object != nullptr && object->IsDerivedFrom(type) ? object : nullptr;
+    return ResolveReadImmediateReference(*this, ReadReference(), type);
 }
 
 void StreamedBinaryRead::TransferTypeless(unsigned* byteSize, const char*, TransferMetaFlags)

@@ -1,8 +1,9 @@
-// The streamed visitors' transfer of a StreamedResource: "m_Source" (a string, so aligned), then
+// The binary visitors' transfer of a StreamedResource: "m_Source" (a string, so aligned), then
 // "m_Offset" and "m_Size" as 8-byte values. Readers put the source under their resource folder once
 // the whole resource is read, so that a refused source leaves the resource empty.
 #include "Runtime/File/StreamedResource.h"
 
+#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
@@ -15,13 +16,24 @@ void TransferStreamedResource(StreamedResource& resource, TransferFunction& tran
     transfer.Transfer(resource.m_Offset, "m_Offset", kMetaInternal);
     transfer.Transfer(resource.m_Size, "m_Size", kMetaInternal);
 }
+
+template <class TransferFunction>
+void ReadStreamedResource(StreamedResource& resource, TransferFunction& transfer)
+{
+    TransferStreamedResource(resource, transfer);
+    if (transfer.GetResourceFolder() != nullptr)
+        resource.ApplyPathPrefix(transfer.GetResourceFolder());
+}
 } // namespace
+
+void StreamedResource::Transfer(SafeBinaryRead& transfer)
+{
+    ReadStreamedResource(*this, transfer);
+}
 
 void StreamedResource::Transfer(StreamedBinaryRead& transfer)
 {
-    TransferStreamedResource(*this, transfer);
-    if (transfer.GetResourceFolder() != nullptr)
-        ApplyPathPrefix(transfer.GetResourceFolder());
+    ReadStreamedResource(*this, transfer);
 }
 
 void StreamedResource::Transfer(StreamedBinaryWrite& transfer)

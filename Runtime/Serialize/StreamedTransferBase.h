@@ -6,18 +6,6 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferBase.h"
 
-// What the streamed visitors' operations name.
-struct StreamingInfo;
-enum ActiveResourceImage : int32_t;
-namespace Oxlen
-{
-class Type;
-}
-template <typename T>
-class PPtr;
-template <typename T>
-class ImmediatePtr;
-
 template <class Visitor>
 class StreamedTransferBase : public TransferBase
 {

@@ -3,6 +3,8 @@
 // type-specific transfer code, the managed-reference state and registry provider of managed-object
 // serialization, the resolver of file-local identifiers, the folder of streamed data and the
 // invalid-data flag. All are zero on construction. A visitor lives for one transfer on one thread.
+#include <cstdint>
+
 #include "Runtime/Core/Function.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
@@ -12,6 +14,18 @@ constexpr const char kTransferNameIdentifierBase[] = "Base";
 class ILSOIResolver;
 class ManagedReferencesRegistry;
 class ManagedReferencesTransferState;
+
+// What the visitors' operations name.
+struct StreamingInfo;
+enum ActiveResourceImage : int32_t;
+namespace Oxlen
+{
+class Type;
+}
+template <typename T>
+class PPtr;
+template <typename T>
+class ImmediatePtr;
 
 class TransferBase
 {

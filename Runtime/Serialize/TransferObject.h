@@ -1,11 +1,13 @@
 #pragma once
 // Defines what OXLEN_DECLARE_OBJECT_SERIALIZE (Object.h) declares: the class's Transfer instantiated
 // for every binary visitor, so that derived classes can call it, and the VirtualRedirectTransfer
-// overrides that run it. The streamed reader makes the object's allocation root current while it
-// reads, so that what reading allocates is charged to the object. Placed in the class's source file
+// overrides that run it. The readers make the object's allocation root current while they read, so
+// that what reading allocates is charged to the object. Placed in the class's source file
 // after its Transfer.
 #include "Runtime/Allocator/AllocationRootScope.h"
 #include "Runtime/Serialize/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
@@ -21,8 +23,20 @@
         AllocationRootScope root(GetMemoryLabel());                                                                    \
         Transfer(transfer);                                                                                            \
     }                                                                                                                  \
+    template void ClassName::Transfer(RemapPPtrTransfer&);                                                             \
+    void ClassName::VirtualRedirectTransfer(RemapPPtrTransfer& transfer)                                               \
+    {                                                                                                                  \
+        transfer.ClearDidReadLastPPtrProperty();                                                                       \
+        Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
     template void ClassName::Transfer(GenerateTypeTreeTransfer&);                                                      \
     void ClassName::VirtualRedirectTransfer(GenerateTypeTreeTransfer& transfer)                                        \
     {                                                                                                                  \
+        transfer.TransferObjectRoot(*this);                                                                            \
+    }                                                                                                                  \
+    template void ClassName::Transfer(SafeBinaryRead&);                                                                \
+    void ClassName::VirtualRedirectTransfer(SafeBinaryRead& transfer)                                                  \
+    {                                                                                                                  \
+        AllocationRootScope root(GetMemoryLabel());                                                                    \
         transfer.TransferObjectRoot(*this);                                                                            \
     }

@@ -129,6 +129,24 @@ TEST(CachedReader, SkipsAlignsAndReadsAtPositions)
     EXPECT_EQ(reader.End(), 64u);
 }
 
+TEST(CachedReader, AValueAtAPositionMaySpanSeveralBlocks)
+{
+    for (size_t blockSize : {size_t(1), size_t(3)})
+    {
+        SizedBlockSource source(40, blockSize);
+        CachedReader reader;
+        reader.InitRead(source, 0, 40);
+        uint64_t value = 0;
+        reader.Read(value, 13);
+        std::vector<uint8_t> bytes(8);
+        memcpy(bytes.data(), &value, 8);
+        EXPECT_EQ(bytes, source.Slice(13, 8)) << blockSize;
+        EXPECT_EQ(reader.GetPosition(), 21u);
+        EXPECT_EQ(reader.End(), 21u);
+        EXPECT_FALSE(reader.IsOutOfBounds());
+    }
+}
+
 struct OutOfRangeCase
 {
     const char* name;
