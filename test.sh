@@ -19,7 +19,7 @@ for arg in "$@"; do
 done
 
 # The executables whose code runs on several threads at once.
-tsan_labels=(Threads Jobs Allocator Profiler ProfilerRuntime File MemoryFileSystem ArchiveFileSystem Transform Serialize)
+tsan_labels=(Threads Jobs Allocator Profiler ProfilerRuntime File MemoryFileSystem ArchiveFileSystem Transform Serialize GameObjectUtility)
 if [ "$config" = Tsan ]; then
     targets=()
     for label in "${tsan_labels[@]}"; do

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/TypeContainer.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -49,6 +50,7 @@ void RegisterCoreClasses()
     RegisterOxlenClass<Oxlen::Component>("Core");
     RegisterOxlenClass<Transform>("Core");
     RegisterOxlenClass<Behaviour>("Core");
+    RegisterOxlenClass<DelayedCallManager>("Core");
     RegisterOxlenClass<UI::RectTransform>("Core");
 }
 } // namespace

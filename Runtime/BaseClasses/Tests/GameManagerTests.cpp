@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Profiler/BuiltinMarkers.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -115,6 +116,7 @@ TEST_F(GameManagerTest, EachSlotIsBoundToTheClassOfItsNameWhereTheBuildHasOne)
         const Oxlen::Type* expected = slot == 0   ? TypeOf<TestPlayerSettings>()
                                       : slot == 1 ? TypeOf<TestInputManager>()
                                       : slot == 2 ? TypeOf<TagManager>()
+                                      : slot == 8 ? TypeOf<DelayedCallManager>()
                                                   : nullptr;
         EXPECT_EQ(context.m_ManagerClasses[slot], expected) << names[slot];
     }
