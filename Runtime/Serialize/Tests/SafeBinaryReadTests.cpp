@@ -363,27 +363,21 @@ TEST_F(SafeBinaryReadTest, ACountTheObjectCannotHoldIsRefusedBeforeAnythingIsSiz
     for (const DamagedSafeCountCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        dynamic_array<int32_t> numbers(kMemTempAlloc);
-        numbers.push_back(9);
-        core::string text("stale");
-        dynamic_array<core::string> texts(kMemTempAlloc);
-        texts.push_back(core::string("stale"));
-        std::map<int32_t, int32_t> map{{1, 1}};
-        unsigned typeless = 1;
+        CountedContainers counted;
         const DamagedSafeField fields[] = {
             {[](StoredTree& t) { t.Vector(1, "f").Node(3, "int", "data", 4); },
-             [&](SafeBinaryRead& t) { t.Transfer(numbers, "f"); }},
-            {[](StoredTree& t) { t.String(1, "f"); }, [&](SafeBinaryRead& t) { t.Transfer(text, "f"); }},
+             [&](SafeBinaryRead& t) { t.Transfer(counted.numbers, "f"); }},
+            {[](StoredTree& t) { t.String(1, "f"); }, [&](SafeBinaryRead& t) { t.Transfer(counted.text, "f"); }},
             {[](StoredTree& t) { t.Vector(1, "f").String(3, "data"); },
-             [&](SafeBinaryRead& t) { t.Transfer(texts, "f"); }},
+             [&](SafeBinaryRead& t) { t.Transfer(counted.texts, "f"); }},
             {[](StoredTree& t)
              {
                  t.Node(1, "map", "f", -1).Array(2).Node(3, "pair", "data", 8);
                  t.Node(4, "int", "first", 4).Node(4, "int", "second", 4);
              },
-             [&](SafeBinaryRead& t) { t.Transfer(map, "f"); }},
+             [&](SafeBinaryRead& t) { t.Transfer(counted.map, "f"); }},
             {[](StoredTree& t) { t.Array(1, "TypelessData", "f").Node(2, "UInt8", "data", 1); },
-             [&](SafeBinaryRead& t) { t.TransferTypeless(&typeless, "f"); }},
+             [&](SafeBinaryRead& t) { t.TransferTypeless(&counted.typeless, "f"); }},
         };
         for (const DamagedSafeField& field : fields)
         {
@@ -399,11 +393,7 @@ TEST_F(SafeBinaryReadTest, ACountTheObjectCannotHoldIsRefusedBeforeAnythingIsSiz
             // One line per limit the count passes: the object's and the source's end.
             EXPECT_EQ(log.Texts(LogType_Error), std::vector<std::string>(2, kCorruptedLine));
         }
-        EXPECT_TRUE(numbers.empty());
-        EXPECT_TRUE(text.empty());
-        EXPECT_TRUE(texts.empty());
-        EXPECT_TRUE(map.empty());
-        EXPECT_EQ(typeless, 0u);
+        counted.ExpectEmptied();
     }
 }
 

@@ -7,6 +7,7 @@
 //     EXPECT_EQ(WriteStream([&](auto& transfer) { transfer.Transfer(reference, "m_Ref"); }), expected);
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,8 +110,29 @@ inline Bytes WriteObject(Object& object, TransferInstructionFlags flags = kNoTra
 inline ReadResult ReadObject(Object& object, const Bytes& bytes,
                              TransferInstructionFlags flags = kNoTransferInstructionFlags)
 {
-    return ReadStream(bytes, [&](StreamedBinaryRead& transfer) { object.VirtualRedirectTransfer(transfer); }, flags);
+    return ReadStream(
+        bytes, [&](StreamedBinaryRead& transfer) { object.VirtualRedirectTransfer(transfer); }, flags);
 }
+
+// One container of each kind a count in the data sizes, each holding something before a read
+// whose count is refused; afterwards all must be empty.
+struct CountedContainers
+{
+    dynamic_array<int32_t> numbers{1, kMemTempAlloc};
+    core::string text{"stale"};
+    dynamic_array<core::string> texts{1, kMemTempAlloc};
+    std::map<int32_t, int32_t> map{{1, 1}};
+    unsigned typeless = 1;
+
+    void ExpectEmptied() const
+    {
+        EXPECT_TRUE(numbers.empty());
+        EXPECT_TRUE(text.empty());
+        EXPECT_TRUE(texts.empty());
+        EXPECT_TRUE(map.empty());
+        EXPECT_EQ(typeless, 0u);
+    }
+};
 
 // The corrupted-file message the streamed reader logs for a memory stream.
 inline const char* const kMemoryStreamCorrupted =

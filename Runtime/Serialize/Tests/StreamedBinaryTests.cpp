@@ -329,19 +329,14 @@ TEST(StreamedBinaryRead, ACountTheRemainingBytesCannotHoldIsRefusedBeforeAnythin
     for (const DamagedCountCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        dynamic_array<int32_t> numbers(kMemTempAlloc);
-        numbers.push_back(9);
-        core::string text("stale");
-        dynamic_array<core::string> texts(kMemTempAlloc);
-        texts.push_back(core::string("stale"));
-        std::map<int32_t, int32_t> map{{1, 1}};
-        unsigned typeless = 1;
+        CountedContainers counted;
         auto readers = {
-            std::function<void(StreamedBinaryRead&)>([&](StreamedBinaryRead& t) { t.Transfer(numbers, "n"); }),
-            std::function<void(StreamedBinaryRead&)>([&](StreamedBinaryRead& t) { t.Transfer(text, "t"); }),
-            std::function<void(StreamedBinaryRead&)>([&](StreamedBinaryRead& t) { t.Transfer(texts, "s"); }),
-            std::function<void(StreamedBinaryRead&)>([&](StreamedBinaryRead& t) { t.Transfer(map, "m"); }),
-            std::function<void(StreamedBinaryRead&)>([&](StreamedBinaryRead& t) { t.TransferTypeless(&typeless, "d"); }),
+            std::function<void(StreamedBinaryRead&)>([&](StreamedBinaryRead& t) { t.Transfer(counted.numbers, "n"); }),
+            std::function<void(StreamedBinaryRead&)>([&](StreamedBinaryRead& t) { t.Transfer(counted.text, "t"); }),
+            std::function<void(StreamedBinaryRead&)>([&](StreamedBinaryRead& t) { t.Transfer(counted.texts, "s"); }),
+            std::function<void(StreamedBinaryRead&)>([&](StreamedBinaryRead& t) { t.Transfer(counted.map, "m"); }),
+            std::function<void(StreamedBinaryRead&)>([&](StreamedBinaryRead& t)
+                                                     { t.TransferTypeless(&counted.typeless, "d"); }),
         };
         for (const auto& read : readers)
         {
@@ -354,11 +349,7 @@ TEST(StreamedBinaryRead, ACountTheRemainingBytesCannotHoldIsRefusedBeforeAnythin
             EXPECT_FALSE(log.Texts(LogType_Error).empty());
             EXPECT_EQ(log.Texts(LogType_Error)[0], std::string(kMemoryStreamCorrupted) + "\n");
         }
-        EXPECT_TRUE(numbers.empty());
-        EXPECT_TRUE(text.empty());
-        EXPECT_TRUE(texts.empty());
-        EXPECT_TRUE(map.empty());
-        EXPECT_EQ(typeless, 0u);
+        counted.ExpectEmptied();
     }
 }
 
