@@ -30,6 +30,8 @@
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Scripting/NatrunStartup.h"
+#include "Runtime/Serialize/PersistentTypeIDRemapping.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -183,6 +185,10 @@ int main(int argc, char** argv)
     // The classes have registered their message callbacks: the dispatch tables are final.
     TypeManager::Get().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
+    // Reading stored objects: the ids of retired classes map to their heirs, and the type-tree-driven
+    // reader converts between the numeric types.
+    SerializedFileManager::Initialize();
+    SafeBinaryRead::InitializeStdConverters();
     // The player's data: the data folder's player-data archive, when there is one, serves that
     // folder's paths before its loose files do.
     const core::string dataFolder = GetFileSystem().LocalFileSystem()->GetApplicationContentsPath();
@@ -217,6 +223,8 @@ int main(int argc, char** argv)
     JobSystem::ShutdownJobThreads();
     // Engine clean-up: the modules clean up in registration order, not reversed; then the classes.
     ModuleManager::Get().cleanupModules.Invoke();
+    SafeBinaryRead::CleanupStdConverters();
+    SerializedFileManager::Cleanup();
     TypeManager::Get().CleanupAllTypes();
     MessageHandler::Get().Cleanup();
     AsyncReadForceCloseAllFiles();
