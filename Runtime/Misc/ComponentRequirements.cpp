@@ -67,10 +67,10 @@ void ComponentRequirements::StaticDestroy(void*)
     gAreRequirementsInitialized = false;
 }
 
-void InitComponentRequirementsForModuleSpec(const ModuleSpec& spec)
+void InitComponentRequirementsForModuleSpec(const ModuleSpec& moduleTable)
 {
-    for (uint64_t i = 0; i < spec.count; ++i)
-        AddToClassAndDerived(gTables->required, spec.pairs[i].component, spec.pairs[i].required);
+    for (uint64_t i = 0; i < moduleTable.count; ++i)
+        AddToClassAndDerived(gTables->required, moduleTable.pairs[i].component, moduleTable.pairs[i].required);
 }
 
 void AddConflictingClassIMPL(const Oxlen::Type* cls, const Oxlen::Type* conflict)
@@ -90,8 +90,8 @@ void InitComponentRequirements()
     gTables->multipleInclusion.clear();
 
     InitComponentRequirementsForModuleSpec(*GetCoreModuleSpec());
-    for (const ModuleSpec* spec : ModuleManager::Get().moduleSpecs)
-        InitComponentRequirementsForModuleSpec(*spec);
+    for (const ModuleSpec* moduleTable : ModuleManager::Get().moduleSpecs)
+        InitComponentRequirementsForModuleSpec(*moduleTable);
 
 #define OXLEN_COMPONENT_CONFLICT(cls, conflict)                                                                        \
     AddConflictingClassIMPL(Oxlen::Type::FindTypeByName(#cls), Oxlen::Type::FindTypeByName(#conflict));

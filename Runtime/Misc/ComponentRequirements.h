@@ -27,7 +27,7 @@ bool DoesComponentAllowMultipleInclusion(const Oxlen::Type* type);
 void InitComponentRequirements();
 // Adds each pair's required class to the class and every class derived from it; pairs naming an
 // unregistered or stripped class are skipped.
-void InitComponentRequirementsForModuleSpec(const ModuleSpec& spec);
+void InitComponentRequirementsForModuleSpec(const ModuleSpec& moduleTable);
 void AddConflictingClassIMPL(const Oxlen::Type* cls, const Oxlen::Type* conflict);
 
 namespace ComponentRequirements

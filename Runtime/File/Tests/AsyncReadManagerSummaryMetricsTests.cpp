@@ -12,7 +12,7 @@ namespace
 {
 typedef dynamic_array<AsyncReadManagerRequestMetric> SummaryRecords;
 
-struct SummaryRecordSpec
+struct SummaryRecordValues
 {
     ProcessingState state;
     uint64_t size;
@@ -23,31 +23,31 @@ struct SummaryRecordSpec
     AssetSubsystem subsystem = kAssetSubsystemOther;
 };
 
-SummaryRecords MakeSummaryRecords(const std::vector<SummaryRecordSpec>& specs)
+SummaryRecords MakeSummaryRecords(const std::vector<SummaryRecordValues>& rows)
 {
     SummaryRecords records(kMemTempAlloc);
-    for (const SummaryRecordSpec& spec : specs)
+    for (const SummaryRecordValues& row : rows)
     {
         AsyncReadManagerRequestMetric& record = records.emplace_back();
-        record.state = spec.state;
-        record.sizeBytes = spec.size;
-        record.requestTime = spec.requestTime;
-        record.timeInQueue = spec.timeInQueue;
-        record.totalTime = spec.totalTime;
-        record.currentBytesRead = spec.bytesRead;
-        record.subsystem = spec.subsystem;
+        record.state = row.state;
+        record.sizeBytes = row.size;
+        record.requestTime = row.requestTime;
+        record.timeInQueue = row.timeInQueue;
+        record.totalTime = row.totalTime;
+        record.currentBytesRead = row.bytesRead;
+        record.subsystem = row.subsystem;
     }
     return records;
 }
 
-AsyncReadManagerSummaryMetrics Summarize(const std::vector<SummaryRecordSpec>& specs, float now = 0.0f,
+AsyncReadManagerSummaryMetrics Summarize(const std::vector<SummaryRecordValues>& rows, float now = 0.0f,
                                          const AsyncReadManagerMetricsFilters* filters = nullptr)
 {
     AsyncReadManagerSummaryMetrics summary;
     // Left over from an earlier summary: every value is replaced.
     summary.totalBytesRead = 99;
     summary.numberOfFailedRequests = 99;
-    summary.CalculateSummaryMetrics(MakeSummaryRecords(specs), filters, now);
+    summary.CalculateSummaryMetrics(MakeSummaryRecords(rows), filters, now);
     return summary;
 }
 
@@ -111,15 +111,15 @@ TEST(AsyncReadManagerSummaryMetrics, CountsEachStateItsOwnWay)
 
 TEST(AsyncReadManagerSummaryMetrics, NoRecordsCanceledOnesAndDefaultOnesSumToZero)
 {
-    const std::vector<std::vector<SummaryRecordSpec>> cases = {
+    const std::vector<std::vector<SummaryRecordValues>> cases = {
         {},
         {{kProcessingStateCanceled, 512, 1, 4, 9}},
         {{kProcessingStateNone, 512, 1, 4, 9}},
     };
-    for (const std::vector<SummaryRecordSpec>& specs : cases)
+    for (const std::vector<SummaryRecordValues>& rows : cases)
     {
-        SCOPED_TRACE(specs.size());
-        EXPECT_TRUE(IsAllZero(Summarize(specs, 100.0f)));
+        SCOPED_TRACE(rows.size());
+        EXPECT_TRUE(IsAllZero(Summarize(rows, 100.0f)));
     }
 }
 
