@@ -62,10 +62,7 @@ TEST(PlayerBundle, AFolderWithoutABootConfigStartsOnDefaults)
     EXPECT_NE(run.output.find("no boot config - using default values"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Oxlen runtime started from bundle '" + temp.Path("bundle") + "'"), std::string::npos);
 }
-} // namespace
 
-namespace
-{
 TEST(PlayerBundle, StartUpBindsAndStartsTheWholeManagedRuntime)
 {
     TemporaryDirectory temp;
