@@ -28,7 +28,6 @@ public:
 
     // The first page, of `pageSize` bytes (a power of two), starts at offset 0.
     BlobBuilder(MemLabelId label, size_t pageSize);
-    virtual ~BlobBuilder();
     BlobBuilder(const BlobBuilder&) = delete;
     BlobBuilder& operator=(const BlobBuilder&) = delete;
 
@@ -36,6 +35,8 @@ public:
     virtual void* Allocate(size_t size, size_t align);
     // Nothing: memory lives until the builder is destroyed.
     virtual void Deallocate(void*) {}
+    // Last, so that Allocate and Deallocate stay the first virtual operations.
+    virtual ~BlobBuilder();
 
     size_t CountBlobSize() const;
     // `out` becomes the blob: CountBlobSize() bytes.
