@@ -130,11 +130,14 @@ void SortByExecutionOrder(dynamic_array<AwakeFromLoadQueue::Item>& items)
 
 void AwakeFromLoadQueue::InitializeClass()
 {
-    ExecutionOrderManager* manager = GetExecutionOrderManager();
-    for (const DefaultQueue& entry : kDefaultQueues)
+    // Without the manager (tools that start only the types) the sub-queues come from the type rules.
+    if (ExecutionOrderManager* manager = GetExecutionOrderManager())
     {
-        if (const Oxlen::Type* type = FindRegisteredType(entry.namespaceName, entry.className))
-            manager->SetDefaultExecutionOrderFor(type, entry.queue, 0);
+        for (const DefaultQueue& entry : kDefaultQueues)
+        {
+            if (const Oxlen::Type* type = FindRegisteredType(entry.namespaceName, entry.className))
+                manager->SetDefaultExecutionOrderFor(type, entry.queue, 0);
+        }
     }
     s_ColliderType = FindRegisteredType("", "Collider");
     s_Collider2DType = FindRegisteredType("", "Collider2D");
