@@ -29,7 +29,9 @@
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Scripting/NatrunStartup.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentTypeIDRemapping.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Utilities/Argv.h"
@@ -180,6 +182,9 @@ int main(int argc, char** argv)
     TypeManager::Get().InitializeAllTypes();
     MessageHandler::Get().Initialize(TypeOf<Object>());
     ManagerContextInitializeClasses();
+    // The classes may give their types an awake sub-queue and an execution order as they initialise.
+    ExecutionOrderManager::InitializeClass();
+    AwakeFromLoadQueue::InitializeClass();
     TypeManager::Get().CallInitializeTypes();
     ModuleManager::Get().initializeModules.Invoke();
     // The classes have registered their message callbacks: the dispatch tables are final.
@@ -226,6 +231,7 @@ int main(int argc, char** argv)
     SafeBinaryRead::CleanupStdConverters();
     SerializedFileManager::Cleanup();
     TypeManager::Get().CleanupAllTypes();
+    ExecutionOrderManager::CleanupClass();
     MessageHandler::Get().Cleanup();
     AsyncReadForceCloseAllFiles();
     // Log lines stop going to the tool before the connection tells it that the player quits.

@@ -238,7 +238,7 @@ void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
     profiler_begin_object(&s_ActivateAwakeRecursivelyMarker, this);
     AwakeFromLoadQueue queue(kMemTempAlloc);
     ActivateAwakeRecursivelyInternal(operation, queue);
-    queue.AwakeFromLoadAllQueues(kActivateAwakeFromLoad);
+    queue.AwakeFromLoadAllQueues(kActivateAwakeFromLoad, false);
     profiler_end(&s_ActivateAwakeRecursivelyMarker);
 }
 
@@ -301,7 +301,7 @@ void GameObject::ActivateOrDeactivateComponents(bool active, DeactivateOperation
         if (active)
         {
             component->SetGameObjectInternal(this);
-            queue.Add(*component);
+            queue.Add(*component, nullptr, false, kActivateAwakeFromLoad);
         }
         else
             component->Deactivate(operation);

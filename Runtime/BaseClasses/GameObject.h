@@ -83,6 +83,8 @@ public:
     // Every game object on the parent chain self-active, without the cache and the persistent bit.
     bool IsActiveIgnoreImplicitPrefab() const;
     bool IsSelfActive() const { return m_IsActive; }
+    // The next IsActive computes afresh (the loader marks every loaded game object before any awakes).
+    void MarkActiveCacheUnknown() { m_IsActiveCached = -1; }
     // Refused (with an error) while the game object is being destroyed or is in an activation step.
     void Activate();
     void Deactivate(DeactivateOperation operation);

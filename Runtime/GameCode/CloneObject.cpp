@@ -212,10 +212,10 @@ Object* AwakeAndActivateClonedObjects(Object* clone, const RemapTable& table)
         if (Object* object = Object::IDToPointer(entry.second))
         {
             object->SetHideFlags(Object::HideFlags(0));
-            queue.Add(*object);
+            queue.Add(*object, nullptr, false, kInstantiateOrCreateFromCodeAwakeFromLoad);
         }
     }
-    queue.AwakeFromLoadAllQueues(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    queue.AwakeFromLoadAllQueues(kInstantiateOrCreateFromCodeAwakeFromLoad, false);
     Object* result = cloneID != 0 ? Object::IDToPointer(cloneID) : nullptr;
     if (result != nullptr && ownerID != 0)
     {

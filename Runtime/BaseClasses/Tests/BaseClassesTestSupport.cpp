@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 OXLEN_IMPLEMENT_OBJECT(TestAbstractBase, 90001);
@@ -146,6 +148,8 @@ void CoreClassesTest::SetUp()
     TypeManager::Get().InitializeAllTypes();
     MessageHandler::Get().Initialize(TypeOf<Object>());
     ManagerContextInitializeClasses();
+    ExecutionOrderManager::InitializeClass();
+    AwakeFromLoadQueue::InitializeClass();
     TypeManager::Get().CallInitializeTypes();
     TypeManager::Get().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
@@ -158,6 +162,7 @@ void CoreClassesTest::TearDown()
         DestroySingleObject(Object::IDToPointer(*it));
     SetInstanceIDFromPathAndFileIDCallback(nullptr);
     TypeManager::Get().CleanupAllTypes();
+    ExecutionOrderManager::CleanupClass();
     MessageHandler::Get().Cleanup();
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
 }

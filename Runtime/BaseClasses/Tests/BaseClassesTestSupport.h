@@ -160,9 +160,10 @@ extern const MessageIdentifier kTestComponentMessage;
 inline std::vector<std::string> g_ComponentEvents;
 
 // The player's class start-up: every engine class, the test components, the named asset and the
-// stand-in managers are registered and numbered, the messages checked, the manager slots bound, the class callbacks
-// run and the message tables resolved. Objects made with Make are destroyed afterwards, the newest
-// first, unless a test destroyed them.
+// stand-in managers are registered and numbered, the messages checked, the manager slots bound, the
+// execution-order table made with the awake queue's defaults, the class callbacks run and the message
+// tables resolved. Objects made with Make are destroyed afterwards, the newest first, unless a test
+// destroyed them.
 class CoreClassesTest : public testing::Test
 {
 protected:

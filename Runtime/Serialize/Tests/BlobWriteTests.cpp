@@ -245,7 +245,7 @@ struct BlobTestToNothing
 };
 
 template <class T>
-dynamic_array<uint8_t, 16> WriteBlob(T& root, BuildTargetPlatform target = kNoBuildTarget, bool reduceCopy = false)
+dynamic_array<uint8_t, 16> WriteTestBlob(T& root, BuildTargetPlatform target = kNoBuildTarget, bool reduceCopy = false)
 {
     dynamic_array<uint8_t, 16> blob(kMemTempAlloc);
     BlobWrite write(blob, kNoTransferInstructionFlags, target);
@@ -257,12 +257,12 @@ dynamic_array<uint8_t, 16> WriteBlob(T& root, BuildTargetPlatform target = kNoBu
 
 // The blob used in place, as its users do.
 template <class T>
-const T& InPlace(const dynamic_array<uint8_t, 16>& blob)
+const T& BlobInPlace(const dynamic_array<uint8_t, 16>& blob)
 {
     return *reinterpret_cast<const T*>(blob.data());
 }
 
-int64_t OffsetAt(const dynamic_array<uint8_t, 16>& blob, size_t position)
+int64_t BlobOffsetAt(const dynamic_array<uint8_t, 16>& blob, size_t position)
 {
     int64_t offset;
     memcpy(&offset, blob.data() + position, sizeof(offset));
@@ -276,9 +276,9 @@ TEST(BlobWrite, PlainStructuresAreLaidOutAsInMemoryWithZeroPadding)
     plain.inner.x = 0xEE;
     plain.inner.y = 2.5;
     plain.tail = 0xBEEF;
-    const dynamic_array<uint8_t, 16> blob = WriteBlob(plain);
+    const dynamic_array<uint8_t, 16> blob = WriteTestBlob(plain);
     ASSERT_EQ(blob.size(), sizeof(BlobTestPlain));
-    const BlobTestPlain& inPlace = InPlace<BlobTestPlain>(blob);
+    const BlobTestPlain& inPlace = BlobInPlace<BlobTestPlain>(blob);
     EXPECT_EQ(inPlace.flag, 0xFF);
     EXPECT_EQ(inPlace.inner.x, 0xEE);
     EXPECT_EQ(inPlace.inner.y, 2.5);
@@ -304,16 +304,16 @@ TEST(BlobWrite, PointeesFollowDepthFirstAndTheBlobWorksInPlace)
     tree.weightCount = 3;
     tree.weights = weights;
 
-    const dynamic_array<uint8_t, 16> blob = WriteBlob(tree);
+    const dynamic_array<uint8_t, 16> blob = WriteTestBlob(tree);
     // Tree 0..48, leaf 48..56, nodes 56..72, their values 72..76 and 76..80, weights 80..104.
     ASSERT_EQ(blob.size(), 104u);
-    EXPECT_EQ(OffsetAt(blob, 8), 48 - 8);
-    EXPECT_EQ(OffsetAt(blob, 24), 56 - 24);
-    EXPECT_EQ(OffsetAt(blob, 56), 72 - 56);
-    EXPECT_EQ(OffsetAt(blob, 64), 76 - 64);
-    EXPECT_EQ(OffsetAt(blob, 40), 80 - 40);
+    EXPECT_EQ(BlobOffsetAt(blob, 8), 48 - 8);
+    EXPECT_EQ(BlobOffsetAt(blob, 24), 56 - 24);
+    EXPECT_EQ(BlobOffsetAt(blob, 56), 72 - 56);
+    EXPECT_EQ(BlobOffsetAt(blob, 64), 76 - 64);
+    EXPECT_EQ(BlobOffsetAt(blob, 40), 80 - 40);
 
-    const BlobTestTree& inPlace = InPlace<BlobTestTree>(blob);
+    const BlobTestTree& inPlace = BlobInPlace<BlobTestTree>(blob);
     EXPECT_EQ(inPlace.kind, 9);
     EXPECT_EQ(inPlace.leaf->a, 3);
     EXPECT_EQ(inPlace.leaf->b, 0.5f);
@@ -329,11 +329,11 @@ TEST(BlobWrite, NullPointersAndEmptyArraysWriteZerosAndAppendNothing)
 {
     BlobTestTree tree;
     tree.kind = 1;
-    const dynamic_array<uint8_t, 16> blob = WriteBlob(tree);
+    const dynamic_array<uint8_t, 16> blob = WriteTestBlob(tree);
     ASSERT_EQ(blob.size(), sizeof(BlobTestTree));
     for (size_t position : {size_t(8), size_t(24), size_t(40)})
-        EXPECT_EQ(OffsetAt(blob, position), 0) << position;
-    const BlobTestTree& inPlace = InPlace<BlobTestTree>(blob);
+        EXPECT_EQ(BlobOffsetAt(blob, position), 0) << position;
+    const BlobTestTree& inPlace = BlobInPlace<BlobTestTree>(blob);
     EXPECT_TRUE(inPlace.leaf.IsNull());
     EXPECT_EQ(inPlace.nodeCount, 0u);
     EXPECT_TRUE(inPlace.nodes.IsNull());
@@ -349,11 +349,11 @@ TEST(BlobWrite, ArraysAreAlignedForTheirElements)
     mixed.single = &one;
     mixed.count = 2;
     mixed.values = values;
-    const dynamic_array<uint8_t, 16> blob = WriteBlob(mixed);
+    const dynamic_array<uint8_t, 16> blob = WriteTestBlob(mixed);
     // The structure 0..24, the int 24..28, the doubles from 32.
     ASSERT_EQ(blob.size(), 48u);
-    EXPECT_EQ(OffsetAt(blob, 16), 32 - 16);
-    EXPECT_EQ(InPlace<BlobTestMixed>(blob).values.Get()[1], 0.75);
+    EXPECT_EQ(BlobOffsetAt(blob, 16), 32 - 16);
+    EXPECT_EQ(BlobInPlace<BlobTestMixed>(blob).values.Get()[1], 0.75);
 
     // Bytes are aligned to 4 all the same.
     uint8_t first = 7;
@@ -362,9 +362,9 @@ TEST(BlobWrite, ArraysAreAlignedForTheirElements)
     flags.single = &first;
     flags.count = 3;
     flags.bytes = bytes;
-    const dynamic_array<uint8_t, 16> flagBlob = WriteBlob(flags);
+    const dynamic_array<uint8_t, 16> flagBlob = WriteTestBlob(flags);
     ASSERT_EQ(flagBlob.size(), 31u);
-    EXPECT_EQ(OffsetAt(flagBlob, 16), 28 - 16);
+    EXPECT_EQ(BlobOffsetAt(flagBlob, 16), 28 - 16);
 }
 
 TEST(BlobWrite, ThirtyTwoBitTargetsGetFourByteOffsets)
@@ -381,7 +381,7 @@ TEST(BlobWrite, ThirtyTwoBitTargetsGetFourByteOffsets)
         BlobTestSmall small;
         small.first = -1;
         small.pointer = &value;
-        const dynamic_array<uint8_t, 16> blob = WriteBlob(small, BuildTargetPlatform(c.target));
+        const dynamic_array<uint8_t, 16> blob = WriteTestBlob(small, BuildTargetPlatform(c.target));
         const Bytes expected = c.wide ? StreamBytes().Int32(0xFFFFFFFF).Zeros(4).Int64(16 - 8).Int32(0x12345678).Take()
                                       : StreamBytes().Int32(0xFFFFFFFF).Int32(8 - 4).Int32(0x12345678).Take();
         EXPECT_EQ(Bytes(blob.begin(), blob.end()), expected);
@@ -414,7 +414,7 @@ TEST(BlobWrite, AnOffsetTooFarForThirtyTwoBitsFailsTheWrite)
     write.TransferPtrImpl(true, &copy, farAlignment);
     write.Pop();
     EXPECT_FALSE(write.HasFailed());
-    EXPECT_EQ(OffsetAt(blob, 0), int64_t(farAlignment));
+    EXPECT_EQ(BlobOffsetAt(blob, 0), int64_t(farAlignment));
     EXPECT_EQ(copy.targetPosition, farAlignment);
     EXPECT_EQ(copy.sizeBefore, 8u);
 }
@@ -426,17 +426,17 @@ TEST(BlobWrite, ReduceCopyStoresAnEqualPointeeOnceForBothPointers)
     BlobTestTwins twins;
     twins.first = &first;
     twins.second = &second;
-    EXPECT_EQ(WriteBlob(twins).size(), 32u);
-    const dynamic_array<uint8_t, 16> blob = WriteBlob(twins, kNoBuildTarget, true);
+    EXPECT_EQ(WriteTestBlob(twins).size(), 32u);
+    const dynamic_array<uint8_t, 16> blob = WriteTestBlob(twins, kNoBuildTarget, true);
     ASSERT_EQ(blob.size(), 24u);
-    EXPECT_EQ(OffsetAt(blob, 0), 16);
-    EXPECT_EQ(OffsetAt(blob, 8), 8);
-    const BlobTestTwins& inPlace = InPlace<BlobTestTwins>(blob);
+    EXPECT_EQ(BlobOffsetAt(blob, 0), 16);
+    EXPECT_EQ(BlobOffsetAt(blob, 8), 8);
+    const BlobTestTwins& inPlace = BlobInPlace<BlobTestTwins>(blob);
     EXPECT_EQ(inPlace.first.Get(), inPlace.second.Get());
     EXPECT_EQ(inPlace.second->a, 4);
 
     second.b = 2.0f;
-    EXPECT_EQ(WriteBlob(twins, kNoBuildTarget, true).size(), 32u);
+    EXPECT_EQ(WriteTestBlob(twins, kNoBuildTarget, true).size(), 32u);
 }
 
 TEST(BlobWrite, AShareToEarlierBytesIsANegativeOffset)
@@ -448,11 +448,11 @@ TEST(BlobWrite, AShareToEarlierBytesIsANegativeOffset)
     BlobTestLater later;
     later.early = &early;
     later.holder = &holder;
-    const dynamic_array<uint8_t, 16> blob = WriteBlob(later, kNoBuildTarget, true);
+    const dynamic_array<uint8_t, 16> blob = WriteTestBlob(later, kNoBuildTarget, true);
     // Later 0..16, early 16..24, holder 24..32; the holder's leaf is the early one.
     ASSERT_EQ(blob.size(), 32u);
-    EXPECT_EQ(OffsetAt(blob, 24), 16 - 24);
-    const BlobTestLater& inPlace = InPlace<BlobTestLater>(blob);
+    EXPECT_EQ(BlobOffsetAt(blob, 24), 16 - 24);
+    const BlobTestLater& inPlace = BlobInPlace<BlobTestLater>(blob);
     EXPECT_EQ(inPlace.holder->leaf.Get(), inPlace.early.Get());
 }
 
@@ -466,23 +466,23 @@ TEST(BlobWrite, ReduceCopyNeverChangesWhatAPointerReaches)
     BlobTestUnwritten unwritten;
     unwritten.pointer = &zero;
     unwritten.later = 7;
-    const dynamic_array<uint8_t, 16> unwrittenBlob = WriteBlob(unwritten, kNoBuildTarget, true);
-    EXPECT_EQ(*InPlace<BlobTestUnwritten>(unwrittenBlob).pointer, 0);
+    const dynamic_array<uint8_t, 16> unwrittenBlob = WriteTestBlob(unwritten, kNoBuildTarget, true);
+    EXPECT_EQ(*BlobInPlace<BlobTestUnwritten>(unwrittenBlob).pointer, 0);
     EXPECT_EQ(unwrittenBlob.size(), 24u);
 
     BlobTestPair pair;
     BlobTestOverlap overlap;
     overlap.single = &zero;
     overlap.pair = &pair;
-    const dynamic_array<uint8_t, 16> overlapBlob = WriteBlob(overlap, kNoBuildTarget, true);
+    const dynamic_array<uint8_t, 16> overlapBlob = WriteTestBlob(overlap, kNoBuildTarget, true);
     // The pair's bytes must lie inside the blob wherever it is found.
     ASSERT_EQ(overlapBlob.size(), 40u);
-    EXPECT_EQ(OffsetAt(overlapBlob, 8) + 8 + int64_t(sizeof(BlobTestPair)), 40);
+    EXPECT_EQ(BlobOffsetAt(overlapBlob, 8) + 8 + int64_t(sizeof(BlobTestPair)), 40);
 
     BlobTestNothing nothing;
     BlobTestToNothing toNothing;
     toNothing.nothing = &nothing;
-    EXPECT_FALSE(InPlace<BlobTestToNothing>(WriteBlob(toNothing, kNoBuildTarget, true)).nothing.IsNull());
+    EXPECT_FALSE(BlobInPlace<BlobTestToNothing>(WriteTestBlob(toNothing, kNoBuildTarget, true)).nothing.IsNull());
 
     // The structure 0..24, the decoy value 24..32, the leaf 32..40, the holder 40..48 aiming its equal leaf
     // at 32: 8 bytes holding -8, the same bytes as the decoy value.
@@ -495,8 +495,8 @@ TEST(BlobWrite, ReduceCopyNeverChangesWhatAPointerReaches)
     decoy.decoy = &decoyValue;
     decoy.leaf = &leaf;
     decoy.holder = &holder;
-    const dynamic_array<uint8_t, 16> decoyBlob = WriteBlob(decoy, kNoBuildTarget, true);
-    const BlobTestDecoy& inPlace = InPlace<BlobTestDecoy>(decoyBlob);
+    const dynamic_array<uint8_t, 16> decoyBlob = WriteTestBlob(decoy, kNoBuildTarget, true);
+    const BlobTestDecoy& inPlace = BlobInPlace<BlobTestDecoy>(decoyBlob);
     EXPECT_EQ(*inPlace.decoy, -8);
     EXPECT_EQ(inPlace.holder->leaf.Get(), inPlace.leaf.Get());
     EXPECT_EQ(inPlace.holder->leaf->a, 5);
