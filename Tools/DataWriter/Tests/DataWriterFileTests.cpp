@@ -186,8 +186,9 @@ TEST_F(DataWriterFileTest, TheEngineReadsTheMetadataBack)
     SerializedFileLayout layout;
     ASSERT_TRUE(ComputeSerializedFileLayout(header, 0, written.size(), layout));
     SerializedFileMetadata metadata(kMemTempAlloc);
-    ASSERT_TRUE(ReadSerializedFileMetadata(bytes + layout.m_MetadataOffset, size_t(layout.m_MetadataSize),
-                                           header.m_Version, false, layout, metadata));
+    ASSERT_EQ(ReadSerializedFileMetadata(bytes + layout.m_MetadataOffset, size_t(layout.m_MetadataSize),
+                                         header.m_Version, false, layout, metadata),
+              kSerializedFileMetadataValid);
     ASSERT_EQ(metadata.m_Objects.size(), 2u);
     EXPECT_EQ(metadata.m_Objects[0].pathID, 2);
     EXPECT_EQ(metadata.m_Objects[1].pathID, 5);
