@@ -148,7 +148,7 @@ bool SerializedFile::ExtractScriptTypeReference(const TypeTreeIterator& root, si
     CachedReader cache;
     cache.InitRead(reader, position, byteSize);
     cache.SetPosition(position + offset);
-    cache.Read(words, sizeof(words));
+    cache.Read(static_cast<void*>(words), sizeof(words));
     const bool read = !cache.IsOutOfBounds();
     cache.End();
     if (!read)
