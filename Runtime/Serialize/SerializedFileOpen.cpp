@@ -22,9 +22,11 @@ constexpr TransferInstructionFlags kSerializedFileOptions = TransferInstructionF
 constexpr char kAssetBundleFormatNumber[] = "2";
 
 // `size` bytes at `position` of the stream; false (logged by the reader) when they are not all
-// there.
+// there. No bytes are always there (and an empty destination may be null).
 bool ReadStreamBytes(CacheReaderBase& source, uint64_t position, void* data, size_t size)
 {
+    if (size == 0)
+        return true;
     CachedReader reader;
     reader.InitRead(source, size_t(position), size);
     reader.Read(data, size);

@@ -163,6 +163,9 @@ TEST_F(SerializedFileTest, OpeningRefusesWhatDoesNotFitTheFileOrTheFormat)
          WithHeaderField(HandThingFile(9, false, 1, 2, 3), 12, HandThingFile(9, false, 1, 2, 3).size() + 1, 4),
          kSerializedFileLoadErrorUnknown, kUnknownError},
         {"one spare metadata byte", spareByte, kSerializedFileLoadErrorUnknown, kUnknownError},
+        // Below version 9 the metadata size counts the endianness byte before the metadata.
+        {"a version-6 metadata of the endianness byte alone",
+         WithHeaderField(HandThingFile(6, false, 1, 2, 3), 0, 1, 4), kSerializedFileLoadErrorUnknown, kUnknownError},
         {"an object past the data", ThingFile(pastTheData), kSerializedFileLoadErrorUnknown, kUnknownError},
         {"a type index past the types", ThingFile(typeIndexPastTheTypes), kSerializedFileLoadErrorUnknown,
          kUnknownError},
