@@ -29,7 +29,7 @@ typedef profiling::Marker::MetadataDesc Desc;
 
 constinit Desc s_ReadObjectTypeDesc{nullptr, kOxlenProfilerMarkerDataTypeString, kOxlenProfilerMarkerDataUnitUndefined,
                                     "Type"};
-constinit Desc s_ReadObjectSizeDesc{&s_ReadObjectTypeDesc, kOxlenProfilerMarkerDataTypeUInt32,
+constinit Desc s_ReadObjectSizeDesc{&s_ReadObjectTypeDesc, kOxlenProfilerMarkerDataTypeUInt64,
                                     kOxlenProfilerMarkerDataUnitBytes, "SizeBytes"};
 constinit Desc s_ReadObjectOffsetDesc{&s_ReadObjectSizeDesc, kOxlenProfilerMarkerDataTypeUInt64,
                                       kOxlenProfilerMarkerDataUnitBytes, "Offset"};
@@ -43,7 +43,7 @@ profiling::Marker s_ReadObjectMarker(profiling::kProfilerCategoryLoading, "ReadO
 class ReadObjectSample
 {
 public:
-    ReadObjectSample(const CacheReaderBase* reader, uint64_t offset, uint32_t size, const Object& object)
+    ReadObjectSample(const CacheReaderBase* reader, uint64_t offset, uint64_t size, const Object& object)
         : m_Active(profiling::HasCallbacks(&s_ReadObjectMarker) || profiling::IsRecording()), m_Path(kMemTempAlloc),
           m_Type(kMemTempAlloc)
     {
@@ -58,7 +58,7 @@ public:
         const ProfilerMarkerData values[] = {
             {kOxlenProfilerMarkerDataTypeString, {}, 0, m_Path.c_str()},
             {kOxlenProfilerMarkerDataTypeUInt64, {}, sizeof(offset), &offset},
-            {kOxlenProfilerMarkerDataTypeUInt32, {}, sizeof(size), &size},
+            {kOxlenProfilerMarkerDataTypeUInt64, {}, sizeof(size), &size},
             {kOxlenProfilerMarkerDataTypeString, {}, 0, m_Type.c_str()},
         };
         profiler_emit(&s_ReadObjectMarker, kOxlenProfilerMarkerEventTypeBegin, 4, values);

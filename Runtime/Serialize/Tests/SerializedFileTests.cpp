@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Type.h"
+#include "Runtime/Profiler/Marker.h"
+#include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Serialize/PersistentTypeIDRemapping.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/Tests/SerializedFileTestSupport.h"
@@ -556,5 +558,75 @@ TEST_F(SerializedFileTest, TypeRecordsKeepTheirTreesWhileTheirArrayGrows)
         EXPECT_EQ(appended.m_OldType->GetData(), original.m_OldType->GetData());
         EXPECT_EQ(original.m_OldType->GetData()->GetRefCount(), 2);
     }
+}
+
+// What a listener on the read's marker sees of each value: its type, and its text or number.
+struct ReadSampleValue
+{
+    uint8_t type;
+    std::string text;
+    uint64_t number;
+};
+
+void RecordReadSample(const profiling::Marker*, uint16_t eventType, uint16_t count, const ProfilerMarkerData* values,
+                      void* userData)
+{
+    auto& samples = *static_cast<std::vector<std::vector<ReadSampleValue>>*>(userData);
+    if (eventType != kOxlenProfilerMarkerEventTypeBegin)
+        return;
+    std::vector<ReadSampleValue>& sample = samples.emplace_back();
+    for (uint16_t i = 0; i < count; ++i)
+    {
+        ReadSampleValue value{values[i].type, {}, 0};
+        if (values[i].type == kOxlenProfilerMarkerDataTypeString)
+            value.text = static_cast<const char*>(values[i].ptr);
+        else if (values[i].size == sizeof(uint64_t))
+            value.number = *static_cast<const uint64_t*>(values[i].ptr);
+        sample.push_back(value);
+    }
+}
+
+TEST_F(SerializedFileTest, AReadIsProfiledWithTheReaderItsOffsetTheObjectsSizeAndType)
+{
+    profiling::ProfilerManager* manager = profiling::GetProfilerManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    profiling::Marker* marker = manager->GetMarker(profiling::kProfilerCategoryLoading, "ReadObjectFromSerializedFile");
+    ASSERT_NE(marker, nullptr);
+    const std::pair<const char*, uint8_t> described[] = {{"Path", kOxlenProfilerMarkerDataTypeString},
+                                                         {"Offset", kOxlenProfilerMarkerDataTypeUInt64},
+                                                         {"SizeBytes", kOxlenProfilerMarkerDataTypeUInt64},
+                                                         {"Type", kOxlenProfilerMarkerDataTypeString}};
+    const profiling::Marker::MetadataDesc* desc = marker->metadata;
+    for (const auto& [name, type] : described)
+    {
+        ASSERT_NE(desc, nullptr) << name;
+        EXPECT_STREQ(desc->name, name);
+        EXPECT_EQ(desc->type, type) << name;
+        desc = desc->next;
+    }
+    EXPECT_EQ(desc, nullptr);
+
+    // The file lies 16 bytes into the stream.
+    std::vector<uint8_t> bytes(16, 0xAB);
+    const std::vector<uint8_t> file = ThingFile(ThingFileSpec());
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    OpenedFile opened(bytes, kNoTransferInstructionFlags, 16);
+    ASSERT_EQ(opened.Result(), kSerializedFileLoadErrorNone);
+    std::vector<std::vector<ReadSampleValue>> samples;
+    profiling::Marker::Callback node{&RecordReadSample, &samples, {nullptr}};
+    manager->RegisterMarkerCallback(&node, marker);
+    SerializedFileTestThing& thing = Make<SerializedFileTestThing>();
+    const bool read = opened.Read(1, thing);
+    // A path id the file does not hold is not sampled.
+    const bool missing = opened.Read(2, thing);
+    manager->UnregisterMarkerCallback(&node, marker);
+    EXPECT_TRUE(read);
+    EXPECT_FALSE(missing);
+    ASSERT_EQ(samples.size(), 1u);
+    ASSERT_EQ(samples[0].size(), 4u);
+    EXPECT_EQ(samples[0][0].text, "MemoryStream");
+    EXPECT_EQ(samples[0][1].number, 16u);
+    EXPECT_EQ(samples[0][2].number, 12u);
+    EXPECT_EQ(samples[0][3].text, TypeOf<SerializedFileTestThing>()->GetFullName().c_str());
 }
 } // namespace
