@@ -106,3 +106,5 @@ EOF
 { hex 00ff; old_file 6 le; } > SerializedFile/component-6
 { hex 00ff; old_file 6 be; } > SerializedFile/component-6-big-endian
 { hex 0003; old_file 5 le; } > SerializedFile/component-5-small-blocks
+# The same whose metadata size counts the endianness byte alone: no metadata to read.
+{ hex 00ff; old_file 6 le | perl -e 'local $/; my $file = <STDIN>; substr($file, 0, 4) = pack("N", 1); print $file'; } > SerializedFile/component-6-endianness-byte-only
