@@ -23,7 +23,7 @@ const char kUnknownError[] = "Unknown error occurred while loading 'memory.asset
 
 // A version-22 file of things, one record per entry of `types` (tree as generated unless given),
 // objects of 12 bytes one after the other unless sizes are given.
-struct ThingFileSpec
+struct ThingFileParts
 {
     bool bigEndian = false;
     bool typeTrees = true;
@@ -37,34 +37,34 @@ struct ThingFileSpec
     std::vector<uint8_t> data;
 };
 
-std::vector<uint8_t> ThingFile(ThingFileSpec spec)
+std::vector<uint8_t> ThingFile(ThingFileParts parts)
 {
     HandMetadata metadata;
-    metadata.engineVersion = spec.engineVersion;
-    metadata.targetPlatform = spec.targetPlatform;
-    metadata.typeTrees = spec.typeTrees;
-    for (HandType& type : spec.types)
+    metadata.engineVersion = parts.engineVersion;
+    metadata.targetPlatform = parts.targetPlatform;
+    metadata.typeTrees = parts.typeTrees;
+    for (HandType& type : parts.types)
     {
-        if (spec.typeTrees && type.tree.empty())
-            type.tree = HandTree(22, spec.bigEndian, ThingNodes());
-        if (!spec.typeTrees)
+        if (parts.typeTrees && type.tree.empty())
+            type.tree = HandTree(22, parts.bigEndian, ThingNodes());
+        if (!parts.typeTrees)
             type.tree.clear();
     }
-    metadata.types = spec.types;
-    metadata.objects = spec.objects;
-    metadata.refTypes = spec.refTypes;
-    metadata.scripts = spec.scripts;
-    metadata.externals = spec.externals;
-    if (spec.data.empty())
+    metadata.types = parts.types;
+    metadata.objects = parts.objects;
+    metadata.refTypes = parts.refTypes;
+    metadata.scripts = parts.scripts;
+    metadata.externals = parts.externals;
+    if (parts.data.empty())
     {
-        for (size_t i = 0; i < spec.objects.size(); ++i)
+        for (size_t i = 0; i < parts.objects.size(); ++i)
         {
             const std::vector<uint8_t> thing =
-                ThingBytes(int32_t(10 + i), 0.5f * float(i), uint16_t(i), spec.bigEndian);
-            spec.data.insert(spec.data.end(), thing.begin(), thing.end());
+                ThingBytes(int32_t(10 + i), 0.5f * float(i), uint16_t(i), parts.bigEndian);
+            parts.data.insert(parts.data.end(), thing.begin(), thing.end());
         }
     }
-    return HandFile(22, spec.bigEndian, HandMetadataBytes(22, spec.bigEndian, metadata), spec.data);
+    return HandFile(22, parts.bigEndian, HandMetadataBytes(22, parts.bigEndian, metadata), parts.data);
 }
 
 // The bytes of the header field at `offset`, replaced by a big-endian value.
@@ -80,11 +80,11 @@ TEST_F(SerializedFileTest, ReadsTheObjectsOfAFileInEitherByteOrder)
     for (bool bigEndian : {false, true})
     {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
-        ThingFileSpec spec;
-        spec.bigEndian = bigEndian;
-        spec.objects = {{3, 0, 12, 0}, {8, 12, 12, 0}};
-        spec.externals = {"sharedassets0.assets"};
-        OpenedFile opened(ThingFile(spec));
+        ThingFileParts parts;
+        parts.bigEndian = bigEndian;
+        parts.objects = {{3, 0, 12, 0}, {8, 12, 12, 0}};
+        parts.externals = {"sharedassets0.assets"};
+        OpenedFile opened(ThingFile(parts));
         ASSERT_EQ(opened.Result(), kSerializedFileLoadErrorNone);
         SerializedFile& file = opened.File();
         EXPECT_EQ(file.IsBigEndian(), bigEndian);
@@ -118,7 +118,7 @@ TEST_F(SerializedFileTest, ReadsTheObjectsOfAFileInEitherByteOrder)
 
 TEST_F(SerializedFileTest, OpeningRefusesWhatDoesNotFitTheFileOrTheFormat)
 {
-    const std::vector<uint8_t> sound = ThingFile(ThingFileSpec());
+    const std::vector<uint8_t> sound = ThingFile(ThingFileParts());
     std::vector<uint8_t> spareByte;
     {
         HandMetadata metadata;
@@ -128,9 +128,9 @@ TEST_F(SerializedFileTest, OpeningRefusesWhatDoesNotFitTheFileOrTheFormat)
         bytes.push_back(0);
         spareByte = HandFile(22, false, bytes, ThingBytes(1, 2, 3, false));
     }
-    ThingFileSpec pastTheData;
+    ThingFileParts pastTheData;
     pastTheData.objects = {{1, 4, 12, 0}};
-    ThingFileSpec typeIndexPastTheTypes;
+    ThingFileParts typeIndexPastTheTypes;
     typeIndexPastTheTypes.objects = {{1, 0, 12, 1}};
     const uint64_t fileSize = sound.size();
     struct Case
@@ -186,12 +186,12 @@ TEST_F(SerializedFileTest, PathIDsThatRepeatOrFallAreReportedAsDuplicates)
 {
     for (int64_t second : {int64_t(5), int64_t(2)})
     {
-        ThingFileSpec spec;
-        spec.objects = {{5, 0, 12, 0}, {second, 12, 12, 0}};
+        ThingFileParts parts;
+        parts.objects = {{5, 0, 12, 0}, {second, 12, 12, 0}};
         LogCapture log;
         log.Expect(LogType_Error, "Error loading the file 'memory.assets'. File has multiple objects with same "
                                   "identifiers. Probably caused by a merge.");
-        OpenedFile opened(ThingFile(spec));
+        OpenedFile opened(ThingFile(parts));
         EXPECT_EQ(opened.Result(), kSerializedFileLoadErrorDuplicateIdentifiers) << second;
         EXPECT_EQ(log.Count(LogType_Error), 1u) << second;
     }
@@ -199,15 +199,15 @@ TEST_F(SerializedFileTest, PathIDsThatRepeatOrFallAreReportedAsDuplicates)
 
 TEST_F(SerializedFileTest, AFileForAnotherPlatformNamesItsBuildTarget)
 {
-    ThingFileSpec spec;
-    spec.targetPlatform = 13;
+    ThingFileParts parts;
+    parts.targetPlatform = 13;
     LogCapture log;
     log.Expect(LogType_Error,
                "The file can not be loaded because it was created for another build target that is not compatible "
                "with this platform.\nPlease make sure to build AssetBundles using the build target platform that it "
                "is used by.\nFile's Build target is: 13\n");
     log.Expect(LogType_Error, kUnknownError);
-    OpenedFile opened(ThingFile(spec));
+    OpenedFile opened(ThingFile(parts));
     EXPECT_EQ(opened.Result(), kSerializedFileLoadErrorUnknown);
 }
 
@@ -231,11 +231,11 @@ TEST_F(SerializedFileTest, ATypelessFileIsReadOnlyByTheEngineVersionThatWroteIt)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.engineVersion);
-        ThingFileSpec spec;
-        spec.typeTrees = false;
-        spec.engineVersion = c.engineVersion;
+        ThingFileParts parts;
+        parts.typeTrees = false;
+        parts.engineVersion = c.engineVersion;
         if (!c.withObject)
-            spec.objects.clear();
+            parts.objects.clear();
         LogCapture log;
         if (!c.opens)
         {
@@ -244,7 +244,7 @@ TEST_F(SerializedFileTest, ATypelessFileIsReadOnlyByTheEngineVersionThatWroteIt)
                                           ". Actual version: " + c.engineVersion + ".");
             log.Expect(LogType_Error, kUnknownError);
         }
-        OpenedFile opened(ThingFile(spec), c.options);
+        OpenedFile opened(ThingFile(parts), c.options);
         ASSERT_EQ(opened.Result(), c.opens ? kSerializedFileLoadErrorNone : kSerializedFileLoadErrorUnknown);
         if (!c.opens || !c.withObject)
             continue;
@@ -260,7 +260,7 @@ TEST_F(SerializedFileTest, ATypelessFileIsReadOnlyByTheEngineVersionThatWroteIt)
 
 TEST_F(SerializedFileTest, AnObjectOfNoBytesIsOnlyResetAndABigEndianOneWithoutTreeIsLeftAlone)
 {
-    ThingFileSpec empty;
+    ThingFileParts empty;
     empty.objects = {{1, 0, 0, 0}};
     OpenedFile emptyFile(ThingFile(empty));
     ASSERT_EQ(emptyFile.Result(), kSerializedFileLoadErrorNone);
@@ -269,7 +269,7 @@ TEST_F(SerializedFileTest, AnObjectOfNoBytesIsOnlyResetAndABigEndianOneWithoutTr
     EXPECT_EQ(reset.resetCount, 1);
     EXPECT_EQ(reset.m_Value, SerializedFileTestThing::kResetValue);
 
-    ThingFileSpec typeless;
+    ThingFileParts typeless;
     typeless.typeTrees = false;
     typeless.bigEndian = true;
     OpenedFile typelessFile(ThingFile(typeless));
@@ -282,7 +282,7 @@ TEST_F(SerializedFileTest, AnObjectOfNoBytesIsOnlyResetAndABigEndianOneWithoutTr
 
 TEST_F(SerializedFileTest, AMissingPathIDReadsNothing)
 {
-    OpenedFile opened(ThingFile(ThingFileSpec()));
+    OpenedFile opened(ThingFile(ThingFileParts()));
     ASSERT_EQ(opened.Result(), kSerializedFileLoadErrorNone);
     SerializedFileTestThing& thing = Make<SerializedFileTestThing>();
     bool byTypeTree = true;
@@ -301,12 +301,12 @@ TEST_F(SerializedFileTest, AnObjectThatLeavesBytesUnreadIsReportedUnderTheStream
 {
     for (bool bigEndian : {false, true})
     {
-        ThingFileSpec spec;
-        spec.bigEndian = bigEndian;
-        spec.objects = {{1, 0, 16, 0}};
-        spec.data = ThingBytes(4, 5, 6, bigEndian);
-        spec.data.resize(16, 0);
-        OpenedFile opened(ThingFile(spec));
+        ThingFileParts parts;
+        parts.bigEndian = bigEndian;
+        parts.objects = {{1, 0, 16, 0}};
+        parts.data = ThingBytes(4, 5, 6, bigEndian);
+        parts.data.resize(16, 0);
+        OpenedFile opened(ThingFile(parts));
         ASSERT_EQ(opened.Result(), kSerializedFileLoadErrorNone);
         LogCapture log;
         if (!bigEndian)
@@ -325,10 +325,10 @@ TEST_F(SerializedFileTest, AnObjectWhoseFieldsReachPastItsBytesFailsItsRead)
 {
     for (bool bigEndian : {false, true})
     {
-        ThingFileSpec spec;
-        spec.bigEndian = bigEndian;
-        spec.objects = {{1, 0, 6, 0}};
-        OpenedFile opened(ThingFile(spec));
+        ThingFileParts parts;
+        parts.bigEndian = bigEndian;
+        parts.objects = {{1, 0, 6, 0}};
+        OpenedFile opened(ThingFile(parts));
         ASSERT_EQ(opened.Result(), kSerializedFileLoadErrorNone);
         LogCapture log;
         log.Expect(LogType_Error, "The file 'MemoryStream' is corrupted! Remove it and launch oxlen again!");
@@ -363,13 +363,13 @@ TEST_F(SerializedFileTest, TheMismatchMessageNamesTheRecordsType)
     for (const Case& c : cases)
     {
         // Without trees, every object is streamed.
-        ThingFileSpec spec;
-        spec.typeTrees = false;
+        ThingFileParts parts;
+        parts.typeTrees = false;
         // Records without a type carry a script id hash.
-        spec.types = {{c.persistentTypeID, {}, false, -1, c.persistentTypeID == -1}};
-        spec.objects = {{1, 0, 16, 0}};
-        spec.data.resize(16, 1);
-        OpenedFile opened(ThingFile(spec));
+        parts.types = {{c.persistentTypeID, {}, false, -1, c.persistentTypeID == -1}};
+        parts.objects = {{1, 0, 16, 0}};
+        parts.data.resize(16, 1);
+        OpenedFile opened(ThingFile(parts));
         ASSERT_EQ(opened.Result(), kSerializedFileLoadErrorNone) << c.persistentTypeID;
         LogCapture log;
         log.Expect(LogType_Error, c.message);
@@ -389,16 +389,16 @@ TEST_F(SerializedFileTest, AStoredLayoutThatDiffersIsReadFieldByFieldByName)
                                          {1, "float", "m_Scale", 4},
                                          {1, "UInt64", "m_Value", 8},
                                          {1, "int", "m_Retired", 4}};
-    ThingFileSpec spec;
-    spec.types = {{31001, HandTree(22, false, older)}};
-    spec.objects = {{1, 0, 20, 0}, {2, 20, 20, 0}};
+    ThingFileParts parts;
+    parts.types = {{31001, HandTree(22, false, older)}};
+    parts.objects = {{1, 0, 20, 0}, {2, 20, 20, 0}};
     for (int64_t value : {int64_t(-3), int64_t(40000)})
     {
         GoldenBytes object;
         object.U16(9).U16(0).U32(0x40400000).U64(uint64_t(value)).U32(77);
-        spec.data.insert(spec.data.end(), object.Begin(), object.End());
+        parts.data.insert(parts.data.end(), object.Begin(), object.End());
     }
-    OpenedFile opened(ThingFile(spec));
+    OpenedFile opened(ThingFile(parts));
     ASSERT_EQ(opened.Result(), kSerializedFileLoadErrorNone);
     const int32_t values[] = {-3, 40000};
     for (long long pathID : {1, 2})
@@ -417,10 +417,10 @@ TEST_F(SerializedFileTest, AStoredLayoutThatDiffersIsReadFieldByFieldByName)
 // A type that depends on a reference type whose managed class is not loaded cannot be streamed.
 TEST_F(SerializedFileTest, ReferenceTypesArePooledAndTheirLayoutsCompared)
 {
-    ThingFileSpec spec;
-    spec.types = {{31001, {}, false, -1, false, {0}}};
-    spec.refTypes = {{HandTree(22, false, {{0, "Klass", "Base", 0}}), "Klass", "Space", "Asm"}};
-    OpenedFile opened(ThingFile(spec));
+    ThingFileParts parts;
+    parts.types = {{31001, {}, false, -1, false, {0}}};
+    parts.refTypes = {{HandTree(22, false, {{0, "Klass", "Base", 0}}), "Klass", "Space", "Asm"}};
+    OpenedFile opened(ThingFile(parts));
     ASSERT_EQ(opened.Result(), kSerializedFileLoadErrorNone);
     SerializedFile& file = opened.File();
     ASSERT_EQ(file.GetRefTypes().size(), 1u);
@@ -440,12 +440,12 @@ TEST_F(SerializedFileTest, ReferenceTypesArePooledAndTheirLayoutsCompared)
 
 TEST_F(SerializedFileTest, ProduceDataNamesTheTypeTheScriptAndTheLabel)
 {
-    ThingFileSpec spec;
-    spec.types = {{31001}, {91020, {}, false, 0, true}};
-    spec.objects = {{1, 0, 12, 0}, {2, 12, 12, 1}};
-    spec.scripts = {{1, 0x1234}};
-    spec.externals = {"scripts.assets"};
-    OpenedFile opened(ThingFile(spec));
+    ThingFileParts parts;
+    parts.types = {{31001}, {91020, {}, false, 0, true}};
+    parts.objects = {{1, 0, 12, 0}, {2, 12, 12, 1}};
+    parts.scripts = {{1, 0x1234}};
+    parts.externals = {"scripts.assets"};
+    OpenedFile opened(ThingFile(parts));
     ASSERT_EQ(opened.Result(), kSerializedFileLoadErrorNone);
     struct Row
     {
@@ -473,10 +473,10 @@ TEST_F(SerializedFileTest, ProduceDataNamesTheTypeTheScriptAndTheLabel)
 // Objects 2 and 3 start at the same byte; 4 is of an unregistered type, 5 of none.
 TEST_F(SerializedFileTest, ObjectsListedByTheirBytesKeepOneOfEachStartAndOnlyRegisteredTypes)
 {
-    ThingFileSpec spec;
-    spec.types = {{31001}, {4711}, {-1, {}, false, -1, true}};
-    spec.objects = {{1, 24, 12, 0}, {2, 0, 12, 0}, {3, 0, 12, 0}, {4, 12, 12, 1}, {5, 36, 12, 2}};
-    OpenedFile opened(ThingFile(spec));
+    ThingFileParts parts;
+    parts.types = {{31001}, {4711}, {-1, {}, false, -1, true}};
+    parts.objects = {{1, 24, 12, 0}, {2, 0, 12, 0}, {3, 0, 12, 0}, {4, 12, 12, 1}, {5, 36, 12, 2}};
+    OpenedFile opened(ThingFile(parts));
     ASSERT_EQ(opened.Result(), kSerializedFileLoadErrorNone);
     const SerializedFile& file = opened.File();
 
@@ -608,7 +608,7 @@ TEST_F(SerializedFileTest, AReadIsProfiledWithTheReaderItsOffsetTheObjectsSizeAn
 
     // The file lies 16 bytes into the stream.
     std::vector<uint8_t> bytes(16, 0xAB);
-    const std::vector<uint8_t> file = ThingFile(ThingFileSpec());
+    const std::vector<uint8_t> file = ThingFile(ThingFileParts());
     bytes.insert(bytes.end(), file.begin(), file.end());
     OpenedFile opened(bytes, kNoTransferInstructionFlags, 16);
     ASSERT_EQ(opened.Result(), kSerializedFileLoadErrorNone);
