@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the serialized-file reader as a file: opened from a stream of the input
-// (any format version, either byte order, with or without type trees), then each of its objects
-// that is a game object, a component or the tag manager read into an object of that class, through
-// the streamed or the type-tree-driven reader as the file decides. The first byte chooses the
+// (any format version, either byte order, with or without type trees), then each of its objects of
+// a registered class read into an object of that class (game objects, components and the tag
+// manager into shared ones, any other class into a fresh object, destroyed afterwards), through the
+// streamed or the type-tree-driven reader as the file decides. The first byte chooses the
 // opening option (bit 0: kLoadHiddenFromAnyEngineVersion) and how many bytes before the file belong
 // to no one (the other bits: the read offset, 0 to 127); the second the block size of the source
 // (1 to 256). Then the stream. The source's blocks point into the input, which has exactly the
@@ -20,6 +21,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/Type.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Serialize/LocalSerializedObjectIdentifier.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
@@ -173,17 +175,30 @@ void ReadObjects(const SerializedFile& file)
         LocalSerializedObjectIdentifier script;
         MemLabelId label;
         Check(file.GetProduceData(entry.first, type, script, label));
+        // Objects of the three classes are read into the shared ones; any other registered class
+        // that can be produced into a fresh object, destroyed after the read.
         Object* target = s_Engine->Target(type);
+        Object* fresh = nullptr;
+        if (target == nullptr && type != nullptr &&
+            Oxlen::Type::FindTypeByPersistentTypeID(type->persistentTypeID) == type)
+            target = fresh = Object::Produce(TypeOf<Object>(), type, 0, kMemBaseObject, kCreateRegistered);
         if (target == nullptr)
             continue;
         if (reads++ == kMaxObjectReads)
+        {
+            if (fresh != nullptr)
+                DestroySingleObject(fresh);
             break;
+        }
         const TypeTree* stored = nullptr;
         bool byTypeTree = false;
-        if (file.ReadObject(entry.first, kCreateRegistered, true, &stored, &byTypeTree, *target,
-                            *file.GetCacheReader()))
+        const bool read = file.ReadObject(entry.first, kCreateRegistered, true, &stored, &byTypeTree, *target,
+                                          *file.GetCacheReader());
+        if (fresh != nullptr)
+            DestroySingleObject(fresh);
+        else if (read)
             s_Engine->CheckRead(target);
-        // Whatever a failed read left is read over by the next one.
+        // Whatever a failed read left in a shared object is read over by the next one.
     }
     // A path id the file does not hold is no object.
     const TypeTree* stored = nullptr;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Writes the seeds of the SerializedFile fuzz target: each a serialized file behind the two control
 # bytes the target reads (option bit and read offset; block size - 1).
-# - From format 9 on: the texts below written by the data writer in several format versions and
-#   both byte orders (the check configuration's oxlen-datawriter, built when missing).
+# - From format 9 on: the texts below (game objects, components, transforms, the tag manager)
+#   written by the data writer in several format versions and both byte orders (the check configuration's oxlen-datawriter, built when missing).
 # - Below 9: a file of one component laid out byte by byte here (header, object, endianness byte,
 #   metadata at the end), in format 6 and 5, little- and big-endian.
 # Usage: Fuzz/Corpus/make-serialized-file-seeds.sh (rewrites those seeds in place).
@@ -41,6 +41,33 @@ object 1 TagManager
     {name: "Back", uniqueID: 0xffffffff},
   ]
 EOF
+cat > "$work/transforms.txt" <<'EOF'
+object 1 Transform
+  m_GameObject: {file: 0, id: 2}
+  m_LocalRotation: {x: 0, y: 0, z: 0, w: 1}
+  m_LocalPosition: {x: 1, y: 2, z: 3}
+  m_LocalScale: {x: 1, y: 1, z: 1}
+  m_Children: [{file: 0, id: 3}]
+  m_Father: {file: 0, id: 0}
+object 2 GameObject
+  m_Component: [{component: {file: 0, id: 1}}]
+  m_Layer: 0
+  m_Name: "Root"
+  m_Tag: 0
+  m_IsActive: true
+object 3 RectTransform
+  m_GameObject: {file: 0, id: 2}
+  m_LocalRotation: {x: 0, y: 0, z: 0, w: 1}
+  m_LocalPosition: {x: 0, y: 0, z: 0}
+  m_LocalScale: {x: 2, y: 2, z: 2}
+  m_Children: []
+  m_Father: {file: 0, id: 1}
+  m_AnchorMin: {x: 0, y: 0}
+  m_AnchorMax: {x: 1, y: 1}
+  m_AnchoredPosition: {x: 5, y: 6}
+  m_SizeDelta: {x: 100, y: 50}
+  m_Pivot: {x: 0.5, y: 0.5}
+EOF
 
 # seed <name> <control bytes in hex> <text> <writer options...>
 seed() {
@@ -66,6 +93,9 @@ seed two-objects-12 00ff two-objects --format 12
 seed two-objects-11-big-endian 00ff two-objects --format 11 --big-endian
 seed two-objects-10 00ff two-objects --format 10
 seed two-objects-9 00ff two-objects --format 9
+seed transforms-22 00ff transforms
+seed transforms-18-big-endian 00ff transforms --format 18 --big-endian
+seed transforms-12 00ff transforms --format 12
 seed tag-manager-22 00ff tag-manager
 seed tag-manager-20-big-endian 003f tag-manager --format 20 --big-endian
 seed tag-manager-9-big-endian 00ff tag-manager --format 9 --big-endian
