@@ -30,7 +30,8 @@ void CheckReadable(const dynamic_array<uint8_t>& file, const DataWriterDocument&
     Check(ComputeSerializedFileLayout(header, 0, file.size(), layout) && layout.m_DataEnd == file.size());
     SerializedFileMetadata metadata(kMemTempAlloc);
     Check(ReadSerializedFileMetadata(file.data() + layout.m_MetadataOffset, size_t(layout.m_MetadataSize),
-                                     header.m_Version, document.bigEndian, layout, metadata));
+                                     header.m_Version, document.bigEndian, layout,
+                                     metadata) == kSerializedFileMetadataValid);
     Check(metadata.m_Objects.size() == document.objects.size());
     Check(metadata.m_Externals.size() == document.externals.size());
 }

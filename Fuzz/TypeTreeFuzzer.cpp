@@ -112,7 +112,7 @@ void FuzzTree(const uint8_t* data, size_t size, SerializedFileFormatVersion vers
 void FuzzMetadata(const uint8_t* data, size_t size, SerializedFileFormatVersion version, bool bigEndian)
 {
     SerializedFileMetadata metadata(kMemSerialization);
-    if (!ReadSerializedFileMetadata(data, size, version, bigEndian, kLayout, metadata))
+    if (ReadSerializedFileMetadata(data, size, version, bigEndian, kLayout, metadata) != kSerializedFileMetadataValid)
         return;
     for (const dynamic_array<SerializedType>* types : {&metadata.m_Types, &metadata.m_RefTypes})
     {
@@ -126,7 +126,7 @@ void FuzzMetadata(const uint8_t* data, size_t size, SerializedFileFormatVersion 
     WriteSerializedFileMetadata(metadata, bigEndian, written);
     SerializedFileMetadata reread(kMemSerialization);
     fuzzing::Check(ReadSerializedFileMetadata(written.data(), written.size(), kCurrentSerializeVersion, bigEndian,
-                                              kLayout, reread));
+                                              kLayout, reread) == kSerializedFileMetadataValid);
     fuzzing::Check(reread.m_Types.size() == metadata.m_Types.size() &&
                    reread.m_Objects.size() == metadata.m_Objects.size() &&
                    reread.m_ScriptTypes.size() == metadata.m_ScriptTypes.size() &&

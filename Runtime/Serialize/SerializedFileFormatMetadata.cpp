@@ -88,11 +88,19 @@ public:
     MetadataReader(const uint8_t* bytes, size_t size, SerializedFileFormatVersion version, bool bigEndian,
                    const SerializedFileLayout& layout, SerializedFileMetadata& metadata)
         : m_In(bytes, bytes, bytes + size, bigEndian), m_Version(version), m_Layout(layout), m_Metadata(metadata),
-          m_WriterOlder(true), m_TypeByStoredID(kMemTempAlloc)
+          m_WriterOlder(true), m_PathIDsUnordered(false), m_TypeByStoredID(kMemTempAlloc)
     {
     }
 
-    bool Read()
+    SerializedFileMetadataResult Read()
+    {
+        if (!ReadAll())
+            return kSerializedFileMetadataInvalid;
+        return m_PathIDsUnordered ? kSerializedFileMetadataUnorderedPathIDs : kSerializedFileMetadataValid;
+    }
+
+private:
+    bool ReadAll()
     {
         if (!ReadHead())
             return false;
@@ -109,7 +117,6 @@ public:
         return m_In.Remaining() == 0 && AreIndicesValid();
     }
 
-private:
     bool ReadHead()
     {
         m_Metadata.m_EngineVersion.clear();
@@ -292,9 +299,10 @@ private:
             SerializedObjectRecord& object = m_Metadata.m_Objects[i];
             if (!ReadObject(object) || !IsInsideData(object))
                 return false;
-            // Lookups by path id are binary searches.
+            // Lookups by path id are binary searches. The rest is still read, so that a file that is
+            // otherwise sound is reported as holding duplicates.
             if (i > 0 && object.pathID <= m_Metadata.m_Objects[i - 1].pathID)
-                return false;
+                m_PathIDsUnordered = true;
         }
         return true;
     }
@@ -439,12 +447,15 @@ private:
     const SerializedFileLayout& m_Layout;
     SerializedFileMetadata& m_Metadata;
     bool m_WriterOlder;
+    bool m_PathIDsUnordered;
     core::hash_map<int32_t, uint32_t> m_TypeByStoredID;
 };
 } // namespace
 
-bool ReadSerializedFileMetadata(const uint8_t* bytes, size_t size, SerializedFileFormatVersion version, bool bigEndian,
-                                const SerializedFileLayout& layout, SerializedFileMetadata& metadata)
+SerializedFileMetadataResult ReadSerializedFileMetadata(const uint8_t* bytes, size_t size,
+                                                        SerializedFileFormatVersion version, bool bigEndian,
+                                                        const SerializedFileLayout& layout,
+                                                        SerializedFileMetadata& metadata)
 {
     return MetadataReader(bytes, size, version, bigEndian, layout, metadata).Read();
 }

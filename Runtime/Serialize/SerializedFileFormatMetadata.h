@@ -12,9 +12,11 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Hash128.h"
 
+class Object;
 class TypeTree;
 namespace Oxlen
 {
@@ -35,6 +37,11 @@ struct SerializedType
 
     // -1 when there is no type.
     int32_t GetPersistentTypeID() const;
+    // Compares the stored layout, and those of the reference types it depends on, with the running
+    // layouts (the object's, from the type-tree cache) and publishes whether they differ in
+    // m_LayoutDiffers. `refTypes` are the file's reference types.
+    void CompareAgainstNewType(Object& object, const dynamic_array<SerializedType>& refTypes,
+                               TransferInstructionFlags flags) const;
 
     // The registered type, a deserialization stub, or null.
     const Oxlen::Type* m_Type;
@@ -46,8 +53,9 @@ struct SerializedType
     int16_t m_ScriptTypeIndex;
     // Made under kMemTypeTree.
     TypeTree* m_OldType;
-    // -1 not compared yet, 0 the stored layout matches the running type, 1 it differs.
-    std::atomic<int32_t> m_LayoutDiffers;
+    // -1 not compared yet, 0 the stored layout matches the running type, 1 it differs. Set once,
+    // by the first read of an object of the record, on whichever thread reads it.
+    mutable std::atomic<int32_t> m_LayoutDiffers;
     // Indices into the reference types.
     dynamic_array<int32_t> m_TypeDependencies;
     core::string m_KlassName;
@@ -91,12 +99,23 @@ struct SerializedFileMetadata
     core::string m_UserInformation;
 };
 
+enum SerializedFileMetadataResult
+{
+    kSerializedFileMetadataValid,
+    kSerializedFileMetadataInvalid,
+    // Everything else is valid, but two objects share a path id or the table is not in ascending
+    // path-id order, so that lookups by path id could pick the wrong object.
+    kSerializedFileMetadataUnorderedPathIDs,
+};
+
 // Parses the metadata of a file of `version`; `layout` bounds the objects. Adds to `metadata`,
 // which should be empty. Logs the faults a user can act on (another target platform, missing type
 // information, a broken reference type); every other fault fails silently, for the caller to
 // report.
-[[nodiscard]] bool ReadSerializedFileMetadata(const uint8_t* bytes, size_t size, SerializedFileFormatVersion version,
-                                              bool bigEndian, const SerializedFileLayout& layout,
-                                              SerializedFileMetadata& metadata);
-// Appends the metadata in the current format version.
-void WriteSerializedFileMetadata(const SerializedFileMetadata& metadata, bool bigEndian, dynamic_array<uint8_t>& out);
+[[nodiscard]] SerializedFileMetadataResult
+ReadSerializedFileMetadata(const uint8_t* bytes, size_t size, SerializedFileFormatVersion version, bool bigEndian,
+                           const SerializedFileLayout& layout, SerializedFileMetadata& metadata);
+// Appends the metadata in the layout of `version`, 9 to 22. Below 16 an object names its type by
+// the persistent type id of its record and carries its class id, which must fit 16 bits.
+void WriteSerializedFileMetadata(const SerializedFileMetadata& metadata, bool bigEndian, dynamic_array<uint8_t>& out,
+                                 SerializedFileFormatVersion version = kCurrentSerializeVersion);

@@ -66,7 +66,9 @@ public:
     // strings; a failed read leaves them as they were.
     [[nodiscard]] bool BlobRead(const uint8_t*& cursor, const uint8_t* end, bool swap);
     [[nodiscard]] bool BlobReadV17AndPrior(const uint8_t*& cursor, const uint8_t* end, bool swap);
-    void BlobWrite(dynamic_array<uint8_t>& out, bool swap) const;
+    // `withRefTypeHashes`: the 32-byte records of format 18 and above, else the 24-byte ones, whose
+    // type flags keep only the array bit.
+    void BlobWrite(dynamic_array<uint8_t>& out, bool swap, bool withRefTypeHashes = true) const;
 
     // The node's type or field name; null when the offset names no string of its buffer.
     const char* ResolveString(uint32_t offset) const;

@@ -116,7 +116,7 @@ bool TypeTreeShareableData::BlobReadV17AndPrior(const uint8_t*& cursor, const ui
     return ReadBlob<kOlderRecordSize>(cursor, end, swap);
 }
 
-void TypeTreeShareableData::BlobWrite(dynamic_array<uint8_t>& out, bool swap) const
+void TypeTreeShareableData::BlobWrite(dynamic_array<uint8_t>& out, bool swap, bool withRefTypeHashes) const
 {
     FormatBytesWriter writer(out, swap);
     writer.Write(uint32_t(m_Nodes.size()));
@@ -126,7 +126,9 @@ void TypeTreeShareableData::BlobWrite(dynamic_array<uint8_t>& out, bool swap) co
         // The hash and the two bytes are stored as they are in either byte order.
         if (swap)
             SwapNodeFields(node);
-        writer.WriteBytes(&node, sizeof(node));
+        if (!withRefTypeHashes)
+            node.m_TypeFlags &= TypeTreeNode::kFlagIsArray;
+        writer.WriteBytes(&node, withRefTypeHashes ? sizeof(node) : kOlderRecordSize);
     }
     writer.WriteBytes(m_StringBuffer.data(), m_StringBuffer.size());
 }

@@ -95,6 +95,27 @@ bool UsesBlobForm(SerializedFileFormatVersion version)
 {
     return version == kBlobTypeTrees || version >= kBlobTypeTreesForGood;
 }
+
+// Depth-first, each node followed by its child count and its children.
+void WriteRecursiveNode(const TypeTreeIterator& node, FormatBytesWriter& out)
+{
+    const TypeTreeNode& fields = *node.GetNode();
+    const char* type = node.Type().c_str();
+    const char* name = node.Name().c_str();
+    out.WriteString(type != nullptr ? type : "");
+    out.WriteString(name != nullptr ? name : "");
+    out.Write(fields.m_ByteSize);
+    out.Write(fields.m_Index);
+    out.Write(int32_t(fields.m_TypeFlags & TypeTreeNode::kFlagIsArray));
+    out.Write(int32_t(fields.m_Version));
+    out.Write(fields.m_MetaFlag);
+    uint32_t childCount = 0;
+    for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+        ++childCount;
+    out.Write(childCount);
+    for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+        WriteRecursiveNode(child, out);
+}
 } // namespace
 
 namespace TypeTreeIO
@@ -114,14 +135,22 @@ bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, Se
     return read;
 }
 
-void WriteTypeTree(const TypeTree& tree, dynamic_array<uint8_t>& out, bool swap)
+void WriteTypeTree(const TypeTree& tree, dynamic_array<uint8_t>& out, bool swap, SerializedFileFormatVersion version)
 {
+    AssertMsg(version >= kHeaderAtStart && version <= kCurrentSerializeVersion,
+              "Type trees are written in the forms of format versions 9 to 22");
+    if (!UsesBlobForm(version))
+    {
+        FormatBytesWriter writer(out, swap);
+        WriteRecursiveNode(tree.Root(), writer);
+        return;
+    }
     // A tree that describes nothing yet (an unnamed root) has no names a blob could point at.
     if (tree.GetData()->m_Nodes.size() == 1 && tree.Root().Type().IsNull())
     {
         FormatBytesWriter(out, swap).Write(uint32_t(0));
         return;
     }
-    tree.GetData()->BlobWrite(out, swap);
+    tree.GetData()->BlobWrite(out, swap, version >= kRefTypeHashInNodes);
 }
 } // namespace TypeTreeIO

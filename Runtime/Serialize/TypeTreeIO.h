@@ -17,7 +17,10 @@ namespace TypeTreeIO
 // read may leave part of a recursive tree behind; the caller discards the tree.
 [[nodiscard]] bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end,
                                 SerializedFileFormatVersion version, bool swap);
-// Appends the tree in the current blob form; a tree that is only its unnamed root as the blob of
-// no nodes, which reads back as such a tree.
-void WriteTypeTree(const TypeTree& tree, dynamic_array<uint8_t, 0>& out, bool swap);
+// Appends the tree in the stored form of `version` (9 and above: the recursive form at 9 and 11,
+// the blob of 24-byte nodes at 10 and 12 to 17, of 32-byte nodes from 18); a tree that is only its
+// unnamed root as the blob of no nodes, which reads back as such a tree. The older forms keep only
+// the array bit of a node's type flags, as their readers do.
+void WriteTypeTree(const TypeTree& tree, dynamic_array<uint8_t, 0>& out, bool swap,
+                   SerializedFileFormatVersion version = kCurrentSerializeVersion);
 } // namespace TypeTreeIO

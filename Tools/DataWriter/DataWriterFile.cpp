@@ -1,6 +1,7 @@
 #include "Tools/DataWriter/DataWriterFile.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -22,6 +23,8 @@ namespace
 {
 constexpr size_t kObjectAlignment = 8;
 constexpr size_t kDataOffsetAlignment = 16;
+// The versions whose metadata the writer lays out: the header and the metadata come first.
+constexpr uint32_t kOldestWrittenVersion = kHeaderAtStart;
 
 size_t AlignUp(size_t value, size_t alignment)
 {
@@ -79,10 +82,11 @@ public:
 
     bool Build(dynamic_array<uint8_t>& file)
     {
-        if (m_Document.formatVersion != kCurrentSerializeVersion)
+        if (m_Document.formatVersion < kOldestWrittenVersion || m_Document.formatVersion > kCurrentSerializeVersion)
             return Fail(m_Error, m_Document.formatLine,
                         "format " + std::to_string(m_Document.formatVersion) + " is not written: the writer writes " +
-                            std::to_string(unsigned(kCurrentSerializeVersion)) + " only");
+                            std::to_string(kOldestWrittenVersion) + " to " +
+                            std::to_string(unsigned(kCurrentSerializeVersion)));
         std::vector<const DataWriterObject*> objects;
         for (const DataWriterObject& object : m_Document.objects)
             objects.push_back(&object);
@@ -106,8 +110,7 @@ public:
             identifier.guid = external.guid;
             m_Metadata.m_Externals.push_back(identifier);
         }
-        Assemble(file);
-        return true;
+        return Assemble(file);
     }
 
 private:
@@ -126,10 +129,22 @@ private:
             return false;
         if (m_Data.size() - start > UINT32_MAX)
             return Fail(m_Error, object.line, "the object takes more than 4 GB");
+        const int32_t classID = type->persistentTypeID;
+        // Older object tables store 32-bit path ids and 16-bit class ids.
+        if (Version() < kLargePathIDs && int64_t(int32_t(object.pathID)) != object.pathID)
+            return Fail(m_Error, object.line,
+                        "path id " + std::to_string(object.pathID) + " does not fit the 32 bits of format " +
+                            std::to_string(Version()));
+        if (Version() < kTypeIndexInObjects && int32_t(int16_t(classID)) != classID)
+            return Fail(m_Error, object.line,
+                        "\"" + object.className + "\" has the persistent type id " + std::to_string(classID) +
+                            ", which does not fit the 16 bits of format " + std::to_string(Version()));
         m_Metadata.m_Objects.push_back(SerializedObjectRecord{
-            object.pathID, uint64_t(start), uint32_t(m_Data.size() - start), typeIndex, 0, -1, false});
+            object.pathID, uint64_t(start), uint32_t(m_Data.size() - start), typeIndex, int16_t(classID), -1, false});
         return true;
     }
+
+    SerializedFileFormatVersion Version() const { return SerializedFileFormatVersion(m_Document.formatVersion); }
 
     // The record of the class; UINT32_MAX when it has no serialized form.
     uint32_t FindOrAddType(const Oxlen::Type* type)
@@ -154,21 +169,34 @@ private:
         return uint32_t(m_Metadata.m_Types.size() - 1);
     }
 
-    void Assemble(dynamic_array<uint8_t>& file)
+    bool Assemble(dynamic_array<uint8_t>& file)
     {
+        // The 20-byte header keeps sizes in 32 bits, and all ones stands for another size; the
+        // object records keep their starts in 32 bits too.
+        const std::string tooLarge =
+            "the file takes 4 GB or more, which format " + std::to_string(Version()) + " cannot store";
+        if (Version() < kLargeFiles && m_Data.size() >= 0xFFFFFFFFu)
+            return Fail(m_Error, m_Document.formatLine, tooLarge);
         dynamic_array<uint8_t> metadata(kMemTempAlloc);
-        WriteSerializedFileMetadata(m_Metadata, m_Document.bigEndian, metadata);
+        WriteSerializedFileMetadata(m_Metadata, m_Document.bigEndian, metadata, Version());
         SerializedFileHeader header;
-        header.m_Version = kCurrentSerializeVersion;
+        header.m_Version = Version();
         header.m_MetadataSize = metadata.size();
-        header.m_DataOffset = AlignUp(sizeof(SerializedFileHeaderStoredLarge) + metadata.size(), kDataOffsetAlignment);
-        header.m_FileSize = header.m_DataOffset + m_Data.size();
+        const size_t headerSize =
+            Version() >= kLargeFiles ? sizeof(SerializedFileHeaderStoredLarge) : sizeof(SerializedFileHeaderStored);
+        header.m_DataOffset = AlignUp(headerSize + metadata.size(), kDataOffsetAlignment);
+        // Every file is at least as long as the large header, whatever its version.
+        header.m_FileSize = std::max<uint64_t>(header.m_DataOffset + m_Data.size(), kSerializedFileMinimumSize);
         header.m_Endianess = m_Document.bigEndian ? kSerializedFileBigEndian : kSerializedFileLittleEndian;
+        if (Version() < kLargeFiles && header.m_FileSize >= 0xFFFFFFFFu)
+            return Fail(m_Error, m_Document.formatLine, tooLarge);
         file.clear();
         WriteSerializedFileHeader(header, file);
         file.insert_range(file.end(), metadata.begin(), metadata.end());
         file.resize_initialized(size_t(header.m_DataOffset), 0);
         file.insert_range(file.end(), m_Data.begin(), m_Data.end());
+        file.resize_initialized(size_t(header.m_FileSize), 0);
+        return true;
     }
 
     const DataWriterDocument& m_Document;

@@ -1,11 +1,12 @@
 #pragma once
-// Builds a serialized file from a parsed document: the current format (22) with type trees, in the
-// byte order the document asks for. Each object's class is looked up in the type registry and its
-// type tree generated from a fresh object, so that the fields of the text are checked against what
-// the class's Transfer names. Type records follow the first use of their class in path-id order;
-// objects are stored in ascending path-id order, each starting at a multiple of 8 from the data
-// offset, which is a multiple of 16. Between StartDataWriterEngine and StopDataWriterEngine, on the
-// thread that started the engine.
+// Builds a serialized file from a parsed document: format 9 to 22 (the current one unless the
+// document names another) with type trees, in the byte order the document asks for. Each object's
+// class is looked up in the type registry and its type tree generated from a fresh object, so that
+// the fields of the text are checked against what the class's Transfer names. Type records follow
+// the first use of their class in path-id order; objects are stored in ascending path-id order,
+// each starting at a multiple of 8 from the data offset, which is a multiple of 16. What an older
+// version cannot store (a wide path id, a wide class id, 4 GB) is refused. Between
+// StartDataWriterEngine and StopDataWriterEngine, on the thread that started the engine.
 #include <cstddef>
 #include <cstdint>
 

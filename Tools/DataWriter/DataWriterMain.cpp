@@ -1,7 +1,10 @@
 // oxlen-datawriter: writes a serialized file from its text form (README, "Writing serialized
 // files"). Faults in the text are reported as "<input>:<line>: <message>" on standard error with
 // exit status 1, and no output is written; a wrong command line exits with status 2.
+// --format and --big-endian / --little-endian override the text's format line.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -49,16 +52,70 @@ bool BuildWithEngine(const DataWriterDocument& document, const char* outputPath,
     StopDataWriterEngine();
     return built;
 }
+struct CommandLine
+{
+    const char* inputPath = nullptr;
+    const char* outputPath = nullptr;
+    bool hasFormat = false;
+    uint32_t formatVersion = 0;
+    // -1 keeps the text's byte order, 0 little-endian, 1 big-endian.
+    int bigEndian = -1;
+};
+
+bool ParseVersion(const char* text, uint32_t& version)
+{
+    if (*text < '0' || *text > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long value = strtoul(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value > UINT32_MAX)
+        return false;
+    version = uint32_t(value);
+    return true;
+}
+
+bool ParseCommandLine(int argc, char** argv, CommandLine& line)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument == "--format")
+        {
+            if (line.hasFormat || i + 1 >= argc || !ParseVersion(argv[i + 1], line.formatVersion))
+                return false;
+            line.hasFormat = true;
+            ++i;
+        }
+        else if (argument == "--big-endian" || argument == "--little-endian")
+        {
+            if (line.bigEndian != -1)
+                return false;
+            line.bigEndian = argument == "--big-endian" ? 1 : 0;
+        }
+        else if (argument.size() > 1 && argument[0] == '-')
+            return false;
+        else if (line.inputPath == nullptr)
+            line.inputPath = argv[i];
+        else if (line.outputPath == nullptr)
+            line.outputPath = argv[i];
+        else
+            return false;
+    }
+    return line.outputPath != nullptr;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    CommandLine line;
+    if (!ParseCommandLine(argc, argv, line))
     {
-        fprintf(stderr, "usage: oxlen-datawriter <input text> <output file>\n");
+        fprintf(stderr, "usage: oxlen-datawriter [--format <version>] [--big-endian | --little-endian] "
+                        "<input text> <output file>\n");
         return 2;
     }
-    const char* inputPath = argv[1];
+    const char* inputPath = line.inputPath;
     std::string text;
     if (!ReadText(inputPath, text))
     {
@@ -67,7 +124,21 @@ int main(int argc, char** argv)
     }
     DataWriterDocument document;
     DataWriterError error;
-    if (!ParseDataWriterText(text.data(), text.size(), document, error) || !BuildWithEngine(document, argv[2], error))
+    bool built = ParseDataWriterText(text.data(), text.size(), document, error);
+    if (built)
+    {
+        // The command line's choices stand in for the format line; errors about the version then
+        // name no line.
+        if (line.hasFormat)
+        {
+            document.formatVersion = line.formatVersion;
+            document.formatLine = 0;
+        }
+        if (line.bigEndian != -1)
+            document.bigEndian = line.bigEndian == 1;
+        built = BuildWithEngine(document, line.outputPath, error);
+    }
+    if (!built)
     {
         if (error.line > 0)
             fprintf(stderr, "%s:%d: %s\n", inputPath, error.line, error.message.c_str());

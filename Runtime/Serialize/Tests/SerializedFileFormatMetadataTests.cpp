@@ -84,10 +84,12 @@ GoldenBytes TinyMetadata(bool bigEndian, const TinyFile& file = TinyFile())
     return bytes;
 }
 
+// Whether the metadata reads back as valid.
 bool ReadMetadata(const GoldenBytes& bytes, SerializedFileFormatVersion version, bool bigEndian,
                   SerializedFileMetadata& metadata, const SerializedFileLayout& layout = kTinyLayout)
 {
-    return ReadSerializedFileMetadata(bytes.Begin(), bytes.Size(), version, bigEndian, layout, metadata);
+    return ReadSerializedFileMetadata(bytes.Begin(), bytes.Size(), version, bigEndian, layout, metadata) ==
+           kSerializedFileMetadataValid;
 }
 
 Hash128 Words(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
@@ -217,8 +219,6 @@ TEST_F(SerializedFileMetadataTest, RefusesMetadataThatWouldReachOutsideItsBytesO
         {"a negative object count", file([](TinyFile& f) { f.objectCount = -1; })},
         {"more objects than the bytes hold", file([](TinyFile& f) { f.objectCount = 0x7FFFFFFF; })},
         {"a type index past the types", file([](TinyFile& f) { f.secondTypeIndex = 2; })},
-        {"a repeated path id", file([](TinyFile& f) { f.secondPathID = 1; })},
-        {"a falling path id", file([](TinyFile& f) { f.secondPathID = -4; })},
         {"an object past the data", file([](TinyFile& f) { f.secondByteStart = 0x31; })},
         {"an object whose end overflows", file([](TinyFile& f) { f.secondByteStart = ~uint64_t(7); })},
         {"a script type index past the script types", file([](TinyFile& f) { f.scriptTypeIndex = 1; })},
@@ -232,6 +232,17 @@ TEST_F(SerializedFileMetadataTest, RefusesMetadataThatWouldReachOutsideItsBytesO
         SerializedFileMetadata metadata(kMemSerialization);
         EXPECT_FALSE(ReadMetadata(TinyMetadata(false, c.file), kLargeFiles, false, metadata)) << c.fault;
     }
+    // Lookups by path id are binary searches: the table must ascend strictly.
+    for (int64_t pathID : {int64_t(1), int64_t(-4)})
+    {
+        SerializedFileMetadata metadata(kMemSerialization);
+        TinyFile tiny;
+        tiny.secondPathID = pathID;
+        const GoldenBytes bytes = TinyMetadata(false, tiny);
+        EXPECT_EQ(ReadSerializedFileMetadata(bytes.Begin(), bytes.Size(), kLargeFiles, false, kTinyLayout, metadata),
+                  kSerializedFileMetadataUnorderedPathIDs)
+            << pathID;
+    }
     // Every shorter block ends inside some field; those that end inside the reference type say so.
     LogCapture log;
     log.Expect(LogType_Error, "Unable to load reference type information from this file.");
@@ -239,7 +250,9 @@ TEST_F(SerializedFileMetadataTest, RefusesMetadataThatWouldReachOutsideItsBytesO
     for (size_t size = 0; size < whole.Size(); ++size)
     {
         SerializedFileMetadata metadata(kMemSerialization);
-        ASSERT_FALSE(ReadSerializedFileMetadata(whole.Begin(), size, kLargeFiles, true, kTinyLayout, metadata)) << size;
+        ASSERT_EQ(ReadSerializedFileMetadata(whole.Begin(), size, kLargeFiles, true, kTinyLayout, metadata),
+                  kSerializedFileMetadataInvalid)
+            << size;
     }
 }
 
@@ -417,7 +430,8 @@ TEST_F(SerializedFileMetadataTest, TheWriterLeavesOutTheScriptIDHashesTheEngineV
     WriteSerializedFileMetadata(written, false, bytes);
 
     SerializedFileMetadata read(kMemSerialization);
-    ASSERT_TRUE(ReadSerializedFileMetadata(bytes.data(), bytes.size(), kLargeFiles, false, kTinyLayout, read));
+    ASSERT_EQ(ReadSerializedFileMetadata(bytes.data(), bytes.size(), kLargeFiles, false, kTinyLayout, read),
+              kSerializedFileMetadataValid);
     EXPECT_FALSE(read.m_Types[0].m_ScriptID.IsValid());
     EXPECT_EQ(read.m_Types[0].m_OldTypeHash, Words(2, 2, 2, 2));
 }

@@ -49,7 +49,7 @@ TEST_F(DataWriterEncoderTest, EachUnknownMissingOrMistypedFieldNamesItsLine)
         {"object 1 Nothing\n", 1, "no class is named \"Nothing\""},
         {"object 1 Vector3f\n", 1, "\"Vector3f\" is not an object class"},
         {"object 1 Behaviour\n", 1, "\"Behaviour\" is abstract: no object is of that class alone"},
-        {"format 21\n" + kComponentText, 1, "format 21 is not written: the writer writes 22 only"},
+        {"format 23\n" + kComponentText, 1, "format 23 is not written: the writer writes 9 to 22"},
         {kComponentText + kComponentText, 3, "path id 1 is already used on line 1"},
         {"object 1 Component\n", 1, "Component needs field \"m_GameObject\" (PPtr<GameObject>)"},
         {kComponentText + "  m_Other: 1\n", 3, "Component has no field \"m_Other\""},

@@ -186,8 +186,9 @@ TEST_F(DataWriterFileTest, TheEngineReadsTheMetadataBack)
     SerializedFileLayout layout;
     ASSERT_TRUE(ComputeSerializedFileLayout(header, 0, written.size(), layout));
     SerializedFileMetadata metadata(kMemTempAlloc);
-    ASSERT_TRUE(ReadSerializedFileMetadata(bytes + layout.m_MetadataOffset, size_t(layout.m_MetadataSize),
-                                           header.m_Version, false, layout, metadata));
+    ASSERT_EQ(ReadSerializedFileMetadata(bytes + layout.m_MetadataOffset, size_t(layout.m_MetadataSize),
+                                         header.m_Version, false, layout, metadata),
+              kSerializedFileMetadataValid);
     ASSERT_EQ(metadata.m_Objects.size(), 2u);
     EXPECT_EQ(metadata.m_Objects[0].pathID, 2);
     EXPECT_EQ(metadata.m_Objects[1].pathID, 5);
@@ -204,10 +205,12 @@ struct ToolRun
     std::string errors;
 };
 
-ToolRun RunDataWriter(const std::string& input, const std::string& output, const std::string& errors)
+// `options` go before the input and output paths.
+ToolRun RunDataWriter(const std::string& input, const std::string& output, const std::string& errors,
+                      const std::string& options = "")
 {
-    const std::string command =
-        DataWriterBuildPath("oxlen-datawriter") + " '" + input + "' '" + output + "' 2> '" + errors + "'";
+    const std::string command = DataWriterBuildPath("oxlen-datawriter") + " " + options + " '" + input + "' '" +
+                                output + "' 2> '" + errors + "'";
     int status = -1;
     RunWithDeadline(std::chrono::seconds(60), [&] { status = std::system(command.c_str()); });
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadRawFile(errors)};
@@ -239,5 +242,71 @@ TEST(DataWriterTool, AFaultInTheTextIsReportedWithItsLineAndNothingIsWritten)
     const ToolRun missing = RunDataWriter(temp.Path("missing.txt"), output, temp.Path("errors.txt"));
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_EQ(missing.errors, temp.Path("missing.txt") + ": cannot be read\n");
+}
+
+TEST_F(DataWriterFileTest, TheCommandLineChoosesTheFormatVersionAndByteOrderOverTheText)
+{
+    TemporaryDirectory temp;
+    const std::string input = DataWriterBuildPath("Fixtures/TwoObjects.txt");
+    const std::string text = ReadRawFile(input);
+    const size_t format = text.find("format 22\n");
+    ASSERT_NE(format, std::string::npos);
+    const struct
+    {
+        std::string options;
+        std::string formatLine;
+    } cases[] = {
+        {"--format 15 --big-endian", "format 15 big-endian\n"},
+        {"--big-endian", "format 22 big-endian\n"},
+        {"--format 9", "format 9\n"},
+        {"--little-endian --format 21", "format 21\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string output = temp.Path("out.assets");
+        const ToolRun run = RunDataWriter(input, output, temp.Path("errors.txt"), c.options);
+        EXPECT_EQ(run.exitStatus, 0) << c.options << ": " << run.errors;
+        std::string expectedText = text;
+        expectedText.replace(format, 10, c.formatLine);
+        dynamic_array<uint8_t> expected(kMemTempAlloc);
+        DataWriterError error;
+        ASSERT_TRUE(BuildDataWriterText(expectedText, expected, error)) << error.message;
+        const std::string written = ReadRawFile(output);
+        EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), ToVector(expected)) << c.options;
+    }
+    // A big-endian text is written little-endian when asked.
+    const std::string bigEndianInput = temp.Path("big.txt");
+    std::string bigEndianText = text;
+    bigEndianText.replace(format, 10, "format 22 big-endian\n");
+    WriteRawFile(bigEndianInput, bigEndianText);
+    const ToolRun little =
+        RunDataWriter(bigEndianInput, temp.Path("little.assets"), temp.Path("errors.txt"), "--little-endian");
+    EXPECT_EQ(little.exitStatus, 0) << little.errors;
+    EXPECT_EQ(ReadRawFile(temp.Path("little.assets")), ReadRawFile(DataWriterBuildPath("Fixtures/TwoObjects.assets")));
+}
+
+TEST(DataWriterTool, AWrongCommandLineExitsWithTheUsageAndAVersionItDoesNotWriteIsRefused)
+{
+    TemporaryDirectory temp;
+    const std::string input = temp.Path("in.txt");
+    const std::string output = temp.Path("out.assets");
+    WriteRawFile(input, "object 1 Component\n  m_GameObject: {file: 0, id: 0}\n");
+    const std::string usage =
+        "usage: oxlen-datawriter [--format <version>] [--big-endian | --little-endian] <input text> <output file>\n";
+    for (const char* options : {"--format", "--format x", "--format -1", "--format 15 --format 16",
+                                "--big-endian --little-endian", "--bogus", "extra.txt"})
+    {
+        const ToolRun run = RunDataWriter(input, output, temp.Path("errors.txt"), options);
+        EXPECT_EQ(run.exitStatus, 2) << options;
+        EXPECT_EQ(run.errors, usage) << options;
+        EXPECT_FALSE(RawExists(output)) << options;
+    }
+    for (const char* version : {"8", "23"})
+    {
+        const ToolRun run = RunDataWriter(input, output, temp.Path("errors.txt"), std::string("--format ") + version);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.errors, input + ": format " + version + " is not written: the writer writes 9 to 22\n");
+        EXPECT_FALSE(RawExists(output));
+    }
 }
 } // namespace
