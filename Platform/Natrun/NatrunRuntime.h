@@ -100,7 +100,9 @@ String TypeName(const NatrunType* type);
 
 // The built-in assemblies, made by natrun_init.
 void CreateCorlib(Runtime& runtime);
+void CreateCorlibCommonTypes(NatrunImage* image, CorlibClasses& classes);
 void CreateEngineAssemblies(Runtime& runtime);
+NatrunImage* CreateCoreModule(Runtime& runtime);
 
 // The collected heap.
 void InitializeHeap();

@@ -683,6 +683,12 @@ void ProfilerManager::UnregisterNewMarkerCallback(NewMarkerCallback callback, vo
     m_NewMarkerCallbacks.Remove(callback, userData);
 }
 
+bool ProfilerManager::HasNewMarkerCallbacks()
+{
+    Mutex::AutoLock listenersLock(m_NewMarkerCallbacks.GetMutex());
+    return !m_NewMarkerCallbacks.IsEmpty();
+}
+
 void ProfilerManager::RegisterNewFrameCallback(NewFrameCallback callback, void* userData)
 {
     Mutex::AutoLock listenersLock(m_NewFrameCallbacks.GetMutex());

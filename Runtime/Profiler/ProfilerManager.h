@@ -152,6 +152,8 @@ public:
     void UnregisterNewCategoryCallback(NewCategoryCallback callback, void* userData);
     void RegisterNewMarkerCallback(NewMarkerCallback callback, void* userData);
     void UnregisterNewMarkerCallback(NewMarkerCallback callback, void* userData);
+    // Someone listens for new markers (a capture without a recording profiler).
+    bool HasNewMarkerCallbacks();
     void RegisterNewFrameCallback(NewFrameCallback callback, void* userData);
     void UnregisterNewFrameCallback(NewFrameCallback callback, void* userData);
 

@@ -20,7 +20,10 @@ public:
     void** GetSlot() { return reinterpret_cast<void**>(&m_Pointer); }
     explicit operator bool() const { return m_Pointer != nullptr; }
 
-    friend bool operator==(ScriptingReferenceWrapper a, ScriptingReferenceWrapper b) { return a.m_Pointer == b.m_Pointer; }
+    friend bool operator==(ScriptingReferenceWrapper a, ScriptingReferenceWrapper b)
+    {
+        return a.m_Pointer == b.m_Pointer;
+    }
     friend bool operator==(ScriptingReferenceWrapper a, std::nullptr_t) { return a.m_Pointer == nullptr; }
 
 protected:
