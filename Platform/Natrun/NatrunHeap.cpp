@@ -55,6 +55,14 @@ void InitializeHeap()
 
 NatrunObject* AllocateObject(const NatrunClass* klass, size_t size)
 {
+    NatrunObject* object = AllocateObjectUnreported(klass, size);
+    if (object != nullptr)
+        ReportAllocation(object, object->klass);
+    return object;
+}
+
+NatrunObject* AllocateObjectUnreported(const NatrunClass* klass, size_t size)
+{
     if (CurrentThreadState() == nullptr)
     {
         fprintf(stderr, "natrun: managed allocation on a thread that is not attached\n");
@@ -75,7 +83,6 @@ NatrunObject* AllocateObject(const NatrunClass* klass, size_t size)
     object->klass = const_cast<NatrunClass*>(klass);
     if (NatrunAllocationTracker tracker = s_AllocationTracker.load())
         tracker(object, size, object->klass);
-    ReportAllocation(object, object->klass);
     return object;
 }
 

@@ -175,7 +175,13 @@ ScriptingProfiler::ScriptingProfiler() : m_Samplers(kMemProfiler), m_MethodData(
     m_DeepProfiling = s_DeepProfilingSupport[0] || HasARGV("deepprofiling");
 }
 
-ScriptingProfiler::~ScriptingProfiler() = default;
+ScriptingProfiler::~ScriptingProfiler()
+{
+    // Listeners hold pointers into the method data; they learn that it goes.
+    AutoWriteLockT<ReadWriteLock> write(m_MethodDataLock);
+    for (const Listener& listener : m_Listeners)
+        listener.callback(nullptr, listener.userData);
+}
 
 bool ScriptingProfiler::IsDeepProfilingSupported() const
 {
@@ -219,7 +225,6 @@ Marker* ScriptingProfiler::CreateScriptingMethodSampler(ScriptingMethodPtr metho
         markerName = GetFullyQualifiedMethodName(scripting_class_get_assemblyname(coroutineClass),
                                                  scripting_class_get_namespace(coroutineClass),
                                                  scripting_class_get_name(coroutineClass), "");
-        markerName.append(".");
         ScriptingMethodPtr stepped = coroutineMethod != nullptr ? coroutineMethod : method;
         const std::string_view iterator =
             IteratorMethodName(scripting_class_get_name(scripting_method_get_class(stepped)));
@@ -314,6 +319,8 @@ void ScriptingProfiler::CollectMethodData()
                 if (!scripting_debug_get_method_info(method, &info))
                     continue;
                 MethodData& data = m_MethodData.emplace_back();
+                data.methodId = 0;
+                data.reserved = 0;
                 data.codeStart = reinterpret_cast<uintptr_t>(info.codeStart);
                 data.codeSize = info.codeSize;
                 data.fullName.assign(GetFullyQualifiedMethodName(imageName, scripting_class_get_namespace(klass),

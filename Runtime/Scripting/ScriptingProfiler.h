@@ -69,7 +69,8 @@ public:
     void WalkScriptingMetaData();
     // The listener first receives every record there is.
     void RegisterOnStoreMethodJitData(MethodDataCallback callback, void* userData);
-    // The last listener to leave frees the method data.
+    // The last listener to leave frees the method data. A listener receives null when the data it was
+    // given goes (the instance is destroyed).
     void UnRegisterOnStoreMethodJitData(MethodDataCallback callback, void* userData);
 
     static Marker* GetGCCollectMarker();
@@ -100,7 +101,7 @@ private:
 ScriptingProfiler* GetScriptingProfiler();
 
 // "Assembly.dll!Namespace::Class.Method()"; ".dll" is not doubled, an empty method name ends the
-// name after "Class".
+// name in "Class.".
 core::string GetFullyQualifiedMethodName(std::string_view assembly, std::string_view nameSpace,
                                          std::string_view className, std::string_view methodName);
 } // namespace profiling
