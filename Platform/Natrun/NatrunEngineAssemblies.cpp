@@ -42,13 +42,23 @@ NatrunObject* ExtractStackTrace(const NatrunMethod*, void*, void**)
     return NewStringFromUtf8(trace.data(), trace.size());
 }
 
-// (Exception, out string message, out string stackTrace).
+// (Exception, out string message, out string stackTrace): the message is "Class: text", the class
+// named without its namespace.
 NatrunObject* ExtractStringFromExceptionInternal(const NatrunMethod*, void*, void** arguments)
 {
     const NatrunException* exception = static_cast<const NatrunException*>(arguments[0]);
     if (exception == nullptr)
         Raise(natrun_get_exception_argument_null("exception"));
-    *static_cast<NatrunString**>(arguments[1]) = exception->message;
+    String condition = exception->klass->name;
+    condition += ": ";
+    if (exception->message != nullptr)
+    {
+        char* text = StringToHostUtf8(exception->message);
+        condition += text;
+        natrun_free(text);
+    }
+    natrun_gc_wbarrier_set_field(nullptr, static_cast<void**>(arguments[1]),
+                                 NewStringFromUtf8(condition.data(), condition.size()));
     *static_cast<NatrunString**>(arguments[2]) = exception->stackTrace;
     return nullptr;
 }

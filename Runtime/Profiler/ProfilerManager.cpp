@@ -52,6 +52,7 @@ void ProfilerManager::Initialize()
     if (pushed)
         pop_allocation_root();
 
+    s_Generation.fetch_add(1, std::memory_order_acq_rel);
     detail::g_ProfilerManager.store(manager, std::memory_order_release);
     manager->RegisterBuiltinCategories();
     manager->RegisterStaticMarkers();

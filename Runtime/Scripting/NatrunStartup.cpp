@@ -6,6 +6,7 @@
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Profiler/Marker.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Scripting/EngineObjectBindings.h"
 #include "Runtime/Scripting/ManagedDebuggerOptions.h"
 #include "Runtime/Scripting/NatrunBinding.h"
 #include "Runtime/Scripting/NatrunMemoryCallbacks.h"
@@ -38,6 +39,7 @@ bool InitializeNatrunFromMain(const core::string& configFolder, const core::stri
     const core::string agentOptions = GetMonoDebuggerAgentOptions(false);
     natrun_debugger_set_agent_options(agentOptions.c_str());
     profiling::ScriptingProfiler::Initialize();
+    RegisterEngineObjectBindings();
     const bool started = natrun_init("NATRUN Root Domain") != 0;
     if (started)
     {

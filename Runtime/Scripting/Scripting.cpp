@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/BaseClasses/IsPlaying.h"
@@ -203,6 +204,27 @@ ScriptingArrayPtr CreateScriptingArrayFromScriptingObjects(ScriptingObjectPtr* o
     for (int i = 0; i < count; ++i)
         SetScriptingArrayObjectElementImpl(array, i, objects[i]);
     return array;
+}
+
+void UnloadAssetFromScripting(Object* object)
+{
+    if (object == nullptr)
+        return;
+    const int32_t context = object->GetInstanceID();
+    if (!object->IsPersistent())
+    {
+        DebugStringToFile("UnloadAsset can only be used on assets;", __FILE__, __LINE__, -1, kLogModeError, context);
+        return;
+    }
+    if (object->IsDerivedFrom<GameObject>() || object->IsDerivedFrom<Oxlen::Component>() ||
+        object->IsDerivedFrom<GlobalGameManager>())
+    {
+        DebugStringToFile("UnloadAsset may only be used on individual assets and can not be used on GameObject's / "
+                          "Components / AssetBundles or GameManagers",
+                          __FILE__, __LINE__, -1, kLogModeError, context);
+        return;
+    }
+    UnloadObject(object);
 }
 
 void DestroyObjectFromScripting(int32_t instanceID, float delay, ScriptingExceptionPtr*)

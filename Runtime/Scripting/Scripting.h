@@ -80,6 +80,8 @@ ScriptingClassPtr GetFirstNonGenericParentClass(ScriptingClassPtr start, Scripti
 void DestroyObjectFromScripting(int32_t instanceID, float delay, ScriptingExceptionPtr* exception);
 bool DestroyObjectFromScriptingImmediate(Object* object, bool allowDestroyingAssets, ScriptingExceptionPtr* exception);
 void DisableBehaviours(GameObject* gameObject);
+// Unloads one asset for a script; game objects, components and managers are refused with an error.
+void UnloadAssetFromScripting(Object* object);
 
 enum FindMode
 {

@@ -88,6 +88,9 @@ ScriptingClassPtr scripting_object_get_class(ScriptingObjectPtr object);
 ScriptingMethodPtr scripting_object_get_virtual_method(ScriptingObjectPtr object, ScriptingMethodPtr method);
 uint32_t scripting_object_get_size(ScriptingObjectPtr object);
 ScriptingArrayPtr scripting_cast_object_to_array(ScriptingObjectPtr object);
+// Stores a managed reference into memory the collector scans (a field of `owner`, an array element,
+// a native record's member) through the runtime's write barrier; `owner` may be null.
+void scripting_gc_wbarrier_set_field(ScriptingObjectPtr owner, void** slot, ScriptingObjectPtr value);
 
 // Fields.
 const char* scripting_field_get_name(ScriptingFieldPtr field);

@@ -356,3 +356,8 @@ core::string scripting_icall_string_to_utf8(ScriptingStringPtr string)
     }
     return scripting_cpp_string_for(string);
 }
+
+void scripting_gc_wbarrier_set_field(ScriptingObjectPtr owner, void** slot, ScriptingObjectPtr value)
+{
+    natrun_gc_wbarrier_set_field(owner.GetBackendPointer(), slot, value.GetBackendPointer());
+}

@@ -238,6 +238,18 @@ Marker* ScriptingProfiler::CreateScriptingMethodSampler(ScriptingMethodPtr metho
     return GetProfilerManagerPtr()->GetOrCreateMarker(kProfilerCategoryScripts, markerName.c_str(), flags);
 }
 
+void ScriptingProfiler::ForgetSamplersOfAnOlderRegistry()
+{
+    const uint32_t generation = ProfilerManager::GetGeneration();
+    if (m_SamplerGeneration.load(std::memory_order_acquire) == generation)
+        return;
+    AutoWriteLockT<ReadWriteLock> write(m_SamplerLock);
+    if (m_SamplerGeneration.load(std::memory_order_relaxed) == generation)
+        return;
+    m_Samplers.clear();
+    m_SamplerGeneration.store(generation, std::memory_order_release);
+}
+
 Marker* ScriptingProfiler::GetOrCreateSampler(ScriptingMethodPtr method, const char* name,
                                               ScriptingClassPtr coroutineClass, ScriptingMethodPtr coroutineMethod,
                                               uint16_t flags)
@@ -245,6 +257,7 @@ Marker* ScriptingProfiler::GetOrCreateSampler(ScriptingMethodPtr method, const c
     const NatrunMethod* key = coroutineMethod != nullptr ? coroutineMethod : method;
     if (GetProfilerManagerPtr() == nullptr)
         return nullptr;
+    ForgetSamplersOfAnOlderRegistry();
     {
         AutoReadLockT<ReadWriteLock> read(m_SamplerLock);
         auto found = m_Samplers.find(key);
@@ -264,6 +277,7 @@ Marker* ScriptingProfiler::GetOrCreateSampler(const NatrunMethod* backendMethod)
 {
     if (GetProfilerManagerPtr() == nullptr)
         return nullptr;
+    ForgetSamplersOfAnOlderRegistry();
     {
         AutoReadLockT<ReadWriteLock> read(m_SamplerLock);
         auto found = m_Samplers.find(backendMethod);

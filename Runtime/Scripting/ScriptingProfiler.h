@@ -4,6 +4,7 @@
 // exit (deep profiling), the collector's and allocator's events as "GC.Collect", "GC.Resize" and
 // "GC.Alloc", the runtime's own threads, and on request the code range, name and source file of
 // every method for profiler streams. One instance lives while the managed runtime runs.
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -85,9 +86,12 @@ private:
     Marker* CreateScriptingMethodSampler(ScriptingMethodPtr method, const char* name, ScriptingClassPtr coroutineClass,
                                          ScriptingMethodPtr coroutineMethod, uint16_t flags) const;
     void CollectMethodData();
+    // The markers belong to the profiler registry they came from; a new registry starts anew.
+    void ForgetSamplersOfAnOlderRegistry();
 
     ReadWriteLock m_SamplerLock;
     core::hash_map<const NatrunMethod*, Marker*> m_Samplers;
+    std::atomic<uint32_t> m_SamplerGeneration{0};
     bool m_DeepProfiling = false;
     bool m_MethodDataEnabled = false;
     bool m_Walking = false;

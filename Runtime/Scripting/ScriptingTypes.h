@@ -61,3 +61,9 @@ typedef const NatrunImage* ScriptingImagePtr;
 typedef NatrunDomain* ScriptingDomainPtr;
 typedef NatrunThread* ScriptingThreadPtr;
 typedef NatrunObject* ScriptingSystemTypeObjectPtr;
+
+// What an internal call receives for a managed object, string or array argument: the runtime's raw
+// reference, taken into a ScriptingObjectPtr (or string, array) by the wrapper.
+typedef NatrunObject ScriptingBackendNativeObjectPtrOpaque;
+typedef NatrunString ScriptingBackendNativeStringPtrOpaque;
+typedef NatrunObject ScriptingBackendNativeArrayPtrOpaque;

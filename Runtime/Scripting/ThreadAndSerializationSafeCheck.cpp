@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Serialize/IManagedObjectHost.h"
@@ -24,6 +25,74 @@ void SetFlag(uint32_t flag, bool set)
 }
 
 constexpr const char* kManualNote = "\nSee \"Script Serialization\" page in the Oxlen Manual for further details.";
+
+// The script's kind follows from its managed class: a scriptable object, a behaviour, another
+// component, or none of them.
+enum class ScriptKind
+{
+    kBehaviour,
+    kScriptableObject,
+    kComponent,
+    kOther,
+};
+
+ScriptKind KindOfClass(ScriptingClassPtr klass)
+{
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    if (klass == nullptr)
+        return ScriptKind::kOther;
+    if (core.scriptableObject != nullptr && scripting_class_is_subclass_of(klass, core.scriptableObject))
+        return ScriptKind::kScriptableObject;
+    if (core.duviZaderadir != nullptr && scripting_class_is_subclass_of(klass, core.duviZaderadir))
+        return ScriptKind::kBehaviour;
+    if (core.component != nullptr && scripting_class_is_subclass_of(klass, core.component))
+        return ScriptKind::kComponent;
+    return ScriptKind::kOther;
+}
+
+[[noreturn]] void ReportConstructorError(const char* memberName)
+{
+    using ThreadAndSerializationSafeCheck::ReportError;
+    // The script is named by its managed instance's class; a host without one by its own name.
+    const char* hostName = s_ConstructorHost != nullptr ? s_ConstructorHost->GetName() : "";
+    if (hostName == nullptr)
+        hostName = "";
+    ScriptingClassPtr klass = nullptr;
+    if (IManagedObjectHost* host = IManagedObjectHost::ReinterpretCast(s_ConstructorHost))
+    {
+        if (ScriptingObjectPtr instance = host->GetManagedInstance())
+            klass = scripting_object_get_class(instance);
+    }
+    const char* className = klass != nullptr ? scripting_class_get_name(klass) : hostName;
+    const char* kindName = "DuviZaderadir";
+    switch (KindOfClass(klass))
+    {
+        case ScriptKind::kScriptableObject:
+            ReportError(0,
+                        "%s is not allowed to be called from a ScriptableObject constructor (or instance field "
+                        "initializer), call it in OnEnable instead. Called from ScriptableObject '%s'.%s",
+                        memberName, className, kManualNote);
+        case ScriptKind::kComponent:
+            kindName = "Component";
+            [[fallthrough]];
+        case ScriptKind::kBehaviour:
+            if (hostName[0] == '\0')
+                ReportError(0,
+                            "%s is not allowed to be called from a %s constructor (or instance field initializer), "
+                            "call it in Awake or Start instead. Called from %s '%s'.%s",
+                            memberName, kindName, kindName, className, kManualNote);
+            ReportError(0,
+                        "%s is not allowed to be called from a %s constructor (or instance field initializer), call "
+                        "it in Awake or Start instead. Called from %s '%s' on game object '%s'.%s",
+                        memberName, kindName, kindName, className, hostName, kManualNote);
+        case ScriptKind::kOther:
+            break;
+    }
+    ReportError(0,
+                "%s is not allowed to be called from a script constructor (or instance field initializer). "
+                "Called from '%s'.%s",
+                memberName, className, kManualNote);
+}
 } // namespace
 
 namespace ThreadAndSerializationSafeCheck
@@ -58,19 +127,7 @@ void ReportError(const char* memberName)
 {
     const uint32_t flags = GetFlags();
     if ((flags & kConstructorRunning) != 0)
-    {
-        // The script is named by its managed instance's class, the host by its own name without one.
-        const char* hostName = s_ConstructorHost != nullptr ? s_ConstructorHost->GetName() : "";
-        if (IManagedObjectHost* host = IManagedObjectHost::ReinterpretCast(s_ConstructorHost))
-        {
-            if (ScriptingObjectPtr instance = host->GetManagedInstance())
-                hostName = scripting_class_get_name(scripting_object_get_class(instance));
-        }
-        ReportError(0,
-                    "%s is not allowed to be called from a script constructor (or instance field initializer). "
-                    "Called from '%s'.%s",
-                    memberName, hostName, kManualNote);
-    }
+        ReportConstructorError(memberName);
     if ((flags & kSerializing) != 0)
         ReportError(0, "%s is not allowed to be called during serialization, call it from Awake or Start instead.%s",
                     memberName, kManualNote);

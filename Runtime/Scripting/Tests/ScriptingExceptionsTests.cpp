@@ -11,14 +11,6 @@ namespace
 {
 using ScriptingExceptionsTest = ScriptingManagerTest;
 
-// "Namespace.Class: message" of a managed exception.
-std::string DescribeManagedException(ScriptingExceptionPtr exception)
-{
-    char text[8192];
-    NatrunBinding::natrun_format_exception(exception.GetException(), text, sizeof(text));
-    return text;
-}
-
 // Marks the calling thread as running a Fervo-compiled job for the scope.
 class FervoJobScope
 {

@@ -11,9 +11,24 @@
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingAssemblies.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingExceptionPtr.h"
 #include "Runtime/Scripting/Tests/NatrunTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+
+// "Namespace.Class: message" of a managed exception; empty for none.
+inline std::string DescribeManagedException(NatrunException* exception)
+{
+    if (exception == nullptr)
+        return std::string();
+    char text[8192];
+    NatrunBinding::natrun_format_exception(exception, text, sizeof(text));
+    return text;
+}
+inline std::string DescribeManagedException(const ScriptingExceptionPtr& exception)
+{
+    return DescribeManagedException(exception.GetException());
+}
 
 class ScriptingManagerTest : public CoreClassesTest, protected NatrunTestClasses
 {
