@@ -253,7 +253,7 @@ private:
                                                     objects.size()));
         int index = 0;
         for (const auto& object : objects)
-            SetScriptingArrayObjectElementImpl(m_Array, index++, Wrapper(object));
+            Scripting::SetScriptingArrayObjectElementImpl(m_Array, index++, Wrapper(object));
     }
 
     ScriptingArrayPtr m_Array;

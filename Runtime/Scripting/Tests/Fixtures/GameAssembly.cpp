@@ -1,7 +1,8 @@
 // "Game.dll", the game's own assembly for the scripting tests: script classes written in C++ as the
 // runtime's builder makes them. Game.Probe takes every kind of argument the engine passes, fills an
 // out argument, throws on request and answers boxed values; Game.Point is a value type with an
-// instance method; Game.Player is a script behaviour; Probe/Inner/Deepest are nested types.
+// instance method; Game.Player is a script behaviour; Probe/Inner/Deepest are nested types;
+// Game.Record, Game.Summary and Game.Handle are what the marshalling tests convert.
 #include <cstdio>
 #include <string>
 
@@ -162,6 +163,22 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     natrunbuild_class_set_declaring_type(inner, probe);
     NatrunClass* deepest = natrunbuild_class_new(image, "", "Deepest", nullptr, kNatrunTypeAttributeNestedPublic);
     natrunbuild_class_set_declaring_type(deepest, inner);
+
+    // Game.Record, a value type with fields that need converting; Game.Summary, a class laid out
+    // like a struct.
+    NatrunClass* record = natrunbuild_class_new(image, "Game", "Record", Corlib("ValueType"), kPublic);
+    natrunbuild_class_add_field(record, "number", TypeOf(Corlib("Int32")), kField);
+    natrunbuild_class_add_field(record, "flag", TypeOf(Corlib("Boolean")), kField);
+    natrunbuild_class_add_field(record, "label", TypeOf(Corlib("String")), kField);
+    NatrunClass* engineObject = core != nullptr ? natrun_class_from_name(core, "OxlenEngine", "Object") : nullptr;
+    natrunbuild_class_add_field(record, "target", TypeOf(engineObject != nullptr ? engineObject : Corlib("Object")),
+                                kField);
+    NatrunClass* summary = natrunbuild_class_new(image, "Game", "Summary", nullptr, kPublic);
+    natrunbuild_class_add_field(summary, "count", TypeOf(Corlib("Int32")), kField);
+    natrunbuild_class_add_field(summary, "total", TypeOf(Corlib("Int64")), kField);
+    // Game.Handle, whose instances own a native pointer in their first field.
+    NatrunClass* handle = natrunbuild_class_new(image, "Game", "Handle", nullptr, kPublic);
+    natrunbuild_class_add_field(handle, "m_Ptr", TypeOf(Corlib("IntPtr")), kField);
 
     if (behaviour != nullptr)
     {
