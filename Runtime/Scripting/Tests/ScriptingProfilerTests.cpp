@@ -12,6 +12,7 @@
 #include "Runtime/Profiler/Marker.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
@@ -329,6 +330,23 @@ TEST_F(ScriptingProfilerTest, ListenersReceiveEveryMethodWithCodeAndTheLastToLea
     ScriptingProfiler::Shutdown();
     EXPECT_EQ(fourth.dropped, 1) << "the listener learns that the records went";
     EXPECT_TRUE(fourth.names.empty());
+}
+
+TEST_F(ScriptingProfilerTest, AGrowingHeapIsReportedAsGCResize)
+{
+    Marker* resize = profiling::GetProfilerManagerPtr()->GetMarker("GC.Resize");
+    ASSERT_NE(resize, nullptr);
+    EXPECT_EQ(resize->categoryId, profiling::kProfilerCategoryGC);
+    MarkerEventRecorder recorder(*resize);
+    // More than the whole heap at once: the collector has to grow it.
+    const int64_t heap = scripting_gc_get_heap_size();
+    ScriptingArrayPtr big =
+        scripting_array_new(GetCommonScriptingClasses().byte, 1, static_cast<uintptr_t>(heap + (8 << 20)));
+    ASSERT_NE(big, nullptr);
+    ASSERT_FALSE(recorder.events.empty());
+    EXPECT_EQ(recorder.events.back().type, kOxlenProfilerMarkerEventTypeSingle);
+    ASSERT_EQ(recorder.events.back().numbers.size(), 1u);
+    EXPECT_GT(scripting_gc_get_heap_size(), heap);
 }
 
 TEST_F(ScriptingProfilerTest, DeepProfilingSwitchesWhileCollectionsStayReported)
