@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/Natrun/NatrunExports.h"
+#include "Platform/Natrun/NatrunProfiling.h"
 #include "Platform/Natrun/NatrunRuntime.h"
 
 namespace natrun
@@ -36,7 +37,7 @@ NatrunArray* NewArray(NatrunClass* arrayClass, const uintptr_t* lengths, const i
     const uint64_t dataBytes = (total * elementSize + 7) / 8 * 8;
     const uint64_t boundsBytes = rank > 1 ? sizeof(NatrunArrayBounds) * static_cast<uint64_t>(rank) : 0;
     const size_t size = static_cast<size_t>(kNatrunArrayHeaderSize + dataBytes + boundsBytes);
-    NatrunArray* array = static_cast<NatrunArray*>(AllocateObject(arrayClass, size));
+    NatrunArray* array = static_cast<NatrunArray*>(AllocateObjectUnreported(arrayClass, size));
     if (array == nullptr)
         return nullptr;
     array->length = static_cast<uintptr_t>(total);
@@ -49,6 +50,7 @@ NatrunArray* NewArray(NatrunClass* arrayClass, const uintptr_t* lengths, const i
             array->bounds[i].lowerBound = lowerBounds != nullptr ? lowerBounds[i] : 0;
         }
     }
+    ReportAllocation(array, array->klass);
     return array;
 }
 } // namespace
@@ -56,47 +58,49 @@ NatrunArray* NewArray(NatrunClass* arrayClass, const uintptr_t* lengths, const i
 
 using namespace natrun;
 
-extern "C" {
-NatrunClass* natrun_array_class_get(NatrunClass* elementClass, uint32_t rank)
+extern "C"
 {
-    return ArrayClass(elementClass, rank);
-}
+    NatrunClass* natrun_array_class_get(NatrunClass* elementClass, uint32_t rank)
+    {
+        return ArrayClass(elementClass, rank);
+    }
 
-NatrunClass* natrun_bounded_array_class_get(NatrunClass* elementClass, uint32_t rank, bool)
-{
-    // Lower bounds live in each array, so bounded and unbounded arrays share their class.
-    return ArrayClass(elementClass, rank);
-}
+    NatrunClass* natrun_bounded_array_class_get(NatrunClass* elementClass, uint32_t rank, bool)
+    {
+        // Lower bounds live in each array, so bounded and unbounded arrays share their class.
+        return ArrayClass(elementClass, rank);
+    }
 
-uint32_t natrun_array_length(NatrunArray* array)
-{
-    return array != nullptr ? static_cast<uint32_t>(array->length) : 0;
-}
+    uint32_t natrun_array_length(NatrunArray* array)
+    {
+        return array != nullptr ? static_cast<uint32_t>(array->length) : 0;
+    }
 
-uint32_t natrun_array_get_byte_length(NatrunArray* array)
-{
-    return array != nullptr ? static_cast<uint32_t>(array->length * ElementSize(array->klass)) : 0;
-}
+    uint32_t natrun_array_get_byte_length(NatrunArray* array)
+    {
+        return array != nullptr ? static_cast<uint32_t>(array->length * ElementSize(array->klass)) : 0;
+    }
 
-NatrunArray* natrun_array_new(NatrunClass* elementClass, uintptr_t length)
-{
-    return NewArray(ArrayClass(elementClass, 1), &length, nullptr);
-}
+    NatrunArray* natrun_array_new(NatrunClass* elementClass, uintptr_t length)
+    {
+        return NewArray(ArrayClass(elementClass, 1), &length, nullptr);
+    }
 
-NatrunArray* natrun_array_new_specific(NatrunClass* arrayClass, uintptr_t length)
-{
-    if (arrayClass == nullptr || arrayClass->rank != 1)
-        return nullptr;
-    return NewArray(arrayClass, &length, nullptr);
-}
+    NatrunArray* natrun_array_new_specific(NatrunClass* arrayClass, uintptr_t length)
+    {
+        if (arrayClass == nullptr || arrayClass->rank != 1)
+            return nullptr;
+        return NewArray(arrayClass, &length, nullptr);
+    }
 
-NatrunArray* natrun_array_new_full(NatrunClass* arrayClass, uintptr_t* lengths, intptr_t* lowerBounds)
-{
-    return NewArray(arrayClass, lengths, lowerBounds);
-}
+    NatrunArray* natrun_array_new_full(NatrunClass* arrayClass, uintptr_t* lengths, intptr_t* lowerBounds)
+    {
+        return NewArray(arrayClass, lengths, lowerBounds);
+    }
 
-int natrun_array_element_size(const NatrunClass* arrayClass)
-{
-    return arrayClass != nullptr && arrayClass->elementClass != nullptr ? static_cast<int>(ElementSize(arrayClass)) : 0;
-}
+    int natrun_array_element_size(const NatrunClass* arrayClass)
+    {
+        return arrayClass != nullptr && arrayClass->elementClass != nullptr ? static_cast<int>(ElementSize(arrayClass))
+                                                                            : 0;
+    }
 }

@@ -58,13 +58,20 @@ void CreatePrimitives(NatrunImage* image, CorlibClasses& classes)
         uint32_t size;
     };
     const Primitive primitives[] = {
-        {&classes.voidClass, "Void", kNatrunTypeVoid, 0},       {&classes.boolean, "Boolean", kNatrunTypeBoolean, 1},
-        {&classes.charClass, "Char", kNatrunTypeChar, 2},       {&classes.sbyte, "SByte", kNatrunTypeI1, 1},
-        {&classes.byte, "Byte", kNatrunTypeU1, 1},              {&classes.int16, "Int16", kNatrunTypeI2, 2},
-        {&classes.uint16, "UInt16", kNatrunTypeU2, 2},          {&classes.int32, "Int32", kNatrunTypeI4, 4},
-        {&classes.uint32, "UInt32", kNatrunTypeU4, 4},          {&classes.int64, "Int64", kNatrunTypeI8, 8},
-        {&classes.uint64, "UInt64", kNatrunTypeU8, 8},          {&classes.single, "Single", kNatrunTypeR4, 4},
-        {&classes.doubleClass, "Double", kNatrunTypeR8, 8},     {&classes.intPtr, "IntPtr", kNatrunTypeIntPtr, 8},
+        {&classes.voidClass, "Void", kNatrunTypeVoid, 0},
+        {&classes.boolean, "Boolean", kNatrunTypeBoolean, 1},
+        {&classes.charClass, "Char", kNatrunTypeChar, 2},
+        {&classes.sbyte, "SByte", kNatrunTypeI1, 1},
+        {&classes.byte, "Byte", kNatrunTypeU1, 1},
+        {&classes.int16, "Int16", kNatrunTypeI2, 2},
+        {&classes.uint16, "UInt16", kNatrunTypeU2, 2},
+        {&classes.int32, "Int32", kNatrunTypeI4, 4},
+        {&classes.uint32, "UInt32", kNatrunTypeU4, 4},
+        {&classes.int64, "Int64", kNatrunTypeI8, 8},
+        {&classes.uint64, "UInt64", kNatrunTypeU8, 8},
+        {&classes.single, "Single", kNatrunTypeR4, 4},
+        {&classes.doubleClass, "Double", kNatrunTypeR8, 8},
+        {&classes.intPtr, "IntPtr", kNatrunTypeIntPtr, 8},
         {&classes.uintPtr, "UIntPtr", kNatrunTypeUIntPtr, 8},
     };
     for (const Primitive& primitive : primitives)
@@ -108,10 +115,9 @@ void CreateExceptions(NatrunImage* image, CorlibClasses& classes)
     classes.argumentException = AddException(image, "ArgumentException", system);
     classes.argumentNullException = AddException(image, "ArgumentNullException", classes.argumentException);
     AddException(image, "ArgumentOutOfRangeException", classes.argumentException);
-    const char* const systemExceptions[] = {"NullReferenceException", "InvalidOperationException",
-                                            "InvalidCastException",   "IndexOutOfRangeException",
-                                            "MissingMethodException", "NotSupportedException",
-                                            "NotImplementedException", "OutOfMemoryException"};
+    const char* const systemExceptions[] = {
+        "NullReferenceException", "InvalidOperationException", "InvalidCastException",    "IndexOutOfRangeException",
+        "MissingMethodException", "NotSupportedException",     "NotImplementedException", "OutOfMemoryException"};
     for (const char* name : systemExceptions)
         AddException(image, name, system);
 }
@@ -166,5 +172,6 @@ void CreateCorlib(Runtime& runtime)
     AddField(classes.thread, "_managedId", &classes.int64->byValue, kPrivateField);
     CreateExceptions(image, classes);
     CreateList(image, classes);
+    CreateCorlibCommonTypes(image, classes);
 }
 } // namespace natrun

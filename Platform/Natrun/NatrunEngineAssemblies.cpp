@@ -1,6 +1,7 @@
-// The engine's own managed assemblies, built in: "OxlenEngine.CoreModule.dll" with the base class
-// of every engine object's wrapper, and "OxlenEngine.dll" with the stack-trace utility. Their
-// classes grow with what the engine's code expects of its managed side.
+// The engine's own managed assemblies, built in: "OxlenEngine.CoreModule.dll" (NatrunCoreModule.cpp)
+// with the stack-trace utility added here, and "OxlenEngine.dll", the engine's first assembly, with
+// the handler of unhandled exceptions. Their classes grow with what the engine's code expects of its
+// managed side.
 #include "Platform/Natrun/NatrunExports.h"
 #include "Platform/Natrun/NatrunRuntime.h"
 #include "Platform/Natrun/NatrunThreads.h"
@@ -41,24 +42,52 @@ NatrunObject* ExtractStackTrace(const NatrunMethod*, void*, void**)
     return NewStringFromUtf8(trace.data(), trace.size());
 }
 
-// (Exception, out string message, out string stackTrace).
+// (Exception, out string message, out string stackTrace): the message is "Class: text", the class
+// named without its namespace.
 NatrunObject* ExtractStringFromExceptionInternal(const NatrunMethod*, void*, void** arguments)
 {
     const NatrunException* exception = static_cast<const NatrunException*>(arguments[0]);
     if (exception == nullptr)
         Raise(natrun_get_exception_argument_null("exception"));
-    *static_cast<NatrunString**>(arguments[1]) = exception->message;
+    String condition = exception->klass->name;
+    condition += ": ";
+    if (exception->message != nullptr)
+    {
+        char* text = StringToHostUtf8(exception->message);
+        condition += text;
+        natrun_free(text);
+    }
+    natrun_gc_wbarrier_set_field(nullptr, static_cast<void**>(arguments[1]),
+                                 NewStringFromUtf8(condition.data(), condition.size()));
     *static_cast<NatrunString**>(arguments[2]) = exception->stackTrace;
+    return nullptr;
+}
+
+// SetProjectFolder(string): the folder that stack traces name files relative to.
+NatrunObject* SetProjectFolder(const NatrunMethod* method, void*, void** arguments)
+{
+    NatrunClassField* field = natrun_class_get_field_from_name(method->klass, "projectFolder");
+    natrun_field_static_set_value(field, &arguments[0]);
+    return nullptr;
+}
+
+NatrunObject* RegisterUECatcher(const NatrunMethod*, void*, void**)
+{
     return nullptr;
 }
 
 void CreateStackTraceUtility(NatrunImage* image, const CorlibClasses& classes)
 {
-    NatrunClass* utility = CreateClass(image, "OxlenEngine", "StackTraceUtility", classes.object,
-                                       kNatrunTypeAttributePublic | kNatrunTypeAttributeSealed |
-                                           kNatrunTypeAttributeAbstract);
+    NatrunClass* utility =
+        CreateClass(image, "OxlenEngine", "StackTraceUtility", classes.object,
+                    kNatrunTypeAttributePublic | kNatrunTypeAttributeSealed | kNatrunTypeAttributeAbstract);
     const uint32_t flags = kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic;
+    AddField(utility, "projectFolder", &classes.string->byValue,
+             kNatrunFieldAttributePrivate | kNatrunFieldAttributeStatic);
     AddMethod(utility, "ExtractStackTrace", ExtractStackTrace, flags, &classes.string->byValue, 0, nullptr, nullptr);
+    const NatrunType* folder[] = {&classes.string->byValue};
+    const char* folderName[] = {"folder"};
+    AddMethod(utility, "SetProjectFolder", SetProjectFolder, flags, nullptr, 1, folder, folderName);
     NatrunType* outString = CreateType();
     *outString = classes.string->byValue;
     outString->byRef = true;
@@ -73,12 +102,15 @@ void CreateStackTraceUtility(NatrunImage* image, const CorlibClasses& classes)
 void CreateEngineAssemblies(Runtime& runtime)
 {
     const CorlibClasses& classes = runtime.classes;
-    NatrunImage* core = CreateImage("OxlenEngine.CoreModule", "OxlenEngine.CoreModule.dll");
-    NatrunClass* object = CreateClass(core, "OxlenEngine", "Object", classes.object,
-                                      kNatrunTypeAttributePublic | kNatrunTypeAttributeSerializable);
-    AddField(object, "m_CachedPtr", &classes.intPtr->byValue, kNatrunFieldAttributePrivate);
-    CreateClass(core, "OxlenEngine", "OxlenException", FindClass(runtime.corlib, "System", "SystemException"),
-                kNatrunTypeAttributePublic | kNatrunTypeAttributeSerializable);
-    CreateStackTraceUtility(CreateImage("OxlenEngine", "OxlenEngine.dll"), classes);
+    if (NatrunImage* core = CreateCoreModule(runtime))
+        CreateStackTraceUtility(core, classes);
+    NatrunImage* engine = CreateImage("OxlenEngine", "OxlenEngine.dll");
+    if (engine == nullptr)
+        return;
+    NatrunClass* handler =
+        CreateClass(engine, "OxlenEngine", "UnhandledExceptionHandler", classes.object,
+                    kNatrunTypeAttributePublic | kNatrunTypeAttributeSealed | kNatrunTypeAttributeAbstract);
+    AddMethod(handler, "RegisterUECatcher", RegisterUECatcher,
+              kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic, nullptr, 0, nullptr, nullptr);
 }
 } // namespace natrun

@@ -22,15 +22,17 @@ std::atomic<int64_t> s_MaxTimeSliceNs{0};
 std::atomic<int> s_Mode{1};
 std::atomic<bool> s_Incremental{false};
 
-// Both run under the collector's lock, with the world stopped.
+// Both run under the collector's lock. Every event is reported with the collector's own code: from
+// the world stopping (kNatrunCollectionPreStopWorld) to its start again
+// (kNatrunCollectionPostStartWorld) the collection holds every managed thread.
 void OnCollectionEvent(GC_EventType event)
 {
     CollectorLockScope locked;
-    if (event == GC_EVENT_START)
-        ReportCollection(kNatrunCollectionStart);
-    else if (event == GC_EVENT_END)
-        ReportCollection(kNatrunCollectionEnd);
+    ReportCollection(static_cast<int>(event));
 }
+static_assert(int(GC_EVENT_START) == kNatrunCollectionStart && int(GC_EVENT_END) == kNatrunCollectionEnd &&
+              int(GC_EVENT_PRE_STOP_WORLD) == kNatrunCollectionPreStopWorld &&
+              int(GC_EVENT_POST_START_WORLD) == kNatrunCollectionPostStartWorld);
 
 void OnHeapResize(GC_word size)
 {
@@ -53,6 +55,14 @@ void InitializeHeap()
 
 NatrunObject* AllocateObject(const NatrunClass* klass, size_t size)
 {
+    NatrunObject* object = AllocateObjectUnreported(klass, size);
+    if (object != nullptr)
+        ReportAllocation(object, object->klass);
+    return object;
+}
+
+NatrunObject* AllocateObjectUnreported(const NatrunClass* klass, size_t size)
+{
     if (CurrentThreadState() == nullptr)
     {
         fprintf(stderr, "natrun: managed allocation on a thread that is not attached\n");
@@ -73,7 +83,6 @@ NatrunObject* AllocateObject(const NatrunClass* klass, size_t size)
     object->klass = const_cast<NatrunClass*>(klass);
     if (NatrunAllocationTracker tracker = s_AllocationTracker.load())
         tracker(object, size, object->klass);
-    ReportAllocation(object, object->klass);
     return object;
 }
 
@@ -124,157 +133,159 @@ void ApplyMode(int mode)
 }
 } // namespace
 
-extern "C" {
-void natrun_gc_collect(int)
+extern "C"
 {
-    // Manual mode still collects on request; disabled mode does not.
-    const int mode = s_Mode.load();
-    if (mode == 0)
-        return;
-    if (mode == 2)
-        GC_enable();
-    GC_gcollect();
-    if (mode == 2)
-        GC_disable();
-}
-
-int32_t natrun_gc_collect_a_little()
-{
-    return GC_collect_a_little();
-}
-
-void natrun_gc_start_incremental_collection()
-{
-    if (!s_Incremental.exchange(true))
-        GC_enable_incremental();
-    GC_start_incremental_collection();
-}
-
-void natrun_gc_disable()
-{
-    GC_disable();
-}
-
-void natrun_gc_enable()
-{
-    GC_enable();
-}
-
-bool natrun_gc_is_disabled()
-{
-    return GC_is_disabled() != 0;
-}
-
-void natrun_gc_set_mode(int mode)
-{
-    if (mode < 0 || mode > 2)
+    void natrun_gc_collect(int)
     {
-        fprintf(stderr, "natrun: unknown collector mode %d\n", mode);
-        return;
+        // Manual mode still collects on request; disabled mode does not.
+        const int mode = s_Mode.load();
+        if (mode == 0)
+            return;
+        if (mode == 2)
+            GC_enable();
+        GC_gcollect();
+        if (mode == 2)
+            GC_disable();
     }
-    if (s_Mode.exchange(mode) != mode)
-        ApplyMode(mode);
-}
 
-int64_t natrun_gc_get_max_time_slice_ns()
-{
-    return s_MaxTimeSliceNs.load();
-}
+    int32_t natrun_gc_collect_a_little()
+    {
+        return GC_collect_a_little();
+    }
 
-void natrun_gc_set_max_time_slice_ns(int64_t nanoseconds)
-{
-    s_MaxTimeSliceNs.store(nanoseconds);
-    const int64_t milliseconds = nanoseconds / 1000000;
-    GC_set_time_limit(nanoseconds <= 0 ? GC_TIME_UNLIMITED : static_cast<unsigned long>(milliseconds > 0 ? milliseconds : 1));
-}
+    void natrun_gc_start_incremental_collection()
+    {
+        if (!s_Incremental.exchange(true))
+            GC_enable_incremental();
+        GC_start_incremental_collection();
+    }
 
-bool natrun_gc_is_incremental()
-{
-    return GC_is_incremental_mode() != 0;
-}
+    void natrun_gc_disable()
+    {
+        GC_disable();
+    }
 
-int64_t natrun_gc_get_used_size()
-{
-    return static_cast<int64_t>(GC_get_heap_size() - GC_get_free_bytes());
-}
+    void natrun_gc_enable()
+    {
+        GC_enable();
+    }
 
-int64_t natrun_gc_get_heap_size()
-{
-    return static_cast<int64_t>(GC_get_heap_size());
-}
+    bool natrun_gc_is_disabled()
+    {
+        return GC_is_disabled() != 0;
+    }
 
-void natrun_gc_wbarrier_set_field(NatrunObject*, void** slot, NatrunObject* value)
-{
-    *slot = value;
-    if (NatrunWriteBarrierTracker tracker = s_WriteBarrierTracker.load())
-        tracker(slot);
-}
+    void natrun_gc_set_mode(int mode)
+    {
+        if (mode < 0 || mode > 2)
+        {
+            fprintf(stderr, "natrun: unknown collector mode %d\n", mode);
+            return;
+        }
+        if (s_Mode.exchange(mode) != mode)
+            ApplyMode(mode);
+    }
 
-bool natrun_gc_has_strict_wbarriers()
-{
-    return false;
-}
+    int64_t natrun_gc_get_max_time_slice_ns()
+    {
+        return s_MaxTimeSliceNs.load();
+    }
 
-void natrun_gc_set_external_allocation_tracker(NatrunAllocationTracker tracker)
-{
-    s_AllocationTracker.store(tracker);
-}
+    void natrun_gc_set_max_time_slice_ns(int64_t nanoseconds)
+    {
+        s_MaxTimeSliceNs.store(nanoseconds);
+        const int64_t milliseconds = nanoseconds / 1000000;
+        GC_set_time_limit(nanoseconds <= 0 ? GC_TIME_UNLIMITED
+                                           : static_cast<unsigned long>(milliseconds > 0 ? milliseconds : 1));
+    }
 
-void natrun_gc_set_external_wbarrier_tracker(NatrunWriteBarrierTracker tracker)
-{
-    s_WriteBarrierTracker.store(tracker);
-}
+    bool natrun_gc_is_incremental()
+    {
+        return GC_is_incremental_mode() != 0;
+    }
 
-void natrun_gc_foreach_heap(NatrunHeapChunkCallback callback, void* user)
-{
-    if (callback == nullptr)
-        return;
-    HeapWalk walk = {callback, user};
-    GC_call_with_alloc_lock(WalkHeapLocked, &walk);
-}
+    int64_t natrun_gc_get_used_size()
+    {
+        return static_cast<int64_t>(GC_get_heap_size() - GC_get_free_bytes());
+    }
 
-void natrun_stop_gc_world()
-{
-    GC_stop_world_external();
-}
+    int64_t natrun_gc_get_heap_size()
+    {
+        return static_cast<int64_t>(GC_get_heap_size());
+    }
 
-void natrun_start_gc_world()
-{
-    GC_start_world_external();
-}
+    void natrun_gc_wbarrier_set_field(NatrunObject*, void** slot, NatrunObject* value)
+    {
+        *slot = value;
+        if (NatrunWriteBarrierTracker tracker = s_WriteBarrierTracker.load())
+            tracker(slot);
+    }
 
-void* natrun_gc_alloc_fixed(size_t size)
-{
-    return GC_MALLOC_UNCOLLECTABLE(size);
-}
+    bool natrun_gc_has_strict_wbarriers()
+    {
+        return false;
+    }
 
-void natrun_gc_free_fixed(void* block)
-{
-    FreeUncollectable(block);
-}
+    void natrun_gc_set_external_allocation_tracker(NatrunAllocationTracker tracker)
+    {
+        s_AllocationTracker.store(tracker);
+    }
 
-int natrun_object_header_size()
-{
-    return kNatrunObjectHeaderSize;
-}
+    void natrun_gc_set_external_wbarrier_tracker(NatrunWriteBarrierTracker tracker)
+    {
+        s_WriteBarrierTracker.store(tracker);
+    }
 
-int natrun_array_object_header_size()
-{
-    return kNatrunArrayHeaderSize;
-}
+    void natrun_gc_foreach_heap(NatrunHeapChunkCallback callback, void* user)
+    {
+        if (callback == nullptr)
+            return;
+        HeapWalk walk = {callback, user};
+        GC_call_with_alloc_lock(WalkHeapLocked, &walk);
+    }
 
-int natrun_offset_of_array_length_in_array_object_header()
-{
-    return kNatrunArrayLengthOffset;
-}
+    void natrun_stop_gc_world()
+    {
+        GC_stop_world_external();
+    }
 
-int natrun_offset_of_array_bounds_in_array_object_header()
-{
-    return kNatrunArrayBoundsOffset;
-}
+    void natrun_start_gc_world()
+    {
+        GC_start_world_external();
+    }
 
-int natrun_allocation_granularity()
-{
-    return kNatrunAllocationGranularity;
-}
+    void* natrun_gc_alloc_fixed(size_t size)
+    {
+        return GC_MALLOC_UNCOLLECTABLE(size);
+    }
+
+    void natrun_gc_free_fixed(void* block)
+    {
+        FreeUncollectable(block);
+    }
+
+    int natrun_object_header_size()
+    {
+        return kNatrunObjectHeaderSize;
+    }
+
+    int natrun_array_object_header_size()
+    {
+        return kNatrunArrayHeaderSize;
+    }
+
+    int natrun_offset_of_array_length_in_array_object_header()
+    {
+        return kNatrunArrayLengthOffset;
+    }
+
+    int natrun_offset_of_array_bounds_in_array_object_header()
+    {
+        return kNatrunArrayBoundsOffset;
+    }
+
+    int natrun_allocation_granularity()
+    {
+        return kNatrunAllocationGranularity;
+    }
 }

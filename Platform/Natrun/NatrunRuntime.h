@@ -100,12 +100,17 @@ String TypeName(const NatrunType* type);
 
 // The built-in assemblies, made by natrun_init.
 void CreateCorlib(Runtime& runtime);
+void CreateCorlibCommonTypes(NatrunImage* image, CorlibClasses& classes);
 void CreateEngineAssemblies(Runtime& runtime);
+NatrunImage* CreateCoreModule(Runtime& runtime);
 
 // The collected heap.
 void InitializeHeap();
-// A zeroed object of the class with `size` bytes in all (header included).
+// A zeroed object of the class with `size` bytes in all (header included), reported to the profiler.
 NatrunObject* AllocateObject(const NatrunClass* klass, size_t size);
+// The same, not yet reported: strings and arrays report themselves (ReportAllocation) once their
+// length is set, so that the profiler sees their full size.
+NatrunObject* AllocateObjectUnreported(const NatrunClass* klass, size_t size);
 void* AllocateUncollectable(size_t size);
 void FreeUncollectable(void* block);
 void ShutdownHandles();

@@ -43,87 +43,89 @@ uint64_t ClassCount()
 }
 } // namespace
 
-extern "C" {
-bool natrun_stats_dump_to_file(const char* path)
+extern "C"
 {
-    if (path == nullptr)
-        return false;
-    FILE* file = fopen(path, "w");
-    if (file == nullptr)
-        return false;
-    fprintf(file, "heap size: %llu\nused size: %llu\ncollections: %llu\nclasses: %llu\n",
-            static_cast<unsigned long long>(natrun_stats_get_value(kStatisticHeapSize)),
-            static_cast<unsigned long long>(natrun_stats_get_value(kStatisticUsedSize)),
-            static_cast<unsigned long long>(natrun_stats_get_value(kStatisticCollections)),
-            static_cast<unsigned long long>(natrun_stats_get_value(kStatisticClasses)));
-    return fclose(file) == 0;
-}
-
-uint64_t natrun_stats_get_value(int statistic)
-{
-    switch (statistic)
+    bool natrun_stats_dump_to_file(const char* path)
     {
-        case kStatisticHeapSize:
-            return static_cast<uint64_t>(natrun_gc_get_heap_size());
-        case kStatisticUsedSize:
-            return static_cast<uint64_t>(natrun_gc_get_used_size());
-        case kStatisticCollections:
-            return static_cast<uint64_t>(GC_get_gc_no());
-        case kStatisticClasses:
-            return IsInitialized() ? ClassCount() : 0;
-        default:
-            return 0;
+        if (path == nullptr)
+            return false;
+        FILE* file = fopen(path, "w");
+        if (file == nullptr)
+            return false;
+        fprintf(file, "heap size: %llu\nused size: %llu\ncollections: %llu\nclasses: %llu\n",
+                static_cast<unsigned long long>(natrun_stats_get_value(kStatisticHeapSize)),
+                static_cast<unsigned long long>(natrun_stats_get_value(kStatisticUsedSize)),
+                static_cast<unsigned long long>(natrun_stats_get_value(kStatisticCollections)),
+                static_cast<unsigned long long>(natrun_stats_get_value(kStatisticClasses)));
+        return fclose(file) == 0;
     }
-}
 
-NatrunManagedMemorySnapshot* natrun_capture_memory_snapshot()
-{
-    NatrunManagedMemorySnapshot* snapshot = New<NatrunManagedMemorySnapshot>();
-    if (snapshot == nullptr)
-        return nullptr;
-    snapshot->heapSize = static_cast<uint64_t>(natrun_gc_get_heap_size());
-    snapshot->usedSize = static_cast<uint64_t>(natrun_gc_get_used_size());
-    snapshot->classCount = IsInitialized() ? ClassCount() : 0;
-    return snapshot;
-}
+    uint64_t natrun_stats_get_value(int statistic)
+    {
+        switch (statistic)
+        {
+            case kStatisticHeapSize:
+                return static_cast<uint64_t>(natrun_gc_get_heap_size());
+            case kStatisticUsedSize:
+                return static_cast<uint64_t>(natrun_gc_get_used_size());
+            case kStatisticCollections:
+                return static_cast<uint64_t>(GC_get_gc_no());
+            case kStatisticClasses:
+                return IsInitialized() ? ClassCount() : 0;
+            default:
+                return 0;
+        }
+    }
 
-void natrun_free_captured_memory_snapshot(NatrunManagedMemorySnapshot* snapshot)
-{
-    Delete(snapshot);
-}
+    NatrunManagedMemorySnapshot* natrun_capture_memory_snapshot()
+    {
+        NatrunManagedMemorySnapshot* snapshot = New<NatrunManagedMemorySnapshot>();
+        if (snapshot == nullptr)
+            return nullptr;
+        snapshot->heapSize = static_cast<uint64_t>(natrun_gc_get_heap_size());
+        snapshot->usedSize = static_cast<uint64_t>(natrun_gc_get_used_size());
+        snapshot->classCount = IsInitialized() ? ClassCount() : 0;
+        return snapshot;
+    }
 
-void natrun_set_find_plugin_callback(NatrunFindPluginCallback callback)
-{
-    s_FindPlugin.store(callback);
-}
+    void natrun_free_captured_memory_snapshot(NatrunManagedMemorySnapshot* snapshot)
+    {
+        Delete(snapshot);
+    }
 
-void natrun_register_log_callback(NatrunLogCallback callback)
-{
-    s_Log.store(callback);
-}
+    void natrun_set_find_plugin_callback(NatrunFindPluginCallback callback)
+    {
+        s_FindPlugin.store(callback);
+    }
 
-bool natrun_is_debugger_attached()
-{
-    return false;
-}
+    void natrun_register_log_callback(NatrunLogCallback callback)
+    {
+        s_Log.store(callback);
+    }
 
-void natrun_register_debugger_agent_transport(NatrunDebuggerTransport* transport)
-{
-    s_DebuggerTransport.store(transport);
-}
-
-bool natrun_debug_get_method_info(const NatrunMethod* method, NatrunMethodDebugInfo* info)
-{
-    if (method == nullptr || info == nullptr)
+    bool natrun_is_debugger_attached()
+    {
         return false;
-    info->codeStart = reinterpret_cast<const void*>(method->body);
-    info->codeSize = 0;
-    info->file = nullptr;
-    return true;
-}
+    }
 
-void natrun_oxlen_install_oxlentls_interface(const void* tlsInterface)
-{
-    s_TlsInterface.store(tlsInterface);
-}
+    void natrun_register_debugger_agent_transport(NatrunDebuggerTransport* transport)
+    {
+        s_DebuggerTransport.store(transport);
+    }
+
+    bool natrun_debug_get_method_info(const NatrunMethod* method, NatrunMethodDebugInfo* info)
+    {
+        // A method without a body has no code to describe.
+        if (method == nullptr || info == nullptr || method->body == nullptr)
+            return false;
+        info->codeStart = reinterpret_cast<const void*>(method->body);
+        info->codeSize = 0;
+        info->file = nullptr;
+        return true;
+    }
+
+    void natrun_oxlen_install_oxlentls_interface(const void* tlsInterface)
+    {
+        s_TlsInterface.store(tlsInterface);
+    }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/Natrun/NatrunExports.h"
+#include "Platform/Natrun/NatrunProfiling.h"
 #include "Platform/Natrun/NatrunRuntime.h"
 
 namespace natrun
@@ -90,10 +91,11 @@ NatrunString* NewString(const uint16_t* units, int32_t length)
         return nullptr;
     }
     const size_t size = kNatrunStringCharsOffset + (static_cast<size_t>(length) + 1) * sizeof(uint16_t);
-    NatrunString* string = static_cast<NatrunString*>(AllocateObject(State().classes.string, size));
+    NatrunString* string = static_cast<NatrunString*>(AllocateObjectUnreported(State().classes.string, size));
     if (string == nullptr)
         return nullptr;
     string->length = length;
+    ReportAllocation(string, string->klass);
     if (length > 0)
         std::memcpy(string->chars, units, static_cast<size_t>(length) * sizeof(uint16_t));
     string->chars[length] = 0;
@@ -112,10 +114,11 @@ NatrunString* NewStringFromUtf8(const char* text, size_t length)
     if (units == 0)
         return NewString(nullptr, 0);
     const size_t size = kNatrunStringCharsOffset + (units + 1) * sizeof(uint16_t);
-    NatrunString* string = static_cast<NatrunString*>(AllocateObject(State().classes.string, size));
+    NatrunString* string = static_cast<NatrunString*>(AllocateObjectUnreported(State().classes.string, size));
     if (string == nullptr)
         return nullptr;
     string->length = static_cast<int32_t>(units);
+    ReportAllocation(string, string->klass);
     size_t out = 0;
     for (size_t i = 0; i < length;)
     {
@@ -181,49 +184,50 @@ char* StringToHostUtf8(const NatrunString* string)
 
 using namespace natrun;
 
-extern "C" {
-int32_t natrun_string_length(NatrunString* string)
+extern "C"
 {
-    return string != nullptr ? string->length : 0;
-}
+    int32_t natrun_string_length(NatrunString* string)
+    {
+        return string != nullptr ? string->length : 0;
+    }
 
-uint16_t* natrun_string_chars(NatrunString* string)
-{
-    return string != nullptr ? string->chars : nullptr;
-}
+    uint16_t* natrun_string_chars(NatrunString* string)
+    {
+        return string != nullptr ? string->chars : nullptr;
+    }
 
-NatrunString* natrun_string_new(const char* utf8)
-{
-    return utf8 != nullptr ? NewStringFromUtf8(utf8, std::strlen(utf8)) : nullptr;
-}
+    NatrunString* natrun_string_new(const char* utf8)
+    {
+        return utf8 != nullptr ? NewStringFromUtf8(utf8, std::strlen(utf8)) : nullptr;
+    }
 
-NatrunString* natrun_string_new_len(const char* utf8, uint32_t length)
-{
-    if (utf8 == nullptr && length > 0)
+    NatrunString* natrun_string_new_len(const char* utf8, uint32_t length)
+    {
+        if (utf8 == nullptr && length > 0)
+            return nullptr;
+        return NewStringFromUtf8(utf8 != nullptr ? utf8 : "", length);
+    }
+
+    NatrunString* natrun_string_new_utf16(const uint16_t* text, int32_t length)
+    {
+        if (text == nullptr && length > 0)
+            return nullptr;
+        return NewString(text, length);
+    }
+
+    NatrunString* natrun_string_new_wrapper(const char* utf8)
+    {
+        return natrun_string_new(utf8);
+    }
+
+    // Equal strings are not shared: every string is its own, interned or not.
+    NatrunString* natrun_string_intern(NatrunString* string)
+    {
+        return string;
+    }
+
+    NatrunString* natrun_string_is_interned(NatrunString*)
+    {
         return nullptr;
-    return NewStringFromUtf8(utf8 != nullptr ? utf8 : "", length);
-}
-
-NatrunString* natrun_string_new_utf16(const uint16_t* text, int32_t length)
-{
-    if (text == nullptr && length > 0)
-        return nullptr;
-    return NewString(text, length);
-}
-
-NatrunString* natrun_string_new_wrapper(const char* utf8)
-{
-    return natrun_string_new(utf8);
-}
-
-// Equal strings are not shared: every string is its own, interned or not.
-NatrunString* natrun_string_intern(NatrunString* string)
-{
-    return string;
-}
-
-NatrunString* natrun_string_is_interned(NatrunString*)
-{
-    return nullptr;
-}
+    }
 }

@@ -13,6 +13,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Serialize/EmptyObject.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -53,6 +54,7 @@ void RegisterCoreClasses()
     RegisterOxlenClass<Behaviour>("Core");
     RegisterOxlenClass<DelayedCallManager>("Core");
     RegisterOxlenClass<UI::RectTransform>("Core");
+    RegisterOxlenClass<MonoManager>("Core");
     RegisterOxlenClass<EmptyObject>("Core");
 }
 } // namespace

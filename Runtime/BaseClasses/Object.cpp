@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Profiler/MemoryProfilerStats.h"
+#include "Runtime/Scripting/Scripting.h"
 
 Object::Object(MemLabelId label, ObjectCreationMode)
     : m_InstanceID(0),
@@ -25,12 +26,14 @@ void Object::CalculateCachedTypeIndex(Object* object)
 {
     const uint32_t index = object->GetTypeVirtualInternal()->typeIndex;
     const uint32_t cached = index < RTTI::kMaxRuntimeTypeCount ? index : kUnassignedCachedTypeIndex;
-    object->m_Flags = (object->m_Flags & ~(kUnassignedCachedTypeIndex << kTypeIndexShift)) | (cached << kTypeIndexShift);
+    object->m_Flags =
+        (object->m_Flags & ~(kUnassignedCachedTypeIndex << kTypeIndexShift)) | (cached << kTypeIndexShift);
 }
 
 void Object::SetHideFlags(HideFlags flags)
 {
-    m_Flags = (m_Flags & ~(kHideFlagsMask << kHideFlagsShift)) | ((uint32_t(flags) & kHideFlagsMask) << kHideFlagsShift);
+    m_Flags =
+        (m_Flags & ~(kHideFlagsMask << kHideFlagsShift)) | ((uint32_t(flags) & kHideFlagsMask) << kHideFlagsShift);
 }
 
 void Object::SetIsPersistent(bool persistent)
@@ -50,9 +53,14 @@ int64_t Object::GetRuntimeMemorySize() const
 void Object::SetCachedScriptingObject(ScriptingObjectPtr wrapper)
 {
     if (wrapper != nullptr)
+    {
         m_CachedScriptingObject.AcquireStrong(wrapper);
-    else
-        m_CachedScriptingObject.ReleaseAndClear();
+        return;
+    }
+    // The wrapper outlives its object: it must no longer lead to it.
+    if (ScriptingObjectPtr previous = m_CachedScriptingObject.Resolve())
+        Scripting::SetCachedPtrOnScriptingWrapper(previous, nullptr);
+    m_CachedScriptingObject.ReleaseAndClear();
 }
 
 void Object::AddEvent(EventCallback callback, void* userData)

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/CleanLogHandlers.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
+#include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/FileCounters.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -22,6 +23,8 @@ void RuntimeInitialize()
     FileSystem::Start();
     // The registered start-up work of engine globals needs the allocators.
     RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    // Internal calls are safe from this thread only.
+    ThreadAndSerializationSafeCheck::InitFromMainThread();
     // The file counters live in the profiler, which the start-up work has just created.
     FileSystem::InitializeCounters();
 }

@@ -23,7 +23,8 @@ public:
 
     Mutex& GetMutex() { return m_Mutex; }
 
-    // The caller holds the mutex for the three calls below.
+    // The caller holds the mutex for the four calls below.
+    bool IsEmpty() const { return m_Callbacks.empty(); }
     void Add(Function function, void* userData) { m_Callbacks.push_back(Entry{function, userData}); }
     // Removes the first equal entry, keeping the order of the rest; an absent entry is ignored.
     void Remove(Function function, void* userData)

@@ -52,6 +52,7 @@ void ProfilerManager::Initialize()
     if (pushed)
         pop_allocation_root();
 
+    s_Generation.fetch_add(1, std::memory_order_acq_rel);
     detail::g_ProfilerManager.store(manager, std::memory_order_release);
     manager->RegisterBuiltinCategories();
     manager->RegisterStaticMarkers();
@@ -681,6 +682,12 @@ void ProfilerManager::UnregisterNewMarkerCallback(NewMarkerCallback callback, vo
 {
     Mutex::AutoLock listenersLock(m_NewMarkerCallbacks.GetMutex());
     m_NewMarkerCallbacks.Remove(callback, userData);
+}
+
+bool ProfilerManager::HasNewMarkerCallbacks()
+{
+    Mutex::AutoLock listenersLock(m_NewMarkerCallbacks.GetMutex());
+    return !m_NewMarkerCallbacks.IsEmpty();
 }
 
 void ProfilerManager::RegisterNewFrameCallback(NewFrameCallback callback, void* userData)

@@ -92,6 +92,9 @@ public:
     // Creates the registry once and registers the built-in categories and the static markers.
     static void Initialize();
     static void Shutdown();
+    // Counts the registries made so far: what holds on to markers of the registry made under an
+    // older count must drop them (that registry's markers are gone).
+    static uint32_t GetGeneration() { return s_Generation.load(std::memory_order_acquire); }
 
     Category* GetCategory(uint32_t id);
     Category* GetCategory(core::string_ref name);
@@ -152,6 +155,8 @@ public:
     void UnregisterNewCategoryCallback(NewCategoryCallback callback, void* userData);
     void RegisterNewMarkerCallback(NewMarkerCallback callback, void* userData);
     void UnregisterNewMarkerCallback(NewMarkerCallback callback, void* userData);
+    // Someone listens for new markers (a capture without a recording profiler).
+    bool HasNewMarkerCallbacks();
     void RegisterNewFrameCallback(NewFrameCallback callback, void* userData);
     void UnregisterNewFrameCallback(NewFrameCallback callback, void* userData);
 
@@ -163,6 +168,7 @@ public:
     void UnregisterFlowCallback(FlowEventCallback* node);
 
 private:
+    static inline std::atomic<uint32_t> s_Generation{0};
     explicit ProfilerManager(const MemLabelId& label);
     ~ProfilerManager();
     ProfilerManager(const ProfilerManager&) = delete;

@@ -2,11 +2,11 @@
 
 #include <arpa/inet.h>
 
-#include "Runtime/Utilities/FormatString.h"
 #include "Runtime/Logging/ConsoleOutput.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BootConfigParameter.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
+#include "Runtime/Utilities/FormatString.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystemHandler.h"
 

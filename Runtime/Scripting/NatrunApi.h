@@ -83,18 +83,21 @@ typedef void (*NatrunProfileThreadCallback)(NatrunProfiler* profiler, unsigned l
 // The profiler events that natrun_profiler_set_events switches on.
 enum NatrunProfileEvents : int
 {
-    kNatrunProfileCollections = 1 << 0,
-    kNatrunProfileAllocations = 1 << 1,
-    kNatrunProfileEnterLeave = 1 << 2,
-    kNatrunProfileThreads = 1 << 3,
-    kNatrunProfileFileIo = 1 << 4,
+    kNatrunProfileAllocations = 0x80,
+    kNatrunProfileCollections = 0x100,
+    kNatrunProfileThreads = 0x200,
+    kNatrunProfileFileIo = 0x400,
+    kNatrunProfileEnterLeave = 0x1000,
 };
 
-// Collection events reported to the profiler's collection callback.
+// Collection events reported to the profiler's collection callback: the collector's own event codes,
+// in the order a collection passes them.
 enum NatrunCollectionEvent : int
 {
     kNatrunCollectionStart = 0,
     kNatrunCollectionEnd = 5,
+    kNatrunCollectionPreStopWorld = 6,
+    kNatrunCollectionPostStartWorld = 9,
 };
 
 // The object layout of this 64-bit runtime.

@@ -26,9 +26,7 @@ size_t EffectiveAlignment(size_t alignment)
 }
 } // namespace
 
-NatrunMemoryWrapper::NatrunMemoryWrapper(MemLabelId label) : m_Label(label), m_Pools(label)
-{
-}
+NatrunMemoryWrapper::NatrunMemoryWrapper(MemLabelId label) : m_Label(label), m_Pools(label) {}
 
 NatrunMemoryWrapper::~NatrunMemoryWrapper()
 {

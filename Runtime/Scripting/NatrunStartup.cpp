@@ -6,9 +6,11 @@
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Profiler/Marker.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Scripting/EngineObjectBindings.h"
 #include "Runtime/Scripting/ManagedDebuggerOptions.h"
 #include "Runtime/Scripting/NatrunBinding.h"
 #include "Runtime/Scripting/NatrunMemoryCallbacks.h"
+#include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
@@ -36,6 +38,8 @@ bool InitializeNatrunFromMain(const core::string& configFolder, const core::stri
     natrun_set_data_dir(dataFolder.c_str());
     const core::string agentOptions = GetMonoDebuggerAgentOptions(false);
     natrun_debugger_set_agent_options(agentOptions.c_str());
+    profiling::ScriptingProfiler::Initialize();
+    RegisterEngineObjectBindings();
     const bool started = natrun_init("NATRUN Root Domain") != 0;
     if (started)
     {
@@ -52,6 +56,7 @@ void CleanupNatrun()
     // No log message may call into the runtime any more.
     RegisterLogPreprocessor(nullptr);
     NatrunBinding::natrun_shutdown();
+    profiling::ScriptingProfiler::Shutdown();
     UninstallNatrunMemoryCallbacks();
 }
 

@@ -88,6 +88,9 @@ ScriptingClassPtr scripting_object_get_class(ScriptingObjectPtr object);
 ScriptingMethodPtr scripting_object_get_virtual_method(ScriptingObjectPtr object, ScriptingMethodPtr method);
 uint32_t scripting_object_get_size(ScriptingObjectPtr object);
 ScriptingArrayPtr scripting_cast_object_to_array(ScriptingObjectPtr object);
+// Stores a managed reference into memory the collector scans (a field of `owner`, an array element,
+// a native record's member) through the runtime's write barrier; `owner` may be null.
+void scripting_gc_wbarrier_set_field(ScriptingObjectPtr owner, void** slot, ScriptingObjectPtr value);
 
 // Fields.
 const char* scripting_field_get_name(ScriptingFieldPtr field);
@@ -112,7 +115,8 @@ bool scripting_type_is_in(ScriptingTypePtr type);
 bool scripting_type_is_out(ScriptingTypePtr type);
 // Allocated by the runtime: the caller releases it with natrun_free.
 char* scripting_type_get_name(ScriptingTypePtr type);
-void scripting_type_get_name_chunked(ScriptingTypePtr type, void (*callback)(const char* chunk, void* user), void* user);
+void scripting_type_get_name_chunked(ScriptingTypePtr type, void (*callback)(const char* chunk, void* user),
+                                     void* user);
 core::string scripting_type_get_assembly_qualified_name(ScriptingTypePtr type);
 
 // Images, domain and threads.
@@ -198,3 +202,39 @@ void scripting_add_icall_registration_callback(ScriptingICallRegistrationCallbac
 
 // UTF-16 to UTF-8 of an internal call's string argument (see ICallString).
 core::string scripting_icall_string_to_utf8(ScriptingStringPtr string);
+
+// Assemblies of the domain, in the runtime's order (valid until the next one is opened).
+const NatrunAssembly** scripting_domain_get_assemblies(ScriptingDomainPtr domain, size_t* count);
+ScriptingImagePtr scripting_assembly_get_image(const NatrunAssembly* assembly);
+// False for a method without debug information.
+bool scripting_debug_get_method_info(ScriptingMethodPtr method, NatrunMethodDebugInfo* info);
+
+// Profiler hooks of the runtime.
+void scripting_profiler_install(NatrunProfiler* profiler, NatrunProfileShutdownCallback shutdown);
+void scripting_profiler_install_enter_leave(NatrunProfileMethodCallback enter, NatrunProfileMethodCallback leave);
+void scripting_profiler_install_allocation(NatrunProfileAllocationCallback callback);
+void scripting_profiler_install_gc(NatrunProfileCollectionCallback collection,
+                                   NatrunProfileHeapResizeCallback heapResize);
+void scripting_profiler_install_thread(NatrunProfileThreadCallback start, NatrunProfileThreadCallback end);
+void scripting_profiler_set_events(int events);
+
+class Object;
+class ScriptingExceptionPtr;
+struct ScriptingArguments;
+
+// The class of the assembly (a file name such as "OxlenEngine.CoreModule.dll") as the managed-code
+// manager finds it; null without the manager.
+ScriptingClassPtr scripting_class_from_fullname(const char* assembly, const char* nameSpace, const char* name);
+// Calls the method with the arguments' pointers, or, converting, with them read as objects. A
+// thrown managed exception lands in the slot; nothing is raised here.
+ScriptingObjectPtr scripting_method_invoke(ScriptingMethodPtr method, void* object, ScriptingArguments& arguments,
+                                           ScriptingExceptionPtr* exception, bool convertArguments);
+// The object is returned even when its default constructor threw into the slot.
+ScriptingObjectPtr scripting_object_new_and_invoke_default_constructor(ScriptingClassPtr klass,
+                                                                       ScriptingExceptionPtr* exception);
+// A new wrapper connected to the native object.
+ScriptingObjectPtr scripting_oxlen_engine_object_new(ScriptingClassPtr klass, Object* object);
+// Connected before the constructor runs, so the constructor already sees its native object.
+ScriptingObjectPtr scripting_oxlen_engine_object_new_and_invoke_default_constructor(ScriptingClassPtr klass,
+                                                                                    Object* object,
+                                                                                    ScriptingExceptionPtr* exception);

@@ -211,8 +211,8 @@ core::string scripting_cpp_string_for(ScriptingStringPtr string)
         return core::string(kMemTempAlloc);
     const size_t bytes = units * 4;
     uint8_t stackBuffer[kStackConversionBytes];
-    uint8_t* buffer = bytes <= kStackConversionBytes ? stackBuffer
-                                                     : static_cast<uint8_t*>(OXLEN_MALLOC(kMemTempAlloc, bytes));
+    uint8_t* buffer =
+        bytes <= kStackConversionBytes ? stackBuffer : static_cast<uint8_t*>(OXLEN_MALLOC(kMemTempAlloc, bytes));
     size_t converted = 0;
     ConvertUTF16toUTF8(natrun_string_chars(string.GetBackendPointer()), units, buffer, converted);
     core::string result(reinterpret_cast<const char*>(buffer), converted, kMemTempAlloc);
@@ -331,9 +331,9 @@ core::string ErrorMessageForUnsupportedEnumField(ScriptingFieldPtr field)
 {
     ScriptingClassPtr typeClass = natrun_class_from_type(natrun_field_get_type(field));
     char* typeName = natrun_type_get_name(natrun_class_get_type(typeClass));
-    core::string message = Format("Unsupported enum type '%s' used for field '%s' in class '%s'",
-                                  typeName != nullptr ? typeName : "", natrun_field_get_name(field),
-                                  natrun_class_get_name(natrun_field_get_parent(field)));
+    core::string message =
+        Format("Unsupported enum type '%s' used for field '%s' in class '%s'", typeName != nullptr ? typeName : "",
+               natrun_field_get_name(field), natrun_class_get_name(natrun_field_get_parent(field)));
     natrun_free(typeName);
     return message;
 }
@@ -355,4 +355,9 @@ core::string scripting_icall_string_to_utf8(ScriptingStringPtr string)
             return ascii;
     }
     return scripting_cpp_string_for(string);
+}
+
+void scripting_gc_wbarrier_set_field(ScriptingObjectPtr owner, void** slot, ScriptingObjectPtr value)
+{
+    natrun_gc_wbarrier_set_field(owner.GetBackendPointer(), slot, value.GetBackendPointer());
 }

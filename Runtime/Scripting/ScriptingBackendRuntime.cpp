@@ -205,3 +205,49 @@ void scripting_add_icall_registration_callback(ScriptingICallRegistrationCallbac
             OXLEN_NEW(dynamic_array<ScriptingICallRegistrationCallback>, kMemScriptingNativeRuntime)(kMemDynamicArray);
     g_icall_registration_callbacks->push_back(callback);
 }
+
+const NatrunAssembly** scripting_domain_get_assemblies(ScriptingDomainPtr domain, size_t* count)
+{
+    return natrun_domain_get_assemblies(domain, count);
+}
+
+ScriptingImagePtr scripting_assembly_get_image(const NatrunAssembly* assembly)
+{
+    return natrun_assembly_get_image(assembly);
+}
+
+bool scripting_debug_get_method_info(ScriptingMethodPtr method, NatrunMethodDebugInfo* info)
+{
+    return natrun_debug_get_method_info(method, info);
+}
+
+void scripting_profiler_install(NatrunProfiler* profiler, NatrunProfileShutdownCallback shutdown)
+{
+    natrun_profiler_install(profiler, shutdown);
+}
+
+void scripting_profiler_install_enter_leave(NatrunProfileMethodCallback enter, NatrunProfileMethodCallback leave)
+{
+    natrun_profiler_install_enter_leave(enter, leave);
+}
+
+void scripting_profiler_install_allocation(NatrunProfileAllocationCallback callback)
+{
+    natrun_profiler_install_allocation(callback);
+}
+
+void scripting_profiler_install_gc(NatrunProfileCollectionCallback collection,
+                                   NatrunProfileHeapResizeCallback heapResize)
+{
+    natrun_profiler_install_gc(collection, heapResize);
+}
+
+void scripting_profiler_install_thread(NatrunProfileThreadCallback start, NatrunProfileThreadCallback end)
+{
+    natrun_profiler_install_thread(start, end);
+}
+
+void scripting_profiler_set_events(int events)
+{
+    natrun_profiler_set_events(events);
+}

@@ -46,8 +46,8 @@ bool ScriptingGCHandle::HasTargetInCurrentDomain() const
 ScriptingObjectPtr ScriptingGCHandle::ResolveBackendNativeGCHandle(unsigned long long handle)
 {
     ScriptingObjectPtr target;
-    NatrunBinding::natrun_gc_wbarrier_set_field(nullptr, target.GetSlot(),
-                                                NatrunBinding::natrun_gchandle_get_target(static_cast<uint32_t>(handle)));
+    NatrunBinding::natrun_gc_wbarrier_set_field(
+        nullptr, target.GetSlot(), NatrunBinding::natrun_gchandle_get_target(static_cast<uint32_t>(handle)));
     return target;
 }
 

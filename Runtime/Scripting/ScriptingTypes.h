@@ -20,7 +20,10 @@ public:
     void** GetSlot() { return reinterpret_cast<void**>(&m_Pointer); }
     explicit operator bool() const { return m_Pointer != nullptr; }
 
-    friend bool operator==(ScriptingReferenceWrapper a, ScriptingReferenceWrapper b) { return a.m_Pointer == b.m_Pointer; }
+    friend bool operator==(ScriptingReferenceWrapper a, ScriptingReferenceWrapper b)
+    {
+        return a.m_Pointer == b.m_Pointer;
+    }
     friend bool operator==(ScriptingReferenceWrapper a, std::nullptr_t) { return a.m_Pointer == nullptr; }
 
 protected:
@@ -58,3 +61,9 @@ typedef const NatrunImage* ScriptingImagePtr;
 typedef NatrunDomain* ScriptingDomainPtr;
 typedef NatrunThread* ScriptingThreadPtr;
 typedef NatrunObject* ScriptingSystemTypeObjectPtr;
+
+// What an internal call receives for a managed object, string or array argument: the runtime's raw
+// reference, taken into a ScriptingObjectPtr (or string, array) by the wrapper.
+typedef NatrunObject ScriptingBackendNativeObjectPtrOpaque;
+typedef NatrunString ScriptingBackendNativeStringPtrOpaque;
+typedef NatrunObject ScriptingBackendNativeArrayPtrOpaque;

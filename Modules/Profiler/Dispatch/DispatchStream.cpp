@@ -38,8 +38,8 @@ int32_t GameObjectInstanceID(const Object& object)
 DispatchStream::DispatchStream(const MemLabelId& label, Profiler* profiler, ProfilerManager* manager,
                                Dispatcher* dispatcher)
     : BufferSerializer(proto::BlockHeader::kGlobalThreadId), m_GlobalDataSerializers(label), m_NewMarkers(label),
-      m_NewCategories(label), m_PendingBuffers(label), m_Profiler(profiler), m_ProfilerManager(manager),
-      m_Dispatcher(dispatcher), m_Label(label)
+      m_NewCategories(label), m_NewJitMethods(label), m_PendingBuffers(label), m_Profiler(profiler),
+      m_ProfilerManager(manager), m_Dispatcher(dispatcher), m_Label(label)
 {
     // All writes happen under the dispatcher's stream mutex.
     SetLocked(false);
@@ -54,6 +54,7 @@ DispatchStream::DispatchStream(const MemLabelId& label, Profiler* profiler, Prof
         m_GlobalDataSerializers.push_back(&DispatchStream::WriteSamplerInfos);
     m_GlobalDataSerializers.push_back(&DispatchStream::WriteOxlenObjects);
     m_GlobalDataSerializers.push_back(&DispatchStream::WriteGfxResources);
+    m_GlobalDataSerializers.push_back(&DispatchStream::WriteJitData);
 }
 
 DispatchStream::~DispatchStream()
@@ -63,6 +64,9 @@ DispatchStream::~DispatchStream()
         m_ProfilerManager->UnregisterNewCategoryCallback(&DispatchStream::OnCreateCategoryCallback, this);
         m_ProfilerManager->UnregisterNewMarkerCallback(&DispatchStream::OnCreateSamplerCallback, this);
     }
+    // A stream that outlived its scripting profiler has nothing to leave.
+    if (m_JitDataSource != nullptr && m_JitDataSource == GetScriptingProfiler())
+        m_JitDataSource->UnRegisterOnStoreMethodJitData(&DispatchStream::OnMethodJitDone, this);
     ReleasePendingBuffers();
     // Whatever is still unflushed cannot be written from here: the output is gone.
     if (DispatchBuffer* buffer = DetachBuffer())
@@ -278,6 +282,55 @@ void DispatchStream::WriteGfxResources()
         WriteRecord(proto::GfxResourceInfoMessage{proto::kMessageGfxResourceInfo, resource.gfxResourceId, root,
                                                   resource.relatedSize});
     }
+}
+
+void DispatchStream::WriteJitData()
+{
+    // The managed runtime may start after the stream: the stream joins the scripting profiler it
+    // finds, whose registration reports every method already known.
+    ScriptingProfiler* scripting = GetScriptingProfiler();
+    bool join = false;
+    {
+        AutoWriteLockT<ReadWriteSpinLock> lock(m_NewJitMethodsLock);
+        join = scripting != nullptr && scripting != m_JitDataSource;
+        if (join)
+            m_JitDataSource = scripting;
+    }
+    if (join)
+    {
+        scripting->SetMethodDataEnabled(true);
+        scripting->RegisterOnStoreMethodJitData(&DispatchStream::OnMethodJitDone, this);
+    }
+    dynamic_array<ScriptingProfiler::MethodData*> methods(kMemTempAlloc);
+    {
+        AutoWriteLockT<ReadWriteSpinLock> lock(m_NewJitMethodsLock);
+        methods.swap(m_NewJitMethods);
+    }
+    for (const ScriptingProfiler::MethodData* method : methods)
+    {
+        if (!Reserve(sizeof(proto::MethodJitInfo) + StringSize(method->fullName.c_str()) +
+                     StringSize(method->sourceFile.c_str()) + sizeof(uint32_t)))
+            continue;
+        WriteRecord(
+            proto::MethodJitInfo{proto::kMessageMethodJitInfo, method->methodId, method->codeStart, method->codeSize});
+        WriteString(method->fullName.c_str());
+        WriteString(method->sourceFile.c_str());
+        WriteValue(method->reserved);
+    }
+}
+
+void DispatchStream::OnMethodJitDone(ScriptingProfiler::MethodData* method, void* stream)
+{
+    DispatchStream* self = static_cast<DispatchStream*>(stream);
+    AutoWriteLockT<ReadWriteSpinLock> lock(self->m_NewJitMethodsLock);
+    if (method == nullptr)
+    {
+        // The scripting profiler goes, and its records with it.
+        self->m_NewJitMethods.clear();
+        self->m_JitDataSource = nullptr;
+    }
+    else
+        self->m_NewJitMethods.push_back(method);
 }
 
 void DispatchStream::OnCreateSamplerCallback(const Marker* marker, void* stream)

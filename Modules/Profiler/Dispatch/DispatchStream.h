@@ -2,8 +2,9 @@
 // One output of the capture stream (a file, or data messages to a connected tool). It writes the
 // 56-byte header first, then every thread buffer the dispatcher hands it, each preceded by the
 // stream's own global-data block whenever something new appeared: threads, categories, category
-// states, markers, the engine's types and objects, graphics resources. A reader thus meets every id
-// after its announcement.
+// states, markers, the engine's types and objects, graphics resources, and the managed methods'
+// code ranges and names while the managed runtime runs. A reader thus meets every id after its
+// announcement.
 //
 // An output that cannot take data yet (WriteBlock refuses) keeps the buffers in order and retries
 // them before anything newer; they count against the pool's memory limit until written, dropped
@@ -17,6 +18,7 @@
 
 #include "Modules/Profiler/Dispatch/BufferSerializer.h"
 #include "Runtime/Allocator/MemLabel.h"
+#include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -74,9 +76,14 @@ private:
     // Once: every numbered type, then every registered object (under the object lock for reading).
     void WriteOxlenObjects();
     void WriteGfxResources();
+    // One message per method the scripting profiler reported since the last write; joins the
+    // scripting profiler once one runs.
+    void WriteJitData();
 
     static void OnCreateSamplerCallback(const Marker* marker, void* stream);
     static void OnCreateCategoryCallback(const Category* category, void* stream);
+    // A null method: the scripting profiler goes; what it reported and was not written is dropped.
+    static void OnMethodJitDone(ScriptingProfiler::MethodData* method, void* stream);
 
     bool m_HeaderWritten = false;
     dynamic_array<GlobalDataSerializer> m_GlobalDataSerializers;
@@ -90,6 +97,9 @@ private:
     uint32_t m_CategoryStateCounterSeen = 0xFFFFFFFFu;
     bool m_OxlenObjectsWritten = false;
     bool m_GfxResourcesWritten = false;
+    dynamic_array<ScriptingProfiler::MethodData*> m_NewJitMethods;
+    ReadWriteSpinLock m_NewJitMethodsLock;
+    ScriptingProfiler* m_JitDataSource = nullptr;
     dynamic_array<const DispatchBuffer*> m_PendingBuffers;
 
     Profiler* m_Profiler;

@@ -177,6 +177,17 @@ struct ThreadInfoMessage
 };
 static_assert(sizeof(ThreadInfoMessage) == 22);
 
+// The fixed part of a method-compilation message (8); the full method name and the source file
+// follow as strings, then a reserved u32.
+struct MethodJitInfo
+{
+    uint16_t type;
+    uint64_t methodId;
+    uint64_t codeStart;
+    uint32_t codeSize;
+};
+static_assert(sizeof(MethodJitInfo) == 22);
+
 // The fixed part of a call-stack message (3); the return addresses follow, 8 bytes each.
 struct CallstackMessage
 {

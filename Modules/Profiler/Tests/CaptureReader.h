@@ -54,6 +54,11 @@ struct Message
     int64_t localId = 0;
     uint32_t rootSalt = 0;
     uint32_t rootIndex = 0;
+    // Method-compilation info: the method's full name is in `name`.
+    uint64_t methodId = 0;
+    uint64_t codeStart = 0;
+    uint32_t codeSize = 0;
+    std::string sourceFile;
 };
 
 struct MarkerInfo
@@ -269,13 +274,20 @@ inline bool ReadMessage(Cursor& cursor, Capture& capture, Message& message)
             }
             return cursor.ReadString(message.name);
         }
+        case kMessageMethodJitInfo:
+        {
+            uint32_t reserved = 0;
+            return cursor.Read(message.methodId) && cursor.Read(message.codeStart) && cursor.Read(message.codeSize) &&
+                   cursor.ReadString(message.name) && cursor.ReadString(message.sourceFile) && cursor.Read(reserved);
+        }
         case kMessageTypeInfo:
             return cursor.Read(message.typeIndex) && cursor.Read(message.baseTypeIndex) &&
                    cursor.ReadString(message.name);
         case kMessageObjectInfo:
             return cursor.Read(message.instanceId) && cursor.Read(message.gameObjectId) &&
-                   cursor.ReadString(message.name) && cursor.Read(message.typeIndex) && cursor.Read(message.fileIndex) &&
-                   cursor.Read(message.localId) && cursor.Read(message.rootSalt) && cursor.Read(message.rootIndex);
+                   cursor.ReadString(message.name) && cursor.Read(message.typeIndex) &&
+                   cursor.Read(message.fileIndex) && cursor.Read(message.localId) && cursor.Read(message.rootSalt) &&
+                   cursor.Read(message.rootIndex);
         case kMessageGfxResourceInfo:
         {
             std::string skipped;

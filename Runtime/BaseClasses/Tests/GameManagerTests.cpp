@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Profiler/BuiltinMarkers.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -116,6 +117,7 @@ TEST_F(GameManagerTest, EachSlotIsBoundToTheClassOfItsNameWhereTheBuildHasOne)
         const Oxlen::Type* expected = slot == 0   ? TypeOf<TestPlayerSettings>()
                                       : slot == 1 ? TypeOf<TestInputManager>()
                                       : slot == 2 ? TypeOf<TagManager>()
+                                      : slot == 5 ? TypeOf<MonoManager>()
                                       : slot == 8 ? TypeOf<DelayedCallManager>()
                                                   : nullptr;
         EXPECT_EQ(context.m_ManagerClasses[slot], expected) << names[slot];

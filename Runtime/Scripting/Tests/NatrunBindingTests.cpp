@@ -28,8 +28,8 @@ TEST(NatrunBinding, ACompleteBindHoldsEveryFunctionAndRunsTheLoadedCallbacksOnce
     EXPECT_TRUE(IsNatrunBound());
     EXPECT_EQ(log.Entries().size(), 0u);
     int bound = 0;
-#define NATRUN_CHECK_BOUND(result, name, parameters)                                                                    \
-    EXPECT_EQ(reinterpret_cast<void*>(NatrunBinding::name), dlsym(RTLD_DEFAULT, #name)) << #name;                       \
+#define NATRUN_CHECK_BOUND(result, name, parameters)                                                                   \
+    EXPECT_EQ(reinterpret_cast<void*>(NatrunBinding::name), dlsym(RTLD_DEFAULT, #name)) << #name;                      \
     bound += NatrunBinding::name != nullptr;
     NATRUN_FUNCTIONS(NATRUN_CHECK_BOUND)
 #undef NATRUN_CHECK_BOUND

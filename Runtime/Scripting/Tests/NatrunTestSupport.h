@@ -1,11 +1,21 @@
 #pragma once
 // The managed runtime for tests: bound once per process, started on demand (a test that stops it
 // leaves the next one to start it again), with helpers that make managed classes in code.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "Platform/Natrun/NatrunBuilder.h"
 #include "Runtime/Scripting/NatrunBinding.h"
 #include "Runtime/Scripting/NatrunStartup.h"
+
+// The folder the runtime opens script assemblies from: the test's data folder when the environment
+// names one (OXLEN_NATRUN_DATA_FOLDER), else the working directory.
+inline core::string NatrunTestDataFolder()
+{
+    const char* folder = getenv("OXLEN_NATRUN_DATA_FOLDER");
+    return core::string(folder != nullptr ? folder : "");
+}
 
 // Binds and starts the runtime unless it runs; true when it does.
 inline bool EnsureNatrunRunning()
@@ -15,14 +25,12 @@ inline bool EnsureNatrunRunning()
     if (NatrunBinding::natrun_domain_get() != nullptr)
         return true;
     const char* arguments[] = {""};
-    return InitializeNatrunFromMain(core::string(), core::string(), 1, arguments, false);
+    return InitializeNatrunFromMain(core::string(), NatrunTestDataFolder(), 1, arguments, false);
 }
 
-class NatrunTest : public ::testing::Test
+// Helpers of the fixtures that make managed classes in code.
+struct NatrunTestClasses
 {
-protected:
-    void SetUp() override { ASSERT_TRUE(EnsureNatrunRunning()); }
-
     static NatrunClass* CorlibClass(const char* nameSpace, const char* name)
     {
         return NatrunBinding::natrun_class_from_name(NatrunBinding::natrun_get_corlib(), nameSpace, name);
@@ -36,4 +44,10 @@ protected:
     {
         return natrunbuild_image_new(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
+};
+
+class NatrunTest : public ::testing::Test, protected NatrunTestClasses
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(EnsureNatrunRunning()); }
 };

@@ -114,8 +114,8 @@ TEST_F(ScriptingBackend, OnlyTheCoreLibrarysListIsTheGenericList)
     ScriptingFieldPtr items = Scripting::BackingArrayFieldForListOfT(list);
     ASSERT_NE(items, nullptr);
     EXPECT_STREQ(scripting_field_get_name(items), "_items");
-    NatrunClass* lookalike = natrunbuild_class_new(TestImage(), "System.Collections.Generic", "List`1", nullptr,
-                                                   kNatrunTypeAttributePublic);
+    NatrunClass* lookalike =
+        natrunbuild_class_new(TestImage(), "System.Collections.Generic", "List`1", nullptr, kNatrunTypeAttributePublic);
     natrunbuild_class_add_field(lookalike, "_items", CorlibType("Object"), kNatrunFieldAttributePrivate);
     EXPECT_FALSE(Scripting::IsSystemCollectionsGenericList(lookalike));
     EXPECT_EQ(Scripting::BackingArrayFieldForListOfT(lookalike), nullptr);
@@ -124,7 +124,8 @@ TEST_F(ScriptingBackend, OnlyTheCoreLibrarysListIsTheGenericList)
 TEST_F(ScriptingBackend, UnsupportedEnumFieldsAreNamedWithTheirTypeAndClass)
 {
     NatrunClass* klass = natrunbuild_class_new(TestImage(), "Game", "Settings", nullptr, kNatrunTypeAttributePublic);
-    ScriptingFieldPtr field = natrunbuild_class_add_field(klass, "quality", CorlibType("Int64"), kNatrunFieldAttributePublic);
+    ScriptingFieldPtr field =
+        natrunbuild_class_add_field(klass, "quality", CorlibType("Int64"), kNatrunFieldAttributePublic);
     EXPECT_STREQ(Scripting::ErrorMessageForUnsupportedEnumField(field).c_str(),
                  "Unsupported enum type 'System.Int64' used for field 'quality' in class 'Settings'");
 }
@@ -159,9 +160,7 @@ void SecondRegistrationCallback(const char* name, const void*)
     s_RegistrationOrder.push_back(std::string("second ") + name);
 }
 
-void SomeInternalCall()
-{
-}
+void SomeInternalCall() {}
 
 TEST_F(ScriptingBackend, RegistrationCallbacksHearOfEveryLaterInternalCallInOrder)
 {

@@ -21,7 +21,8 @@ __attribute__((noinline)) void WatchNewObjects(ScriptingClassPtr klass, std::vec
 
 TEST_F(NatrunTest, AWeakHandleLosesItsCollectedTargetButStillNeedsReleasing)
 {
-    ScriptingClassPtr klass = natrunbuild_class_new(TestImage(), "Game", "Watched", nullptr, kNatrunTypeAttributePublic);
+    ScriptingClassPtr klass =
+        natrunbuild_class_new(TestImage(), "Game", "Watched", nullptr, kNatrunTypeAttributePublic);
     std::vector<ScriptingGCHandle> handles;
     WatchNewObjects(klass, handles);
     scripting_gc_collect_unsafe(0);
@@ -33,7 +34,8 @@ TEST_F(NatrunTest, AWeakHandleLosesItsCollectedTargetButStillNeedsReleasing)
         {
             ++lost;
             EXPECT_EQ(handle.Resolve(), nullptr);
-            EXPECT_EQ(ScriptingGCHandle::ResolveBackendNativeGCHandle(ScriptingGCHandle::ToScriptingBackendNativeGCHandle(handle)),
+            EXPECT_EQ(ScriptingGCHandle::ResolveBackendNativeGCHandle(
+                          ScriptingGCHandle::ToScriptingBackendNativeGCHandle(handle)),
                       nullptr);
         }
     }

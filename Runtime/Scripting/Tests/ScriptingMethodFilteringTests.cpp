@@ -15,9 +15,9 @@ TEST(ScriptingMethodFiltering, FiltersOnInstanceStaticAndParameters)
         int parameterCount;
         bool matches;
     } cases[] = {
-        {0, true, 3, true},  {0, false, 0, true}, {1, true, 1, true},  {1, false, 0, false}, {2, false, 2, true},
-        {2, true, 0, false}, {4, true, 0, true},  {4, false, 1, false}, {4, true, -1, true}, {3, true, 0, false},
-        {3, false, 0, false}, {8, false, 5, true}, {5, true, 2, false}, {6, false, 0, true},
+        {0, true, 3, true},   {0, false, 0, true}, {1, true, 1, true},   {1, false, 0, false}, {2, false, 2, true},
+        {2, true, 0, false},  {4, true, 0, true},  {4, false, 1, false}, {4, true, -1, true},  {3, true, 0, false},
+        {3, false, 0, false}, {8, false, 5, true}, {5, true, 2, false},  {6, false, 0, true},
     };
     for (const auto& c : cases)
     {

@@ -3,8 +3,7 @@
 
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingStackTraces.h"
-#include "Runtime/Scripting/Tests/NatrunTestSupport.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 
 namespace
 {
@@ -52,13 +51,10 @@ NatrunObject* LogDuringHeapWalk(const NatrunMethod*, void*, void**)
     return nullptr;
 }
 
-class ScriptingStackTraces : public NatrunTest
+// The trace comes from the engine assembly's StackTraceUtility, found through the manager.
+class ScriptingStackTraces : public ScriptingManagerTest
 {
 protected:
-    // The trace clean-up reads the current directory.
-    static void SetUpTestSuite() { FileSystem::Start(); }
-    static void TearDownTestSuite() { FileSystem::Shutdown(); }
-
     ScriptingMethodPtr AddStaticMethod(const char* name, NatrunMethodBody body, int parameterCount)
     {
         NatrunClass* klass = natrunbuild_class_new(TestImage(), "Game", "Player", nullptr, kNatrunTypeAttributePublic);

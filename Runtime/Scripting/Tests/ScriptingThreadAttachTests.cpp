@@ -28,34 +28,40 @@ TEST_F(NatrunTest, OnTheMainThreadNeitherScopeAttachesOrCounts)
 
 TEST_F(NatrunTest, AScopedAttachLeavesTheWorkerAttachedForGood)
 {
-    std::thread([] {
-        EXPECT_FALSE(scripting_thread_is_attached());
-        for (int i = 0; i < 2; ++i)
+    std::thread(
+        []
         {
-            ScopedThreadAttach attach(scripting_domain_get());
+            EXPECT_FALSE(scripting_thread_is_attached());
+            for (int i = 0; i < 2; ++i)
+            {
+                ScopedThreadAttach attach(scripting_domain_get());
+                EXPECT_TRUE(scripting_thread_is_attached());
+            }
             EXPECT_TRUE(scripting_thread_is_attached());
-        }
-        EXPECT_TRUE(scripting_thread_is_attached());
-    }).join();
+        })
+        .join();
 }
 
 TEST_F(NatrunTest, AForcedAttachDetachesWhenItsOutermostUseEnds)
 {
-    std::thread([] {
+    std::thread(
+        []
         {
-            ForcedScopedThreadAttach outer(scripting_domain_get());
-            EXPECT_TRUE(scripting_thread_is_attached());
-            EXPECT_EQ(ForcedThreads(), std::vector<uint64_t>{CurrentThread::GetID()});
             {
-                // Finds the thread attached: it neither counts nor detaches.
-                ForcedScopedThreadAttach inner(scripting_domain_get());
-                EXPECT_NE(scripting_string_new("managed work"), nullptr);
+                ForcedScopedThreadAttach outer(scripting_domain_get());
+                EXPECT_TRUE(scripting_thread_is_attached());
+                EXPECT_EQ(ForcedThreads(), std::vector<uint64_t>{CurrentThread::GetID()});
+                {
+                    // Finds the thread attached: it neither counts nor detaches.
+                    ForcedScopedThreadAttach inner(scripting_domain_get());
+                    EXPECT_NE(scripting_string_new("managed work"), nullptr);
+                }
+                EXPECT_TRUE(scripting_thread_is_attached());
             }
-            EXPECT_TRUE(scripting_thread_is_attached());
-        }
-        EXPECT_FALSE(scripting_thread_is_attached());
-        EXPECT_TRUE(ForcedThreads().empty());
-    }).join();
+            EXPECT_FALSE(scripting_thread_is_attached());
+            EXPECT_TRUE(ForcedThreads().empty());
+        })
+        .join();
 }
 
 TEST_F(NatrunTest, RecordsKeepTheirOrderWhenAnEarlierOneGoes)
@@ -70,11 +76,13 @@ TEST_F(NatrunTest, RecordsKeepTheirOrderWhenAnEarlierOneGoes)
     std::vector<uint64_t> ids;
     for (Worker& worker : workers)
     {
-        worker.thread = std::thread([&worker] {
-            ForcedScopedThreadAttach attach(scripting_domain_get());
-            worker.attached.set_value(CurrentThread::GetID());
-            worker.release.get_future().wait();
-        });
+        worker.thread = std::thread(
+            [&worker]
+            {
+                ForcedScopedThreadAttach attach(scripting_domain_get());
+                worker.attached.set_value(CurrentThread::GetID());
+                worker.release.get_future().wait();
+            });
         ids.push_back(worker.attached.get_future().get());
     }
     EXPECT_EQ(ForcedThreads(), ids);

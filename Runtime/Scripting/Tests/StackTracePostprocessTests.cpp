@@ -60,8 +60,8 @@ TEST_F(StackTracePostprocess, ANullTraceLeavesTheOutputAlone)
 
 TEST_F(StackTracePostprocess, SystemLinesBeginWithAnEngineOrSystemNamespace)
 {
-    for (const char* line : {"OxlenEngine.", "OxlenEditor.Foo:Bar()", "System.String:Concat()", "OxlenScript.Lang.X",
-                             "Boo.Lang.Runtime"})
+    for (const char* line :
+         {"OxlenEngine.", "OxlenEditor.Foo:Bar()", "System.String:Concat()", "OxlenScript.Lang.X", "Boo.Lang.Runtime"})
         EXPECT_TRUE(IsSystemStacktraceType(line)) << line;
     for (const char* line : {"Game:Update()", " System.String", "OxlenEngineX.Foo", "Systems.Y"})
         EXPECT_FALSE(IsSystemStacktraceType(line)) << line;
