@@ -13,10 +13,97 @@
 
 namespace
 {
-// Iterative parsing keeps the stack flat whatever the nesting of the text; full precision reads
-// every number the writer prints back to the same double.
-constexpr unsigned kParseFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseFullPrecisionFlag;
+// Iterative parsing keeps the stack flat whatever the nesting of the text. Numbers reach the
+// handler as their text and are converted by NumberHandler.
+constexpr unsigned kParseFlags = oxlen_rapidjson::kParseIterativeFlag | oxlen_rapidjson::kParseNanAndInfFlag |
+                                 oxlen_rapidjson::kParseNumbersAsStringsFlag;
+
+// The document's own handler, but for numbers: their text becomes the integer or double value the
+// parser itself would make (an integer of 32 bits when it fits, else of 64, else a double), with
+// the double nearest to the number. The parser's own conversion of doubles can overflow and
+// misround (an exponent near the int range beside a long fraction, digit strings that begin with
+// 2^64 - 1, numbers past 780 digits).
+class NumberHandler
+{
+public:
+    explicit NumberHandler(JSONDocument& document) : m_Document(document) {}
+
+    bool Null() { return m_Document.Null(); }
+    bool Bool(bool value) { return m_Document.Bool(value); }
+    bool Int(int value) { return m_Document.Int(value); }
+    bool Uint(unsigned value) { return m_Document.Uint(value); }
+    bool Int64(int64_t value) { return m_Document.Int64(value); }
+    bool Uint64(uint64_t value) { return m_Document.Uint64(value); }
+    bool Double(double value) { return m_Document.Double(value); }
+    bool RawNumber(const char* text, oxlen_rapidjson::SizeType length, bool);
+    bool String(const char* text, oxlen_rapidjson::SizeType length, bool copy)
+    {
+        return m_Document.String(text, length, copy);
+    }
+    bool StartObject() { return m_Document.StartObject(); }
+    bool Key(const char* text, oxlen_rapidjson::SizeType length, bool copy)
+    {
+        return m_Document.Key(text, length, copy);
+    }
+    bool EndObject(oxlen_rapidjson::SizeType memberCount) { return m_Document.EndObject(memberCount); }
+    bool StartArray() { return m_Document.StartArray(); }
+    bool EndArray(oxlen_rapidjson::SizeType elementCount) { return m_Document.EndArray(elementCount); }
+
+private:
+    JSONDocument& m_Document;
+};
+
+bool NumberHandler::RawNumber(const char* text, oxlen_rapidjson::SizeType length, bool)
+{
+    // The parser has checked the form: a minus sign, then digits, or a fraction, an exponent, NaN
+    // or an infinity.
+    const bool negative = length != 0 && text[0] == '-';
+    uint64_t magnitude = 0;
+    bool integer = true;
+    for (oxlen_rapidjson::SizeType i = negative ? 1 : 0; i < length && integer; ++i)
+    {
+        const unsigned digit = unsigned(text[i] - '0');
+        if (digit > 9 || magnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10)
+            integer = false;
+        else
+            magnitude = magnitude * 10 + digit;
+    }
+    if (integer && !negative)
+    {
+        if (magnitude <= std::numeric_limits<uint32_t>::max())
+            return m_Document.Uint(unsigned(magnitude));
+        return m_Document.Uint64(magnitude);
+    }
+    if (integer && magnitude <= uint64_t(1) << 31)
+        return m_Document.Int(int(-int64_t(magnitude)));
+    if (integer && magnitude <= uint64_t(1) << 63)
+        return m_Document.Int64(int64_t(0 - magnitude));
+    return m_Document.Double(JSONNumberToDouble(text, length));
+}
+
+// Parses the stream into the document through NumberHandler.
+template <unsigned kFlags, class Stream>
+struct NumberConvertingParse
+{
+    Stream& stream;
+    oxlen_rapidjson::ParseResult result;
+
+    bool operator()(JSONDocument& document)
+    {
+        oxlen_rapidjson::GenericReader<oxlen_rapidjson::UTF8<>, oxlen_rapidjson::UTF8<>, JSONAllocator> reader;
+        NumberHandler handler(document);
+        result = reader.Parse<kFlags>(stream, handler);
+        return !result.IsError();
+    }
+};
+
+template <unsigned kFlags, class Stream>
+oxlen_rapidjson::ParseResult Parse(JSONDocument& document, Stream& stream)
+{
+    NumberConvertingParse<kFlags, Stream> parse{stream, {}};
+    document.Populate(parse);
+    return parse.result;
+}
 
 // The characters of a string value up to its first NUL.
 core::string_ref StringOf(const JSONValue& value)
@@ -107,6 +194,7 @@ struct JSONRead::Document
     JSONAllocator blocks;
     JSONPoolAllocator pool;
     JSONDocument document;
+    oxlen_rapidjson::ParseResult result;
 
     Document() : pool(kJSONPoolBlockSize, &blocks), document(&pool, 1024, &blocks) {}
 };
@@ -122,12 +210,16 @@ JSONRead::JSONRead(const char* text, TransferInstructionFlags flags, bool parseI
     m_IndexStack.push_back(0);
     m_Document = OXLEN_NEW(Document, kMemTempAlloc)();
     JSONDocument& document = m_Document->document;
-    if (text == nullptr)
-        document.Parse<kParseFlags>("");
-    else if (parseInPlace)
-        document.ParseInsitu<kParseFlags>(const_cast<char*>(text));
+    if (parseInPlace && text != nullptr)
+    {
+        oxlen_rapidjson::GenericInsituStringStream<oxlen_rapidjson::UTF8<>> stream(const_cast<char*>(text));
+        m_Document->result = Parse<kParseFlags | oxlen_rapidjson::kParseInsituFlag>(document, stream);
+    }
     else
-        document.Parse<kParseFlags>(text);
+    {
+        oxlen_rapidjson::GenericStringStream<oxlen_rapidjson::UTF8<>> stream(text != nullptr ? text : "");
+        m_Document->result = Parse<kParseFlags>(document, stream);
+    }
     m_CurrentNode = AsNode(static_cast<const JSONValue*>(&document));
 }
 
@@ -138,17 +230,17 @@ JSONRead::~JSONRead()
 
 bool JSONRead::HasParseError() const
 {
-    return m_Document->document.HasParseError();
+    return m_Document->result.IsError();
 }
 
 int JSONRead::GetParseError() const
 {
-    return int(m_Document->document.GetParseError());
+    return int(m_Document->result.Code());
 }
 
 size_t JSONRead::GetParseErrorOffset() const
 {
-    return m_Document->document.GetErrorOffset();
+    return m_Document->result.Offset();
 }
 
 bool JSONRead::IsRootObject() const
@@ -259,7 +351,7 @@ const JSONNode* JSONRead::Member(const JSONNode* object, const char* name) const
 const JSONNode* JSONRead::Element(const JSONNode* array, size_t index) const
 {
     const JSONValue& value = *AsValue(array);
-    return index < value.Size() ? AsNode(&value[rapidjson::SizeType(index)]) : nullptr;
+    return index < value.Size() ? AsNode(&value[oxlen_rapidjson::SizeType(index)]) : nullptr;
 }
 
 const JSONNode* JSONRead::MemberValue(const JSONNode* object, size_t index) const

@@ -1,5 +1,6 @@
 #include "Modules/JSONSerialize/JSONWrite.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Modules/JSONSerialize/JSONDocument.h"
@@ -11,20 +12,44 @@
 
 namespace
 {
-// The output stream of the printers: bytes appended to a temporary array.
+// The output stream of the printers: bytes written into a temporary array, which grows by half
+// again or more when the printer reserves more room than it has; the array holds the text when
+// Finish is called.
 class TempBufferWriter
 {
 public:
     typedef char Ch;
 
-    explicit TempBufferWriter(dynamic_array<char>& buffer) : m_Buffer(buffer) {}
+    explicit TempBufferWriter(dynamic_array<char>& buffer) : m_Buffer(buffer) { m_Buffer.resize_uninitialized(0); }
 
-    void Put(char c) { m_Buffer.push_back(c); }
+    void Put(char c)
+    {
+        Reserve(1);
+        PutUnsafe(c);
+    }
+    void Reserve(size_t count)
+    {
+        if (count > m_Buffer.size() - m_Size)
+            m_Buffer.resize_uninitialized(std::max(m_Buffer.size() + m_Buffer.size() / 2, m_Size + count + 256));
+    }
+    void PutUnsafe(char c) { m_Buffer.data()[m_Size++] = c; }
     void Flush() {}
+    void Finish() { m_Buffer.resize_uninitialized(m_Size); }
 
 private:
     dynamic_array<char>& m_Buffer;
+    size_t m_Size = 0;
 };
+
+// The printers reserve room before the characters of each value, which then go without checks.
+inline void PutReserve(TempBufferWriter& stream, size_t count)
+{
+    stream.Reserve(count);
+}
+inline void PutUnsafe(TempBufferWriter& stream, char c)
+{
+    stream.PutUnsafe(c);
+}
 
 template <class Printer>
 void Print(const JSONValue& root, dynamic_array<char>& buffer)
@@ -33,10 +58,13 @@ void Print(const JSONValue& root, dynamic_array<char>& buffer)
     JSONAllocator allocator;
     Printer printer(stream, &allocator);
     root.Accept(printer);
+    stream.Finish();
 }
 
-typedef rapidjson::Writer<TempBufferWriter, rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator> CompactPrinter;
-typedef rapidjson::PrettyWriter<TempBufferWriter, rapidjson::UTF8<>, rapidjson::UTF8<>, JSONAllocator> IndentedPrinter;
+typedef oxlen_rapidjson::Writer<TempBufferWriter, oxlen_rapidjson::UTF8<>, oxlen_rapidjson::UTF8<>, JSONAllocator>
+    CompactPrinter;
+typedef oxlen_rapidjson::PrettyWriter<TempBufferWriter, oxlen_rapidjson::UTF8<>, oxlen_rapidjson::UTF8<>, JSONAllocator>
+    IndentedPrinter;
 } // namespace
 
 struct JSONWrite::Document
@@ -58,11 +86,12 @@ struct JSONWrite::Document
     bool reportedDepth = false;
 
     Document()
-        : pool(kJSONPoolBlockSize, &blocks), root(rapidjson::kObjectType), levels(kMemTempAlloc), groups(kMemTempAlloc)
+        : pool(kJSONPoolBlockSize, &blocks), root(oxlen_rapidjson::kObjectType), levels(kMemTempAlloc),
+          groups(kMemTempAlloc)
     {
     }
 
-    JSONValue* NewValue() { return new (pool.Malloc(sizeof(JSONValue))) JSONValue(rapidjson::kObjectType); }
+    JSONValue* NewValue() { return new (pool.Malloc(sizeof(JSONValue))) JSONValue(oxlen_rapidjson::kObjectType); }
 
     JSONValue* Level(int depth)
     {
@@ -205,7 +234,7 @@ void JSONWrite::MakeCurrentArray(size_t count)
 {
     JSONValue& node = *AsValue(m_CurrentNode);
     node.SetArray();
-    node.Reserve(rapidjson::SizeType(count), m_Document->pool);
+    node.Reserve(oxlen_rapidjson::SizeType(count), m_Document->pool);
 }
 
 void JSONWrite::MakeCurrentObject()
@@ -250,7 +279,7 @@ void JSONWrite::Unwrap(const char* name)
     JSONValue::MemberIterator member = name != nullptr ? root.FindMember(name) : root.MemberBegin();
     if (member == root.MemberEnd())
         return;
-    JSONValue value(rapidjson::kNullType);
+    JSONValue value(oxlen_rapidjson::kNullType);
     value.Swap(member->value);
     root.Swap(value);
     m_CurrentNode = AsNode(&root);

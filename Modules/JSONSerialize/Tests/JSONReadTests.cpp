@@ -2,12 +2,14 @@
 // field kinds, containers, versions, free-form navigation, round trips of the writer's text, parse
 // errors, and texts nested far deeper than the visitors go.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -507,6 +509,111 @@ TEST(JSONRead, TheUtilityNamesWhyATextIsNoObject)
     reader->Transfer(value, "v");
     EXPECT_EQ(value, 4);
     EXPECT_TRUE(error.empty());
+}
+
+// Digit strings whose first twenty digits are 2^64 - 1 and whose next is 5 to 9: rounding them to
+// a 64-bit significand wraps it to zero.
+TEST(JSONRead, NumbersWhoseLeadingDigitsFillSixtyFourBitsReadAsTheNearestDouble)
+{
+    const char* const numbers[] = {
+        "1844674407370955161574e-7",
+        "18446744073709551615.5",
+        "18446744073709551615.9e-30",
+        "0.0000184467440737095516159",
+        "1.84467440737095516157e300",
+        "-184467440737095516158",
+        "184467440737095516155000000000000000000e-400",
+        // A long fraction beside an exponent near the range of int.
+        "0.000000000001e-2147483639",
+        "123.0000000000000000000000000000000000000000000000001e-2147483640",
+    };
+    for (const char* number : numbers)
+    {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(ReadField(std::string("{\"v\":") + number + "}", 0.0), strtod(number, nullptr));
+    }
+}
+
+// Numbers read in place are the numbers read from a copy: integers of each width, the widths'
+// ends, doubles, negative zero and the non-finite tokens.
+TEST(JSONRead, NumbersReadInPlaceAreTheNumbersReadFromACopy)
+{
+    const std::string text = "{\"v\":[0,-0,4294967295,4294967296,-2147483648,-2147483649,18446744073709551615,"
+                             "18446744073709551616,-9223372036854775808,-9223372036854775809,-0.0,1.5e-3,"
+                             "2.5E+10,NaN,Infinity,-Infinity,-Inf,123456789012345678901234567890]}";
+    std::vector<std::string> copied;
+    std::vector<std::string> inPlace;
+    auto read = [](JSONRead& transfer, std::vector<std::string>& into)
+    {
+        dynamic_array<double> doubles(kMemTempAlloc);
+        dynamic_array<uint64_t> unsigneds(kMemTempAlloc);
+        dynamic_array<int64_t> signeds(kMemTempAlloc);
+        transfer.Transfer(doubles, "v");
+        transfer.Transfer(unsigneds, "v");
+        transfer.Transfer(signeds, "v");
+        for (size_t i = 0; i < doubles.size(); ++i)
+        {
+            uint64_t bits;
+            memcpy(&bits, &doubles[i], sizeof(bits));
+            into.push_back(std::to_string(bits) + " " + std::to_string(unsigneds[i]) + " " +
+                           std::to_string(signeds[i]));
+        }
+    };
+    {
+        JSONRead transfer(text.c_str(), kNoTransferInstructionFlags, false);
+        ASSERT_FALSE(transfer.HasParseError());
+        read(transfer, copied);
+    }
+    {
+        std::string buffer = text;
+        JSONRead transfer(&buffer[0], kNoTransferInstructionFlags, true);
+        ASSERT_FALSE(transfer.HasParseError());
+        read(transfer, inPlace);
+    }
+    ASSERT_EQ(copied.size(), 18u);
+    EXPECT_EQ(copied, inPlace);
+    EXPECT_EQ(ReadField("{\"v\":4294967296}", uint64_t(0)), 4294967296u);
+    EXPECT_EQ(ReadField("{\"v\":-9223372036854775808}", int64_t(0)), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(ReadField("{\"v\":18446744073709551615}", uint64_t(0)), std::numeric_limits<uint64_t>::max());
+    EXPECT_TRUE(std::signbit(ReadField("{\"v\":-0.0}", 1.0)));
+    EXPECT_FALSE(std::signbit(ReadField("{\"v\":-0}", 1.0)));
+    EXPECT_TRUE(std::isnan(ReadField("{\"v\":NaN}", 1.0)));
+    EXPECT_EQ(ReadField("{\"v\":-Infinity}", 1.0), -std::numeric_limits<double>::infinity());
+}
+
+// Every number reads as the double nearest to it, however many digits it has and wherever its
+// point and exponent put them.
+TEST(JSONRead, LongNumbersReadAsTheNearestDouble)
+{
+    std::mt19937 random(17);
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string number = (random() & 1) != 0 ? "-" : "";
+        const int integerDigits = 1 + int(random() % 30);
+        const int fractionDigits = int(random() % 40);
+        for (int d = 0; d < integerDigits; ++d)
+            number += char('0' + (d == 0 && integerDigits > 1 ? 1 + random() % 9 : random() % 10));
+        if (fractionDigits > 0)
+        {
+            number += '.';
+            for (int d = 0; d < fractionDigits; ++d)
+                number += char('0' + random() % 10);
+        }
+        if ((random() & 1) != 0)
+            number += "e" + std::to_string(int(random() % 600) - 300);
+        const double expected = strtod(number.c_str(), nullptr);
+        const double read = ReadField("{\"v\":" + number + "}", 7.0);
+        if (read != expected)
+        {
+            ADD_FAILURE() << number << " read as " << read << ", not " << expected;
+            break;
+        }
+    }
+    // Halfway between two doubles, then a thousand digits further the last, which decides the
+    // rounding.
+    std::string halfway = "9007199254740993." + std::string(1000, '0');
+    EXPECT_EQ(ReadField("{\"v\":" + halfway + "}", 0.0), 9007199254740992.0);
+    EXPECT_EQ(ReadField("{\"v\":" + halfway + "1}", 0.0), 9007199254740994.0);
 }
 
 TEST(JSONRead, TextsNestedFarDeeperThanTheVisitorsParseWithoutDeepRecursion)
