@@ -27,6 +27,8 @@ packages=(
     libcereal-dev
     libglu1-mesa-dev
     libgc-dev
+    rapidjson-dev
+    libsimdjson-dev
 )
 
 # A faster linker, used by the build when present (cmake/Linker.cmake); skipped where the

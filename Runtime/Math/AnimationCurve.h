@@ -111,6 +111,12 @@ public:
     int GetRotationOrder() const { return m_RotationOrder; }
     void SetRotationOrder(int order) { m_RotationOrder = order; }
 
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    // The keys, the two infinity modes and the rotation order (AnimationCurveTransfer.h). Reading
+    // invalidates the caches.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
 private:
     T EvaluateWrapped(float time, int32_t mode, bool afterLast, Cache& cache) const;
     // Evaluates the segment holding `wrappedTime` and caches it with its window shifted by

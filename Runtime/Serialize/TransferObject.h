@@ -1,9 +1,12 @@
 #pragma once
 // Defines what OXLEN_DECLARE_OBJECT_SERIALIZE (Object.h) declares: the class's Transfer instantiated
-// for every binary visitor, so that derived classes can call it, and the VirtualRedirectTransfer
-// overrides that run it. The readers make the object's allocation root current while they read, so
-// that what reading allocates is charged to the object. Placed in the class's source file
-// after its Transfer.
+// for every visitor, so that derived classes can call it, and the VirtualRedirectTransfer overrides
+// that run it for the binary visitors. The JSON visitors reach an object's Transfer directly (the
+// JSON utility), not through a virtual operation. The binary readers make the object's allocation
+// root current while they read, so that what reading allocates is charged to the object. Placed in
+// the class's source file after its Transfer.
+#include "Modules/JSONSerialize/JSONRead.h"
+#include "Modules/JSONSerialize/JSONWrite.h"
 #include "Runtime/Allocator/AllocationRootScope.h"
 #include "Runtime/Serialize/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
@@ -39,4 +42,6 @@
     {                                                                                                                  \
         AllocationRootScope root(GetMemoryLabel());                                                                    \
         transfer.TransferObjectRoot(*this);                                                                            \
-    }
+    }                                                                                                                  \
+    template void ClassName::Transfer(JSONWrite&);                                                                     \
+    template void ClassName::Transfer(JSONRead&);

@@ -8,10 +8,10 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
+#include "Runtime/Math/MathTransfer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Serialize/TransferObject.h"
-#include "Runtime/Transform/MathTransfer.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 

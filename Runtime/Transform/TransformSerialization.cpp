@@ -6,9 +6,9 @@
 
 #include "Runtime/Core/Containers/HashSet.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/MathTransfer.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/TransferObject.h"
-#include "Runtime/Transform/MathTransfer.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Transform/TransformInternal.h"
 
