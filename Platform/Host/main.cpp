@@ -32,6 +32,7 @@
 #include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Scripting/NatrunStartup.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentTypeIDRemapping.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Utilities/Argv.h"
@@ -190,10 +191,10 @@ int main(int argc, char** argv)
     // The classes have registered their message callbacks: the dispatch tables are final.
     TypeManager::Get().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
-    // Reading stored objects: the ids of retired classes map to their heirs, and the type-tree-driven
-    // reader converts between the numeric types.
+    // Reading stored objects: the ids of retired classes map to their heirs; the persistent manager
+    // owns the files and their objects' ids (and starts the type-tree-driven reader's conversions).
     SerializedFileManager::Initialize();
-    SafeBinaryRead::InitializeStdConverters();
+    InitPathNamePersistentManager();
     // The player's data: the data folder's player-data archive, when there is one, serves that
     // folder's paths before its loose files do.
     const core::string dataFolder = GetFileSystem().LocalFileSystem()->GetApplicationContentsPath();
@@ -228,6 +229,7 @@ int main(int argc, char** argv)
     JobSystem::ShutdownJobThreads();
     // Engine clean-up: the modules clean up in registration order, not reversed; then the classes.
     ModuleManager::Get().cleanupModules.Invoke();
+    CleanupPersistentManager();
     SafeBinaryRead::CleanupStdConverters();
     SerializedFileManager::Cleanup();
     TypeManager::Get().CleanupAllTypes();

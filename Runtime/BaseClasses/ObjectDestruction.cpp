@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/ObjectLock.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/Profiler/MemoryProfilerStats.h"
 
@@ -62,8 +63,8 @@ void UnloadObject(Object* object)
 
 void DestroyWithoutLoadingButDontDestroyFromFile(int32_t instanceID, bool makeUnpersistent)
 {
-    Object* object = Object::IDToPointer(instanceID);
-    if (object != nullptr && makeUnpersistent)
-        object->SetIsPersistent(false);
-    UnloadObject(object);
+    // The file's object stays: only the id's tie to it goes.
+    if (makeUnpersistent)
+        MakeObjectUnpersistent(instanceID, false);
+    UnloadObject(Object::IDToPointer(instanceID));
 }

@@ -18,5 +18,5 @@ void DestroySingleObject(Object* object);
 // delete_object_internal under the object lock for writing.
 void UnloadObject(Object* object);
 // Unloads the registered object of the id, if any, without loading it first; `makeUnpersistent`
-// clears its persistent bit first.
+// first detaches the id from its file (the file keeps the object).
 void DestroyWithoutLoadingButDontDestroyFromFile(int32_t instanceID, bool makeUnpersistent);

@@ -7,7 +7,13 @@ namespace
 LoadObjectImmediateCallback s_LoadObjectImmediate = nullptr;
 void* s_LoadObjectImmediateContext = nullptr;
 InstanceIDFromPathAndFileIDCallback s_InstanceIDFromPathAndFileID = nullptr;
+const PersistentObjectHooks* s_PersistentObjectHooks = nullptr;
 } // namespace
+
+void SetPersistentObjectHooks(const PersistentObjectHooks* hooks)
+{
+    s_PersistentObjectHooks = hooks;
+}
 
 void SetLoadObjectImmediateCallback(LoadObjectImmediateCallback callback, void* context)
 {
@@ -32,12 +38,33 @@ Object* InstanceIDToObject(int32_t instanceID)
 
 Object* PreallocateObjectFromPersistentManager(int32_t instanceID, bool threaded)
 {
-    return threaded ? Object::IDToPointer(instanceID) : InstanceIDToObject(instanceID);
+    if (!threaded)
+        return InstanceIDToObject(instanceID);
+    if (instanceID == 0)
+        return nullptr;
+    return s_PersistentObjectHooks != nullptr ? s_PersistentObjectHooks->preallocateObject(instanceID)
+                                              : Object::IDToPointer(instanceID);
 }
 
 Object* InstanceIDToObjectPartiallyLoadedThreadSafe(int32_t instanceID, bool threaded)
 {
-    return threaded ? Object::IDToPointer(instanceID) : InstanceIDToObject(instanceID);
+    if (!threaded)
+        return InstanceIDToObject(instanceID);
+    Object* object = Object::IDToPointer(instanceID);
+    if (object == nullptr && instanceID != 0 && s_PersistentObjectHooks != nullptr)
+        object = s_PersistentObjectHooks->partiallyLoadedObject(instanceID);
+    return object;
+}
+
+void MakeObjectUnpersistent(int32_t instanceID, bool destroyFromFile)
+{
+    if (s_PersistentObjectHooks != nullptr)
+    {
+        s_PersistentObjectHooks->makeObjectUnpersistent(instanceID, destroyFromFile);
+        return;
+    }
+    if (Object* object = Object::IDToPointer(instanceID))
+        object->SetIsPersistent(false);
 }
 
 void SetInstanceIDFromPathAndFileIDCallback(InstanceIDFromPathAndFileIDCallback callback)

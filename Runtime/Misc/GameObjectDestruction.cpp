@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectCast.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
@@ -296,8 +297,9 @@ void DestroyGameObjectRecursive(GameObject& go, BatchDelete& batch)
 
 void AddToBatchDeleteAndMakeUnpersistent(Object& object, BatchDelete& batch)
 {
+    // A destroyed file object is gone from its file too, so that it is not read back.
     if (object.IsPersistent())
-        object.SetIsPersistent(false);
+        MakeObjectUnpersistent(object.GetInstanceID(), true);
     if (batch.count == batch.capacity)
     {
         CommitBatchDelete(batch);

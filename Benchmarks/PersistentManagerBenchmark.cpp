@@ -1,0 +1,158 @@
+// Loading a 50 MB serialized file of small objects through the persistent manager: 786,432 game
+// objects without components (a layer, a tag, an active flag and a 24-character name: 48 bytes
+// each with their 24-byte object records), written by the data writer into a temporary file. One
+// pass opens the file, reads every object on the calling thread into the activation queue (file
+// cacher of 1 MB blocks with read-ahead), then registers and awakes them all, as LoadFileCompletely
+// does; the objects are destroyed and the file forgotten outside the timing. The raw bound is pread
+// of the same file into memory (warm page cache, as for the load). Bytes per second count the
+// file's bytes.
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "Benchmarks/EngineBenchmarkMain.h"
+#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/ObjectDestruction.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentTypeIDRemapping.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Tools/DataWriter/DataWriterFile.h"
+
+namespace
+{
+constexpr int kObjects = 786432;
+
+std::string s_Path;
+size_t s_FileSize = 0;
+
+// The engine started as the player starts it, the profiler stopped: every object would otherwise
+// record its samples.
+void StartEngine()
+{
+    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
+    profiler_set_enabled(false);
+    RegisterAllClasses();
+    TypeManager::Get().InitializeAllTypes();
+    MessageHandler::Get().Initialize(TypeOf<Object>());
+    ManagerContextInitializeClasses();
+    ExecutionOrderManager::InitializeClass();
+    AwakeFromLoadQueue::InitializeClass();
+    TypeManager::Get().CallInitializeTypes();
+    TypeManager::Get().CallPostInitializeTypes();
+    MessageHandler::Get().ResolveCallbacks();
+    SerializedFileManager::Initialize();
+    FileSystem::Start();
+    InitializeAsyncReadManager();
+    InitPathNamePersistentManager();
+}
+
+bool WriteDataFile()
+{
+    std::string text;
+    text.reserve(size_t(kObjects) * 110);
+    char line[160];
+    for (int i = 1; i <= kObjects; ++i)
+    {
+        snprintf(line, sizeof(line),
+                 "object %d GameObject\n m_Component: []\n m_Layer: %d\n m_Name: \"Small object number %06d\"\n"
+                 " m_Tag: 0\n m_IsActive: true\n",
+                 i, i % 32, i);
+        text.append(line);
+    }
+    DataWriterDocument document;
+    DataWriterError error;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!ParseDataWriterText(text.data(), text.size(), document, error) ||
+        !BuildDataWriterFile(document, bytes, error))
+    {
+        fprintf(stderr, "writing the data file failed: %d: %s\n", error.line, error.message.c_str());
+        return false;
+    }
+    s_Path = "/tmp/oxlen-persistent-benchmark-" + std::to_string(getpid()) + ".assets";
+    FILE* file = fopen(s_Path.c_str(), "wb");
+    const bool written = file != nullptr && fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (file != nullptr)
+        fclose(file);
+    s_FileSize = bytes.size();
+    return written;
+}
+
+void ForgetLoadedObjects()
+{
+    dynamic_array<Object*> live(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<Object>(), live, false);
+    for (Object* object : live)
+    {
+        if (object->GetInstanceID() > 0)
+            DestroySingleObject(object);
+    }
+    GetPersistentManager().UnloadStream(s_Path.c_str(), true);
+    GetPersistentManager().RemoveObjectsFromPath(s_Path.c_str());
+}
+
+void BM_LoadFileCompletely(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        if (GetPersistentManager().LoadFileCompletely(s_Path.c_str()) != 0)
+            state.SkipWithError("the file did not load");
+        state.PauseTiming();
+        ForgetLoadedObjects();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s_FileSize));
+    state.counters["objects"] = kObjects;
+}
+BENCHMARK(BM_LoadFileCompletely)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreadWholeFile(benchmark::State& state)
+{
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    buffer.resize_uninitialized(s_FileSize);
+    for (auto _ : state)
+    {
+        const int descriptor = open(s_Path.c_str(), O_RDONLY);
+        size_t done = 0;
+        while (done < s_FileSize)
+        {
+            const ssize_t read = pread(descriptor, buffer.data() + done, s_FileSize - done, off_t(done));
+            if (read <= 0)
+                break;
+            done += size_t(read);
+        }
+        close(descriptor);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s_FileSize));
+}
+BENCHMARK(BM_PreadWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryManager::StaticInitialize();
+    StartEngine();
+    if (!WriteDataFile())
+        return 1;
+    printf("data file: %zu bytes, %d objects\n", s_FileSize, kObjects);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    unlink(s_Path.c_str());
+    return 0;
+}

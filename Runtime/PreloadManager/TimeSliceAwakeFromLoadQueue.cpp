@@ -1,0 +1,92 @@
+#include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
+
+#include "External/platkit/Platkit_Timer.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/Type.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/PersistentManager.h"
+
+namespace
+{
+constexpr size_t kInitialRingCapacity = 1024;
+constexpr size_t kMaximumRingCapacity = 4294967295u;
+
+constexpr const char* kTimeSlicableAssetTypes[] = {"AnimationClip", "Texture", "AudioClip", "Mesh"};
+
+uint64_t NowNanoseconds()
+{
+    const OxlenClassic::Platkit_Timer_TickToNanosecondConversionRatio ratio =
+        OxlenClassic::Platkit_Timer_GetTicksToNanosecondsConversionRatio();
+    const unsigned __int128 ticks = OxlenClassic::Platkit_Timer_GetHighPrecisionTimerTicks();
+    return uint64_t(ticks * ratio.ticksToNanosecondsNumerator / ratio.ticksToNanosecondsDenominator);
+}
+
+// Whole milliseconds since start, rounded to nearest.
+uint64_t ElapsedMilliseconds(uint64_t start)
+{
+    return (NowNanoseconds() - start + 500000u) / 1000000u;
+}
+} // namespace
+
+TimeSliceAwakeFromLoadQueue::TimeSliceAwakeFromLoadQueue()
+    : m_SyncCommands(OXLEN_NEW(dynamic_ringbuffer<SyncCommand>,
+                               kMemSerialization)(kInitialRingCapacity, kMaximumRingCapacity, kMemSerialization))
+{
+}
+
+TimeSliceAwakeFromLoadQueue::~TimeSliceAwakeFromLoadQueue()
+{
+    Clear();
+}
+
+void TimeSliceAwakeFromLoadQueue::AddSyncInstanceID(int32_t instanceID)
+{
+    // The ring's maximum is beyond any load: a refusal means the queue was cleared already.
+    if (m_SyncCommands == nullptr || !m_SyncCommands->push_back(SyncCommand{instanceID}))
+        ErrorStringMsg("The time-sliced awake queue cannot take the object %d; it awakes with the rest of its load.",
+                       instanceID);
+}
+
+bool TimeSliceAwakeFromLoadQueue::IntegrateTimeSliced(int budgetMs)
+{
+    if (m_SyncCommands == nullptr)
+        return true;
+    const uint64_t start = NowNanoseconds();
+    PersistentManager& manager = GetPersistentManager();
+    while (ElapsedMilliseconds(start) < uint64_t(unsigned(budgetMs)))
+    {
+        const SyncCommand* command = m_SyncCommands->front_ptr();
+        if (command == nullptr)
+            break;
+        if (!manager.TryLockIntegrationMutex())
+            return false;
+        const int32_t instanceID = command->instanceID;
+        m_SyncCommands->pop_range(1);
+        manager.IntegrateObjectAndUnlockIntegrationMutexInternal(instanceID);
+    }
+    return m_SyncCommands->empty();
+}
+
+void TimeSliceAwakeFromLoadQueue::Clear()
+{
+    OXLEN_DELETE(m_SyncCommands, kMemSerialization);
+}
+
+bool IsTimeSlicableAssetAndHasNoDependencies(const Oxlen::Type* type)
+{
+    if (type == nullptr)
+        return false;
+    for (const char* name : kTimeSlicableAssetTypes)
+    {
+        const Oxlen::Type* base = Oxlen::Type::FindTypeByName(name);
+        if (base != nullptr && type->IsDerivedFrom(base))
+            return true;
+    }
+    return false;
+}
+
+void AddToTimeSliceAwakeFromLoadQueueProgressCallback(Object& object, void* queue)
+{
+    if (IsTimeSlicableAssetAndHasNoDependencies(object.GetType()))
+        static_cast<TimeSliceAwakeFromLoadQueue*>(queue)->AddSyncInstanceID(object.GetInstanceID());
+}
