@@ -103,6 +103,8 @@ void CreateCorlib(Runtime& runtime);
 void CreateCorlibCommonTypes(NatrunImage* image, CorlibClasses& classes);
 void CreateEngineAssemblies(Runtime& runtime);
 NatrunImage* CreateCoreModule(Runtime& runtime);
+// The script classes of the core module's tables (NatrunCoreModuleClasses.cpp).
+void CreateCoreModuleScriptClasses(NatrunImage* core);
 
 // The collected heap.
 void InitializeHeap();
