@@ -37,6 +37,8 @@ const ClassRow kClasses[] = {
     {"OxlenEngine", "GradientColorKey", "System.ValueType", kSealed},
     {"OxlenEngine", "GradientAlphaKey", "System.ValueType", kSealed},
     {"OxlenEngine", "Gradient", "System.Object", kSealed},
+    {"OxlenEngine", "YieldInstruction", "System.Object", kClass},
+    {"OxlenEngine", "Coroutine", "OxlenEngine.YieldInstruction", kSealed},
 };
 
 const FieldRow kFields[] = {
@@ -49,6 +51,7 @@ const FieldRow kFields[] = {
     {"OxlenEngine.GradientAlphaKey", "alpha", "System.Single", kPublicField},
     {"OxlenEngine.GradientAlphaKey", "time", "System.Single", kPublicField},
     {"OxlenEngine.Gradient", "m_Ptr", "System.IntPtr", kPrivateField},
+    {"OxlenEngine.Coroutine", "m_Ptr", "System.IntPtr", kPrivateField},
 };
 
 // "Namespace.Name" in the core module, else in the core library.

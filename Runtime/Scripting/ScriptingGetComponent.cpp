@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ManagedListLayout.h"
 #include "Runtime/Scripting/NatrunBinding.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
@@ -219,20 +220,6 @@ void Search(const ScriptingGetComponentsArgs& args, SearchMethod method, const C
     }
 }
 
-// The runtime's generic list: the item array, the 32-bit size and the 32-bit version, in that order.
-struct ManagedListLayout
-{
-    ScriptingObjectPtr items;
-    int32_t size;
-    int32_t version;
-};
-
-ManagedListLayout& ListLayoutOf(ScriptingObjectPtr list)
-{
-    return *reinterpret_cast<ManagedListLayout*>(reinterpret_cast<char*>(list.GetBackendPointer()) +
-                                                 scripting_object_header_size());
-}
-
 void FillArray(ScriptingArrayPtr array, const ComponentResults& results)
 {
     for (size_t i = 0; i < results.size(); ++i)
@@ -242,7 +229,7 @@ void FillArray(ScriptingArrayPtr array, const ComponentResults& results)
 
 void FillList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const ComponentResults& results)
 {
-    ManagedListLayout& layout = ListLayoutOf(list);
+    ManagedListLayout& layout = ManagedListLayoutOf(list);
     const int32_t found = static_cast<int32_t>(results.size());
     ScriptingArrayPtr items(layout.items.GetBackendPointer());
     if (scripting_array_length_safe(items) < results.size())
