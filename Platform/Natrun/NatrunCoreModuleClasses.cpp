@@ -39,6 +39,7 @@ const ClassRow kClasses[] = {
     {"OxlenEngine", "Gradient", "System.Object", kSealed},
     {"OxlenEngine", "YieldInstruction", "System.Object", kClass},
     {"OxlenEngine", "Coroutine", "OxlenEngine.YieldInstruction", kSealed},
+    {"OxlenEngine", "TextAsset", "OxlenEngine.Object", kClass},
 };
 
 const FieldRow kFields[] = {
