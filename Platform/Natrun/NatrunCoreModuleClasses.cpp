@@ -1,6 +1,7 @@
 // The core module's script classes that the engine's internal calls serve, as tables: each class
-// with its parent, and each instance field with its type, laid out in table order. Types are named
-// "Namespace.Name", found in the core library or the core module.
+// with its parent, each instance field with its type, laid out in table order, and the declared
+// AttributeUsage of the core module's attributes. Types are named "Namespace.Name", found in the
+// core module or the core library.
 #include <cstring>
 
 #include "Platform/Natrun/NatrunRuntime.h"
@@ -53,6 +54,29 @@ const FieldRow kFields[] = {
     {"OxlenEngine.GradientAlphaKey", "time", "System.Single", kPublicField},
     {"OxlenEngine.Gradient", "m_Ptr", "System.IntPtr", kPrivateField},
     {"OxlenEngine.Coroutine", "m_Ptr", "System.IntPtr", kPrivateField},
+    {"System.AttributeUsageAttribute", "m_inherited", "System.Boolean", kPrivateField},
+    {"System.AttributeUsageAttribute", "m_allowMultiple", "System.Boolean", kPrivateField},
+    {"OxlenEngine.RequireComponent", "m_Type0", "System.Type", kPublicField},
+    {"OxlenEngine.RequireComponent", "m_Type1", "System.Type", kPublicField},
+    {"OxlenEngine.RequireComponent", "m_Type2", "System.Type", kPublicField},
+    {"OxlenEngine.DefaultExecutionOrder", "m_Order", "System.Int32", kPrivateField},
+};
+
+// [AttributeUsage(validOn, AllowMultiple, Inherited)] of an attribute class.
+struct UsageRow
+{
+    const char* attribute;
+    int32_t validOn;
+    bool allowMultiple;
+    bool inherited;
+};
+
+constexpr int32_t kOnClasses = 4;
+
+const UsageRow kUsages[] = {
+    {"OxlenEngine.RequireComponent", kOnClasses, true, true},
+    {"OxlenEngine.DefaultExecutionOrder", kOnClasses, false, true},
+    {"OxlenEngine.DisallowMultipleComponent", kOnClasses, false, false},
 };
 
 // "Namespace.Name" in the core module, else in the core library.
@@ -77,6 +101,15 @@ void CreateCoreModuleScriptClasses(NatrunImage* core)
         NatrunClass* type = FindByFullName(core, row.type);
         if (owner != nullptr && type != nullptr)
             AddField(owner, row.name, &type->byValue, row.flags);
+    }
+    NatrunClass* usage = FindByFullName(core, "System.AttributeUsageAttribute");
+    for (const UsageRow& row : kUsages)
+    {
+        const NatrunAttributeValue values[] = {{"m_attributeTarget", row.validOn, nullptr},
+                                               {"m_allowMultiple", row.allowMultiple ? 1 : 0, nullptr},
+                                               {"m_inherited", row.inherited ? 1 : 0, nullptr}};
+        if (NatrunClass* attribute = FindByFullName(core, row.attribute))
+            AddAttributeWithValues(attribute->attributes, usage, 3, values);
     }
 }
 } // namespace natrun

@@ -130,6 +130,9 @@ NatrunException* NewExceptionByName(const char* nameSpace, const char* name, con
 
 // Whether the list holds the attribute class or a subclass of it.
 bool HasAttribute(const NatrunCustomAttrInfo& attributes, const NatrunClass* attributeClass);
+// Appends the attribute class with the field values its instances receive.
+void AddAttributeWithValues(NatrunCustomAttrInfo& attributes, NatrunClass* attributeClass, int count,
+                            const NatrunAttributeValue* values);
 
 // The type object of a class, made once.
 NatrunObject* TypeObjectOf(NatrunClass* klass);
