@@ -4,6 +4,7 @@
 // core module or the core library.
 #include <cstring>
 
+#include "Platform/Natrun/NatrunExports.h"
 #include "Platform/Natrun/NatrunRuntime.h"
 
 namespace natrun
@@ -32,6 +33,20 @@ struct FieldRow
 
 constexpr uint32_t kPublicField = kNatrunFieldAttributePublic;
 constexpr uint32_t kPrivateField = kNatrunFieldAttributePrivate;
+constexpr uint32_t kStaticField = kNatrunFieldAttributePrivate | kNatrunFieldAttributeStatic;
+
+// A method with a stand-in body; parameter types up to four, null-terminated.
+struct MethodRow
+{
+    const char* owner;
+    const char* name;
+    NatrunMethodBody body;
+    uint32_t flags;
+    const char* returnType;
+    const char* parameters[4];
+};
+
+constexpr uint32_t kStaticMethod = kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic;
 
 const ClassRow kClasses[] = {
     {"OxlenEngine", "Color", "System.ValueType", kSealed},
@@ -41,6 +56,9 @@ const ClassRow kClasses[] = {
     {"OxlenEngine", "YieldInstruction", "System.Object", kClass},
     {"OxlenEngine", "Coroutine", "OxlenEngine.YieldInstruction", kSealed},
     {"OxlenEngine", "TextAsset", "OxlenEngine.Object", kClass},
+    {"OxlenEngine", "AsyncOperation", "OxlenEngine.YieldInstruction", kClass},
+    {"OxlenEngine", "ResourceRequest", "OxlenEngine.AsyncOperation", kClass},
+    {"OxlenEngine", "Application", "System.Object", kSealed},
 };
 
 const FieldRow kFields[] = {
@@ -60,6 +78,49 @@ const FieldRow kFields[] = {
     {"OxlenEngine.RequireComponent", "m_Type1", "System.Type", kPublicField},
     {"OxlenEngine.RequireComponent", "m_Type2", "System.Type", kPublicField},
     {"OxlenEngine.DefaultExecutionOrder", "m_Order", "System.Int32", kPrivateField},
+    {"OxlenEngine.AsyncOperation", "m_Ptr", "System.IntPtr", kPrivateField},
+    // What the stand-in's CallLogCallback was last given, and how often it ran.
+    {"OxlenEngine.Application", "s_LogCallbackCount", "System.Int32", kStaticField},
+    {"OxlenEngine.Application", "s_LastLogString", "System.String", kStaticField},
+    {"OxlenEngine.Application", "s_LastStackTrace", "System.String", kStaticField},
+    {"OxlenEngine.Application", "s_LastLogType", "System.Int32", kStaticField},
+    {"OxlenEngine.Application", "s_LastInvokedOnMainThread", "System.Boolean", kStaticField},
+};
+
+void* StaticSlot(NatrunClass* klass, const char* name)
+{
+    NatrunClassField* field = natrun_class_get_field_from_name(klass, name);
+    char* statics = field != nullptr ? static_cast<char*>(StaticDataOf(klass)) : nullptr;
+    return statics != nullptr ? statics + field->offset : nullptr;
+}
+
+// Application.CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread):
+// records its arguments in the class's statics.
+NatrunObject* CallLogCallback(const NatrunMethod* method, void*, void** arguments)
+{
+    NatrunClass* klass = method->klass;
+    if (int32_t* count = static_cast<int32_t*>(StaticSlot(klass, "s_LogCallbackCount")))
+        ++*count;
+    const char* const strings[] = {"s_LastLogString", "s_LastStackTrace"};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (void** slot = static_cast<void**>(StaticSlot(klass, strings[i])))
+            natrun_gc_wbarrier_set_field(nullptr, slot, static_cast<NatrunObject*>(arguments[i]));
+    }
+    if (int32_t* type = static_cast<int32_t*>(StaticSlot(klass, "s_LastLogType")))
+        *type = *static_cast<const int32_t*>(arguments[2]);
+    if (bool* mainThread = static_cast<bool*>(StaticSlot(klass, "s_LastInvokedOnMainThread")))
+        *mainThread = *static_cast<const bool*>(arguments[3]);
+    return nullptr;
+}
+
+const MethodRow kMethods[] = {
+    {"OxlenEngine.Application",
+     "CallLogCallback",
+     CallLogCallback,
+     kStaticMethod,
+     nullptr,
+     {"System.String", "System.String", "System.Int32", "System.Boolean"}},
 };
 
 // [AttributeUsage(validOn, AllowMultiple, Inherited)] of an attribute class.
@@ -101,6 +162,21 @@ void CreateCoreModuleScriptClasses(NatrunImage* core)
         NatrunClass* type = FindByFullName(core, row.type);
         if (owner != nullptr && type != nullptr)
             AddField(owner, row.name, &type->byValue, row.flags);
+    }
+    for (const MethodRow& row : kMethods)
+    {
+        NatrunClass* owner = FindByFullName(core, row.owner);
+        const NatrunType* parameters[4] = {};
+        int count = 0;
+        while (count < 4 && row.parameters[count] != nullptr)
+        {
+            NatrunClass* type = FindByFullName(core, row.parameters[count]);
+            parameters[count++] = type != nullptr ? &type->byValue : nullptr;
+        }
+        NatrunClass* returnType = row.returnType != nullptr ? FindByFullName(core, row.returnType) : nullptr;
+        if (owner != nullptr)
+            AddMethod(owner, row.name, row.body, row.flags, returnType != nullptr ? &returnType->byValue : nullptr,
+                      count, parameters, nullptr);
     }
     NatrunClass* usage = FindByFullName(core, "System.AttributeUsageAttribute");
     for (const UsageRow& row : kUsages)
