@@ -20,15 +20,15 @@
 
 namespace
 {
-using StringGetter = ScriptingBackendNativeStringPtrOpaque*();
-using IntGetter = int();
-using IntSetter = void(int);
-using BoolSetter = void(unsigned char);
-using StringCall = void(ScriptingBackendNativeStringPtrOpaque*);
-using NoArguments = void();
-using ModeCall = ScriptingBackendNativeObjectPtrOpaque*(int);
-using ModeQuery = unsigned char(int);
-using LevelQuery = unsigned char(ScriptingBackendNativeStringPtrOpaque*);
+using AppStringGetter = ScriptingBackendNativeStringPtrOpaque*();
+using AppIntGetter = int();
+using AppIntSetter = void(int);
+using AppBoolSetter = void(unsigned char);
+using AppStringCall = void(ScriptingBackendNativeStringPtrOpaque*);
+using AppNoArguments = void();
+using AppModeCall = ScriptingBackendNativeObjectPtrOpaque*(int);
+using AppModeQuery = unsigned char(int);
+using AppLevelQuery = unsigned char(ScriptingBackendNativeStringPtrOpaque*);
 
 // An operation of the tests, counted while alive.
 int g_LiveTestOperations = 0;
@@ -112,7 +112,7 @@ protected:
 TEST_F(ApplicationBindingsTest, TheBuildGuidIsTheBootValueOr32Zeros)
 {
     std::string guid;
-    auto get = InternalCall<StringGetter>("OxlenEngine.Application::get_buildGUID");
+    auto get = InternalCall<AppStringGetter>("OxlenEngine.Application::get_buildGUID");
     EXPECT_EQ(RunScript([&] { guid = Utf8(get()); }), "");
     EXPECT_EQ(guid, "00000000000000000000000000000000");
     BootConfig::GetGlobalConfig().Set("build-guid", "0123456789abcdef0123456789abcdef");
@@ -127,10 +127,10 @@ TEST_F(ApplicationBindingsTest, TheVersionIsTheEnginesOwn)
     EXPECT_EQ(RunScript(
                   [&]
                   {
-                      version = Utf8(InternalCall<StringGetter>("OxlenEngine.Application::get_oxlenVersion")());
-                      numbers[0] = InternalCall<IntGetter>("OxlenEngine.Application::get_oxlenVersionVer")();
-                      numbers[1] = InternalCall<IntGetter>("OxlenEngine.Application::get_oxlenVersionMaj")();
-                      numbers[2] = InternalCall<IntGetter>("OxlenEngine.Application::get_oxlenVersionMin")();
+                      version = Utf8(InternalCall<AppStringGetter>("OxlenEngine.Application::get_oxlenVersion")());
+                      numbers[0] = InternalCall<AppIntGetter>("OxlenEngine.Application::get_oxlenVersionVer")();
+                      numbers[1] = InternalCall<AppIntGetter>("OxlenEngine.Application::get_oxlenVersionMaj")();
+                      numbers[2] = InternalCall<AppIntGetter>("OxlenEngine.Application::get_oxlenVersionMin")();
                   }),
               "");
     EXPECT_EQ(version, OxlenVersion::kCurrentVersionString);
@@ -144,7 +144,7 @@ TEST_F(ApplicationBindingsTest, AnExternalCallIsOnlyLogged)
     LogCapture log;
     EXPECT_EQ(RunScript(
                   [&] {
-                      InternalCall<StringCall>("OxlenEngine.Application::Internal_ExternalCall")(
+                      InternalCall<AppStringCall>("OxlenEngine.Application::Internal_ExternalCall")(
                           ManagedString("openWindow(%d)"));
                   }),
               "");
@@ -159,8 +159,8 @@ TEST_F(ApplicationBindingsTest, TheStackTraceSettingIsThatOfPlainLogs)
     EXPECT_EQ(RunScript(
                   [&]
                   {
-                      InternalCall<IntSetter>("OxlenEngine.Application::set_stackTraceLogType")(kStackTraceLogFull);
-                      read = InternalCall<IntGetter>("OxlenEngine.Application::get_stackTraceLogType")();
+                      InternalCall<AppIntSetter>("OxlenEngine.Application::set_stackTraceLogType")(kStackTraceLogFull);
+                      read = InternalCall<AppIntGetter>("OxlenEngine.Application::get_stackTraceLogType")();
                   }),
               "");
     EXPECT_EQ(read, kStackTraceLogFull);
@@ -171,7 +171,7 @@ TEST_F(ApplicationBindingsTest, TheStackTraceSettingIsThatOfPlainLogs)
 
 TEST_F(ApplicationBindingsTest, TheScriptLogCallbackIsRegisteredOnceAndGetsEachMessage)
 {
-    auto define = InternalCall<BoolSetter>("OxlenEngine.Application::SetLogCallbackDefined");
+    auto define = InternalCall<AppBoolSetter>("OxlenEngine.Application::SetLogCallbackDefined");
     EXPECT_EQ(RunScript(
                   [&]
                   {
@@ -214,17 +214,18 @@ TEST_F(ApplicationBindingsTest, AMessageFromAThreadTheRuntimeDoesNotKnowReachesN
 TEST_F(ApplicationBindingsTest, PlatformCallsRaiseAnUnavailableOperationUntilThePlatformIsInstalled)
 {
     const std::string tail = " is not available: its subsystem is not part of this runtime yet.";
-    EXPECT_EQ(RunScript([] { InternalCall<NoArguments>("OxlenEngine.Application::Unload")(); }),
+    EXPECT_EQ(RunScript([] { InternalCall<AppNoArguments>("OxlenEngine.Application::Unload")(); }),
               "System.InvalidOperationException: Application.Unload" + tail);
-    EXPECT_EQ(RunScript([] { InternalCall<ModeCall>("OxlenEngine.Application::RequestUserAuthorization")(1); }),
+    EXPECT_EQ(RunScript([] { InternalCall<AppModeCall>("OxlenEngine.Application::RequestUserAuthorization")(1); }),
               "System.InvalidOperationException: Application.RequestUserAuthorization" + tail);
-    EXPECT_EQ(RunScript([] { InternalCall<ModeQuery>("OxlenEngine.Application::HasUserAuthorization")(1); }),
+    EXPECT_EQ(RunScript([] { InternalCall<AppModeQuery>("OxlenEngine.Application::HasUserAuthorization")(1); }),
               "System.InvalidOperationException: Application.HasUserAuthorization" + tail);
-    EXPECT_EQ(
-        RunScript(
-            []
-            { InternalCall<LevelQuery>("OxlenEngine.Application::CanStreamedLevelBeLoaded")(ManagedString("Menu")); }),
-        "System.InvalidOperationException: Application.CanStreamedLevelBeLoaded" + tail);
+    EXPECT_EQ(RunScript(
+                  [] {
+                      InternalCall<AppLevelQuery>("OxlenEngine.Application::CanStreamedLevelBeLoaded")(
+                          ManagedString("Menu"));
+                  }),
+              "System.InvalidOperationException: Application.CanStreamedLevelBeLoaded" + tail);
 }
 
 TEST_F(ApplicationBindingsTest, PlatformCallsReachTheInstalledPlatform)
@@ -237,10 +238,10 @@ TEST_F(ApplicationBindingsTest, PlatformCallsReachTheInstalledPlatform)
     EXPECT_EQ(RunScript(
                   [&]
                   {
-                      InternalCall<NoArguments>("OxlenEngine.Application::Unload")();
-                      granted = InternalCall<ModeQuery>("OxlenEngine.Application::HasUserAuthorization")(1);
-                      refused = InternalCall<ModeQuery>("OxlenEngine.Application::HasUserAuthorization")(2);
-                      request = InternalCall<ModeCall>("OxlenEngine.Application::RequestUserAuthorization")(3);
+                      InternalCall<AppNoArguments>("OxlenEngine.Application::Unload")();
+                      granted = InternalCall<AppModeQuery>("OxlenEngine.Application::HasUserAuthorization")(1);
+                      refused = InternalCall<AppModeQuery>("OxlenEngine.Application::HasUserAuthorization")(2);
+                      request = InternalCall<AppModeCall>("OxlenEngine.Application::RequestUserAuthorization")(3);
                   }),
               "");
     EXPECT_EQ(platform.unloads, 1);
@@ -262,7 +263,7 @@ TEST_F(ApplicationBindingsTest, AStreamedLevelIsKnownToTheBuildSettingsOrABundle
 {
     TestBuildSettings settings;
     SetIBuildSettings(&settings);
-    auto query = InternalCall<LevelQuery>("OxlenEngine.Application::CanStreamedLevelBeLoaded");
+    auto query = InternalCall<AppLevelQuery>("OxlenEngine.Application::CanStreamedLevelBeLoaded");
     bool menu = false;
     bool bonus = true;
     EXPECT_EQ(RunScript(
