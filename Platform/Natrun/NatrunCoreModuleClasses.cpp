@@ -59,6 +59,7 @@ const ClassRow kClasses[] = {
     {"OxlenEngine", "AsyncOperation", "OxlenEngine.YieldInstruction", kClass},
     {"OxlenEngine", "ResourceRequest", "OxlenEngine.AsyncOperation", kClass},
     {"OxlenEngine", "Application", "System.Object", kSealed},
+    {"OxlenEngine", "CullingGroup", "System.Object", kClass},
 };
 
 const FieldRow kFields[] = {
@@ -79,6 +80,7 @@ const FieldRow kFields[] = {
     {"OxlenEngine.RequireComponent", "m_Type2", "System.Type", kPublicField},
     {"OxlenEngine.DefaultExecutionOrder", "m_Order", "System.Int32", kPrivateField},
     {"OxlenEngine.AsyncOperation", "m_Ptr", "System.IntPtr", kPrivateField},
+    {"OxlenEngine.CullingGroup", "m_Ptr", "System.IntPtr", kPrivateField},
     // What the stand-in's CallLogCallback was last given, and how often it ran.
     {"OxlenEngine.Application", "s_LogCallbackCount", "System.Int32", kStaticField},
     {"OxlenEngine.Application", "s_LastLogString", "System.String", kStaticField},

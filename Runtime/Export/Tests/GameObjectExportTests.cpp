@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/Scripting/GameObjectExport.h"
 #include "Runtime/Export/Tests/ExportTestSupport.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/IScriptComponent.h"
 #include "Runtime/Scripting/Scripting.h"
 
