@@ -26,6 +26,8 @@ void FillCoreScriptingClasses()
     classes.defaultExecutionOrder = OptionalType(kCoreModule, kEngine, "DefaultExecutionOrder");
     classes.disallowMultipleComponent = RequireType(kCoreModule, kEngine, "DisallowMultipleComponent");
     classes.profiler = OptionalType(kCoreModule, "OxlenEngine.Profiling", "Profiler");
+    classes.asyncOperation = OptionalType(kCoreModule, kEngine, "AsyncOperation");
+    classes.resourceRequest = OptionalType(kCoreModule, kEngine, "ResourceRequest");
     classes.debugCallOverridenDebugHandler = RequireMethod(kCoreModule, kEngine, "Debug", "CallOverridenDebugHandler");
     classes.debugIsLoggingEnabled = RequireMethod(kCoreModule, kEngine, "Debug", "IsLoggingEnabled");
     classes.enumInfoCreateEnumInfoFromNativeEnum =
@@ -36,6 +38,7 @@ void FillCoreScriptingClasses()
         OptionalMethod(kCoreModule, kEngine, "StackTraceUtility", "ExtractStringFromExceptionInternal");
     classes.synchronizationContextInitializeSynchronizationContext =
         RequireMethod(kCoreModule, kEngine, "OxlenSynchronizationContext", "InitializeSynchronizationContext");
+    classes.applicationCallLogCallback = OptionalMethod(kCoreModule, kEngine, "Application", "CallLogCallback");
 }
 
 void ClearCoreScriptingClasses()

@@ -15,12 +15,15 @@ struct CoreScriptingClasses
     ScriptingClassPtr defaultExecutionOrder;
     ScriptingClassPtr disallowMultipleComponent;
     ScriptingClassPtr profiler;
+    ScriptingClassPtr asyncOperation;
+    ScriptingClassPtr resourceRequest;
     ScriptingMethodPtr debugCallOverridenDebugHandler;
     ScriptingMethodPtr debugIsLoggingEnabled;
     ScriptingMethodPtr enumInfoCreateEnumInfoFromNativeEnum;
     ScriptingMethodPtr stackTraceUtilitySetProjectFolder;
     ScriptingMethodPtr stackTraceUtilityExtractStringFromExceptionInternal;
     ScriptingMethodPtr synchronizationContextInitializeSynchronizationContext;
+    ScriptingMethodPtr applicationCallLogCallback;
 };
 
 // Filled on first use.
