@@ -241,6 +241,19 @@ NatrunObject* Nothing(const NatrunMethod*, void*, void**)
     return nullptr;
 }
 
+// ScriptTests.Countdown.MoveNext(): true twice, then false.
+NatrunObject* CountdownMoveNext(const NatrunMethod*, void* self, void**)
+{
+    NatrunObject* countdown = static_cast<NatrunObject*>(self);
+    NatrunClassField* left = natrun_class_get_field_from_name(natrun_object_get_class(countdown), "left");
+    int value = 0;
+    natrun_field_get_value(countdown, left, &value);
+    const bool moved = value < 2;
+    ++value;
+    natrun_field_set_value(countdown, left, &value);
+    return Box("Boolean", moved);
+}
+
 // The constructor of ScriptTests.OrderMinus5, a DefaultExecutionOrder of -5.
 NatrunObject* OrderMinus5Constructor(const NatrunMethod*, void* self, void**)
 {
@@ -327,6 +340,15 @@ void BuildProbe(const Builder& build)
 
     NatrunClass* target = build.Class("Target", nullptr);
     natrunbuild_class_add_method(target, "Instance", InstanceProbe, kInstance, nullptr, 0, nullptr, nullptr);
+
+    // An enumerator for the coroutine steps of the engine assemblies.
+    NatrunClass* countdown = build.Class("Countdown", nullptr);
+    natrunbuild_class_add_interface(countdown, Corlib("System.Collections", "IEnumerator"));
+    natrunbuild_class_add_field(countdown, "left", int32, kNatrunFieldAttributePublic);
+    natrunbuild_class_add_method(countdown, "MoveNext", CountdownMoveNext, kInstance | kNatrunMethodAttributeVirtual,
+                                 boolean, 0, nullptr, nullptr);
+    natrunbuild_class_add_method(countdown, "get_Current", Nothing, kInstance | kNatrunMethodAttributeVirtual, object,
+                                 0, nullptr, nullptr);
 }
 
 void BuildScriptClasses(const Builder& build)
