@@ -282,7 +282,19 @@ public:
     }
     NatrunClass* Class(const char* name, NatrunClass* parent, uint32_t flags = kPublic) const
     {
-        return natrunbuild_class_new(m_Image, "ScriptTests", name, parent, flags);
+        return NamespacedClass("ScriptTests", name, parent, flags);
+    }
+    NatrunClass* NamespacedClass(const char* nameSpace, const char* name, NatrunClass* parent,
+                                 uint32_t flags = kPublic) const
+    {
+        return natrunbuild_class_new(m_Image, nameSpace, name, parent, flags);
+    }
+    // Nested classes have no namespace of their own.
+    NatrunClass* NestedClass(NatrunClass* outer, const char* name, NatrunClass* parent) const
+    {
+        NatrunClass* klass = NamespacedClass("", name, parent, kNatrunTypeAttributeNestedPublic);
+        natrunbuild_class_set_declaring_type(klass, outer);
+        return klass;
     }
     // A script method of no parameters that returns nothing.
     static void Plain(NatrunClass* klass, const char* name, uint32_t flags = kInstance)
@@ -422,6 +434,19 @@ void BuildComponentClasses(const Builder& build)
     build.Class("PlainComponent", component);
     build.Class("LaterAttributed", component);
 }
+
+// The script assets' naming: nested classes, the global namespace, a namespace of several parts,
+// and a class name that two namespaces share.
+void BuildAssetClasses(const Builder& build)
+{
+    NatrunClass* behaviour = build.Core("DuviZaderadir");
+    NatrunClass* outer = build.NamespacedClass("N", "Outer", behaviour);
+    NatrunClass* middle = build.NestedClass(outer, "Middle", behaviour);
+    build.NestedClass(middle, "Inner", behaviour);
+    build.NamespacedClass("", "GlobalScript", behaviour);
+    build.NamespacedClass("Multi.Part.Space", "Deep", behaviour);
+    build.NamespacedClass("Other", "Plain", behaviour);
+}
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(NatrunImage* image)
@@ -433,4 +458,5 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     BuildProbe(build);
     BuildScriptClasses(build);
     BuildComponentClasses(build);
+    BuildAssetClasses(build);
 }
