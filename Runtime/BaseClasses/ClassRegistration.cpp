@@ -13,6 +13,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Mono/DuviZaderadir.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -60,6 +61,7 @@ void RegisterCoreClasses()
     RegisterOxlenClass<EmptyObject>("Core");
     RegisterOxlenClass<TextAsset>("Core");
     RegisterOxlenClass<MonoScript>("Core");
+    RegisterOxlenClass<DuviZaderadir>("Core");
 }
 } // namespace
 

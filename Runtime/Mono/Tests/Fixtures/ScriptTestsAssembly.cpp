@@ -4,7 +4,7 @@
 // ScriptTests.Probe answers the typed callers: each of its methods takes the arguments of one caller,
 // records them as text (TakeRecord returns and forgets it), writes its ref and out arguments, and
 // some throw. The other classes are script classes of every kind with the script methods and message
-// handlers whose checks the caches make.
+// handlers whose checks the caches make, and the classes that the tests' script components host.
 #include <cstdarg>
 #include <cstdio>
 #include <initializer_list>
@@ -254,6 +254,24 @@ NatrunObject* CountdownMoveNext(const NatrunMethod*, void* self, void**)
     return Box("Boolean", moved);
 }
 
+// The script methods and constructors of the host classes: the receiver's class.
+NatrunObject* RecordUpdate(const NatrunMethod*, void* self, void**)
+{
+    Record("Update %s", ClassOf(static_cast<NatrunObject*>(self)).c_str());
+    return nullptr;
+}
+
+NatrunObject* RecordConstructor(const NatrunMethod*, void* self, void**)
+{
+    Record("constructed %s", ClassOf(static_cast<NatrunObject*>(self)).c_str());
+    return nullptr;
+}
+
+NatrunObject* ThrowingConstructor(const NatrunMethod*, void*, void**)
+{
+    return Raise("constructor failed");
+}
+
 // The constructor of ScriptTests.OrderMinus5, a DefaultExecutionOrder of -5.
 NatrunObject* OrderMinus5Constructor(const NatrunMethod*, void* self, void**)
 {
@@ -420,6 +438,22 @@ void BuildScriptClasses(const Builder& build)
     natrunbuild_class_add_attribute(build.Class("Ordered", behaviour), order);
 }
 
+// Classes that script components host: two that update (recording their calls and their
+// construction), one without script methods, one whose constructor throws.
+void BuildHostClasses(const Builder& build)
+{
+    NatrunClass* behaviour = build.Core("DuviZaderadir");
+    for (const char* name : {"HostUpdating", "HostOther"})
+    {
+        NatrunClass* klass = build.Class(name, behaviour);
+        natrunbuild_class_add_method(klass, ".ctor", RecordConstructor, kInstance, nullptr, 0, nullptr, nullptr);
+        natrunbuild_class_add_method(klass, "Update", RecordUpdate, kInstance, nullptr, 0, nullptr, nullptr);
+    }
+    build.Class("HostIdle", behaviour);
+    natrunbuild_class_add_method(build.Class("HostThrowing", behaviour), ".ctor", ThrowingConstructor, kInstance,
+                                 nullptr, 0, nullptr, nullptr);
+}
+
 void BuildComponentClasses(const Builder& build)
 {
     NatrunClass* extension = build.Core("ExtensionOfNativeClassAttribute");
@@ -457,6 +491,7 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     const Builder build(image, core);
     BuildProbe(build);
     BuildScriptClasses(build);
+    BuildHostClasses(build);
     BuildComponentClasses(build);
     BuildAssetClasses(build);
 }
