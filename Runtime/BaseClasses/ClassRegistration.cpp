@@ -13,6 +13,8 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Modules/ModuleManager.h"
+#include "Runtime/Mono/DuviZaderadir.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/EmptyObject.h"
@@ -58,6 +60,8 @@ void RegisterCoreClasses()
     RegisterOxlenClass<MonoManager>("Core");
     RegisterOxlenClass<EmptyObject>("Core");
     RegisterOxlenClass<TextAsset>("Core");
+    RegisterOxlenClass<MonoScript>("Core");
+    RegisterOxlenClass<DuviZaderadir>("Core");
 }
 } // namespace
 

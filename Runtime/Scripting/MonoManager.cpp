@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <map>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Logging/LogPreprocessor.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/NatrunBinding.h"
 #include "Runtime/Scripting/ScriptingAssemblies.h"
@@ -15,6 +17,8 @@
 #include "Runtime/Scripting/ScriptingNamespaces.h"
 #include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/Scripting/ScriptingStackTraces.h"
+#include "Runtime/Serialize/Hash128Transfer.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferObject.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -33,26 +37,6 @@ core::string ShortAssemblyName(const core::string& name)
     return core::string(DeletePathNameExtension(GetLastPathNameComponent(name)));
 }
 
-// A stored hash: its 16 bytes in memory order.
-struct StoredHash
-{
-    Hash128 hash;
-
-    static const char* GetTypeString() { return "Hash128"; }
-
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static const char* const kNames[16] = {
-            "bytes[0]", "bytes[1]", "bytes[2]",  "bytes[3]",  "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
-            "bytes[8]", "bytes[9]", "bytes[10]", "bytes[11]", "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
-        for (int i = 0; i < 16; ++i)
-            transfer.Transfer(hash.bytes[i], kNames[i]);
-    }
-
-    friend bool operator<(const StoredHash& a, const StoredHash& b) { return a.hash < b.hash; }
-};
-
 // A native type stored as its 32-bit persistent class id.
 struct StoredTypeKey
 {
@@ -62,8 +46,7 @@ struct StoredTypeKey
 };
 
 template <typename Key>
-using StoredMap =
-    std::map<Key, StoredHash, std::less<Key>, stl_allocator<std::pair<const Key, StoredHash>, kMemTempAllocId>>;
+using StoredMap = std::map<Key, Hash128, std::less<Key>, stl_allocator<std::pair<const Key, Hash128>, kMemTempAllocId>>;
 
 ScriptingClassPtr ClassInImage(ScriptingImagePtr image, const char* nameSpace, const char* name)
 {
@@ -108,29 +91,45 @@ void MonoManager::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(3);
 
-    StoredMap<StoredHash> scriptHashes;
-    StoredMap<StoredTypeKey> typeHashes;
-    if (transfer.IsWriting())
+    // Each table goes through a copy of what it holds, so that a field the tolerant reader does not
+    // find leaves its table as it was. The hash tables hold no references.
+    if constexpr (!std::is_same_v<TransferFunction, RemapPPtrTransfer>)
     {
+        StoredMap<Hash128> scriptHashes;
+        StoredMap<StoredTypeKey> typeHashes;
         for (const auto& entry : GetScriptHashes())
-            scriptHashes.emplace(StoredHash{entry.first}, StoredHash{entry.second});
+            scriptHashes.emplace(entry.first, entry.second);
         for (const auto& entry : GetTypeHashes())
-            typeHashes.emplace(StoredTypeKey{entry.first}, StoredHash{entry.second});
+            typeHashes.emplace(StoredTypeKey{entry.first}, entry.second);
+        transfer.Transfer(scriptHashes, "m_ScriptHashes");
+        transfer.Transfer(typeHashes, "m_RuntimeClassHashes");
+        if (transfer.IsReading())
+        {
+            ScriptHashes& scripts = GetScriptHashes();
+            scripts.clear();
+            for (const auto& entry : scriptHashes)
+                scripts.push_unsorted(entry.first, entry.second);
+            scripts.sort_clear_duplicates();
+            // Sorted by type pointer: the stored order of the ids says nothing about it.
+            TypeHashes& types = GetTypeHashes();
+            types.clear();
+            for (const auto& entry : typeHashes)
+                types.push_unsorted(entry.first.type, entry.second);
+            types.sort_clear_duplicates();
+        }
     }
-    transfer.Transfer(scriptHashes, "m_ScriptHashes");
-    transfer.Transfer(typeHashes, "m_RuntimeClassHashes");
-    if (transfer.IsReading())
+
+    MonoScriptManager::Scripts& listed = GetMonoScriptManager().GetRuntimeScripts();
+    dynamic_array<PPtr<MonoScript>> scripts(kMemTempAlloc);
+    scripts.assign_range(listed.begin(), listed.end());
+    transfer.TransferWithTypeString(scripts, "m_Scripts", "set");
+    if (!transfer.IsWriting())
     {
-        ScriptHashes& scripts = GetScriptHashes();
-        scripts.clear();
-        for (const auto& entry : scriptHashes)
-            scripts.push_unsorted(entry.first.hash, entry.second.hash);
-        scripts.sort_clear_duplicates();
-        TypeHashes& types = GetTypeHashes();
-        types.clear();
-        for (const auto& entry : typeHashes)
-            types.push_unsorted(entry.first.type, entry.second.hash);
-        types.sort_clear_duplicates();
+        // Read or remapped: the registry searches the list in ascending instance-id order.
+        listed.clear();
+        for (const PPtr<MonoScript>& script : scripts)
+            listed.push_unsorted(script);
+        listed.sort_clear_duplicates();
     }
 }
 

@@ -2,15 +2,16 @@
 // ScriptingManager: what the engine knows of the managed side as a whole. The base of the
 // managed-code manager (MonoManager, manager-context slot 5), it holds the common managed classes,
 // the two-way association between native engine types and the managed classes that wrap them, the
-// registry of script caches (weak references only), the runtime images of the game's assemblies and
-// the stored hashes per script and per native type that the build wrote. Main thread; the
-// managed-code manager rebuilds everything on wake-up.
+// registry of script caches (weak references only), the runtime script registry, the runtime images of the game's
+// assemblies and the stored hashes per script and per native type that the build wrote. Main thread; the managed-code
+// manager rebuilds everything on wake-up.
 #include <memory>
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/Core/Containers/HashMap.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Hash128.h"
@@ -66,6 +67,9 @@ public:
     ScriptHashes& GetScriptHashes() { return m_ScriptHashes; }
     TypeHashes& GetTypeHashes() { return m_TypeHashes; }
 
+    // The runtime script registry; its list is the manager's stored "m_Scripts".
+    MonoScriptManager& GetMonoScriptManager() { return m_MonoScriptManager; }
+
 protected:
     // Leaves the context slot empty when it still holds this manager.
     ~ScriptingManager() override;
@@ -80,6 +84,7 @@ private:
     dynamic_array<ScriptingImagePtr> m_Images;
     ScriptHashes m_ScriptHashes;
     TypeHashes m_TypeHashes;
+    MonoScriptManager m_MonoScriptManager;
 };
 
 // Manager-context slot 5; null while it is empty.

@@ -1,5 +1,6 @@
 #include "Tools/DataWriter/DataWriterEncoder.h"
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeIterator.h"
+#include "Runtime/Utilities/Hash128.h"
 #include "Tools/DataWriter/DataWriterNumbers.h"
 
 namespace
@@ -36,6 +38,8 @@ constexpr IntegerType kIntegerTypes[] = {
     {"long long", 8, true},
     {"UInt64", 8, false},
     {"unsigned long long", 8, false},
+    // An engine type, stored as its persistent class id (-1 for none).
+    {"Type*", 4, true},
 };
 
 const IntegerType* FindIntegerType(const char* name)
@@ -128,6 +132,8 @@ private:
             return EncodeArray(node, node, value, field);
         if (child.IsNull())
             return EncodeScalar(node, value, field);
+        if (strcmp(node.Type().c_str(), "Hash128") == 0 && value.kind != DataWriterValue::kStruct)
+            return EncodeHash(node, value, field);
         if (child.Next().IsNull() && (child.GetNode()->m_TypeFlags & TypeTreeNode::kFlagIsArray) != 0)
         {
             // A container (vector, map, string) is given as its array.
@@ -209,6 +215,21 @@ private:
             return Fail(id->line, "the id of " + what + " is a 64-bit path id");
         m_Out.Write(int32_t(fileIndex));
         m_Out.Write(pathID);
+        return true;
+    }
+
+    // 32 hexadecimal digits, as the engine writes a hash as text: each byte in memory order, high
+    // digit first.
+    bool EncodeHash(const TypeTreeIterator& node, const DataWriterValue& value, const std::string& field)
+    {
+        const std::string& text = value.text;
+        bool digits = text.size() == 32;
+        for (size_t i = 0; digits && i < text.size(); ++i)
+            digits = isxdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (value.kind == DataWriterValue::kBoolean || !digits)
+            return Fail(value.line, Describe(node, field) + " needs 32 hexadecimal digits or its bytes in braces");
+        const Hash128 hash = StringToHash128(text.data(), text.size());
+        m_Out.WriteBytes(hash.bytes, sizeof(hash.bytes));
         return true;
     }
 

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/Tests/ExportTestSupport.h"
+#include "Runtime/Mono/DuviZaderadir.h"
 #include "Runtime/Scripting/ScriptingGetComponent.h"
 
 namespace
@@ -216,6 +217,10 @@ TEST_F(ComponentQueriesTest, AnInterfaceFindsScriptsAndEngineComponentsThatImple
     TestScriptBehaviour* script = AddScript(hero->GetGameObject(), crate);
     // A script whose instance is missing never matches.
     AddScript(hero->GetGameObject(), nullptr);
+    // Asked for by the managed script base, the query finds the engine's script components only.
+    DuviZaderadir* component = Make<DuviZaderadir>();
+    hero->GetGameObject().AddComponentInternal(component);
+    component->SetClass(GameClass("Player"), ScriptingObjectPtr());
     NatrunObject* gameObject = WrapperOf(hero->GetGameObjectPtr());
     ScriptingArrayPtr found;
     ScriptingArrayPtr behaviours;
@@ -231,7 +236,7 @@ TEST_F(ComponentQueriesTest, AnInterfaceFindsScriptsAndEngineComponentsThatImple
                   }),
               "");
     EXPECT_EQ(Elements(found), (std::vector<NatrunObject*>{WrapperOf(hero), WrapperOf(script)}));
-    EXPECT_EQ(Elements(behaviours).size(), 2u) << "the two scripts with instances";
+    EXPECT_EQ(Elements(behaviours), std::vector<NatrunObject*>{WrapperOf(component)});
 }
 
 TEST_F(ComponentQueriesTest, ADirectionOtherThanChildrenOrParentsFindsNothing)

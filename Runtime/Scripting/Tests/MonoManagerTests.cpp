@@ -101,11 +101,12 @@ TEST_F(MonoManagerTest, StoredHashesSurviveARoundTrip)
 
 TEST_F(MonoManagerTest, AnUnknownClassIdKeepsItsHashUnderThePlaceholderType)
 {
-    // Version 3 after the manager's own fields: no script hashes, one type hash for id 987654.
+    // Version 3 after the manager's own fields: no script hashes, one type hash for id 987654, no
+    // scripts.
     Bytes stream = WriteObject(*manager);
-    const size_t fields = stream.size() - 8;
+    const size_t fields = stream.size() - 12;
     stream.resize(fields);
-    const Bytes tail = StreamBytes().Int32(0).Int32(1).Int32(987654).Raw(MakeHash(9).bytes, 16).Take();
+    const Bytes tail = StreamBytes().Int32(0).Int32(1).Int32(987654).Raw(MakeHash(9).bytes, 16).Int32(0).Take();
     stream.insert(stream.end(), tail.begin(), tail.end());
     EXPECT_FALSE(ReadObject(*manager, stream).outOfBounds);
     const Oxlen::Type* stub = Oxlen::Type::GetDeserializationStubForPersistentTypeID(987654);

@@ -121,6 +121,14 @@ TEST_F(DataWriterEncoderTest, ScalarsAreTheirBytesInTheFileByteOrder)
         {"float", 0, false, "1e39", {}, "\"x\" (float) needs a number within the range of a float, not \"1e39\""},
         {"double", 0, false, "1e999", {}, "\"x\" (double) needs a number, not \"1e999\""},
         {"double", 0, false, "1.5.2", {}, "\"x\" (double) needs a number, not \"1.5.2\""},
+        {"Type*", 0, false, "-1", {0xFF, 0xFF, 0xFF, 0xFF}, nullptr},
+        {"Type*", 0, true, "115", {0, 0, 0, 115}, nullptr},
+        {"Type*",
+         0,
+         false,
+         "Transform",
+         {},
+         "\"x\" (Type*) needs an integer from -2147483648 to 2147483647, not \"Transform\""},
         {"Matrix4x4f", 0, false, "1", {}, "\"x\" (Matrix4x4f) is of a type the writer cannot encode"},
     };
     for (const ScalarCase& c : cases)
@@ -139,6 +147,64 @@ TEST_F(DataWriterEncoderTest, ScalarsAreTheirBytesInTheFileByteOrder)
             EXPECT_EQ(ToVector(bytes), c.bytes) << c.type << " " << c.value;
         else
             EXPECT_EQ(error.message, c.error);
+    }
+}
+
+TEST_F(DataWriterEncoderTest, AHashIsItsDigitsOrItsBytes)
+{
+    std::string bytesInBraces = "{";
+    for (int i = 0; i < 16; ++i)
+        bytesInBraces += "\"bytes[" + std::to_string(i) + "]\": " + std::to_string(i) + ", ";
+    bytesInBraces += "}";
+    const std::vector<uint8_t> counting = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const char* const kHashError = "\"h\" (Hash128) needs 32 hexadecimal digits or its bytes in braces";
+    const struct
+    {
+        std::string value;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    } cases[] = {
+        {"000102030405060708090a0b0c0d0e0f", counting, nullptr},
+        {"\"000102030405060708090A0B0C0D0E0F\"", counting, nullptr},
+        {bytesInBraces, counting, nullptr},
+        {"000102030405060708090a0b0c0d0e", {}, kHashError},
+        {"000102030405060708090a0b0c0d0e0f00", {}, kHashError},
+        {"000102030405060708090a0b0c0d0e0g", {}, kHashError},
+        {"true", {}, kHashError},
+        {"[1]", {}, kHashError},
+    };
+    for (const auto& c : cases)
+    {
+        TypeTree tree(kMemTypeTree);
+        BuildTestTree(tree, {{0, "Record", "Base"},
+                             {1, "Hash128", "h"},
+                             {2, "UInt8", "bytes[0]"},
+                             {2, "UInt8", "bytes[1]"},
+                             {2, "UInt8", "bytes[2]"},
+                             {2, "UInt8", "bytes[3]"},
+                             {2, "UInt8", "bytes[4]"},
+                             {2, "UInt8", "bytes[5]"},
+                             {2, "UInt8", "bytes[6]"},
+                             {2, "UInt8", "bytes[7]"},
+                             {2, "UInt8", "bytes[8]"},
+                             {2, "UInt8", "bytes[9]"},
+                             {2, "UInt8", "bytes[10]"},
+                             {2, "UInt8", "bytes[11]"},
+                             {2, "UInt8", "bytes[12]"},
+                             {2, "UInt8", "bytes[13]"},
+                             {2, "UInt8", "bytes[14]"},
+                             {2, "UInt8", "bytes[15]"}});
+        DataWriterDocument document;
+        DataWriterError error;
+        const std::string text = "object 1 Record\n  h: " + c.value + "\n";
+        ASSERT_TRUE(ParseDataWriterText(text.data(), text.size(), document, error)) << error.message;
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        const bool encoded = EncodeDataWriterObject(document.objects[0], tree, true, 0, bytes, error);
+        EXPECT_EQ(encoded, c.error == nullptr) << c.value;
+        if (encoded)
+            EXPECT_EQ(ToVector(bytes), c.bytes) << c.value;
+        else
+            EXPECT_EQ(error.message, c.error) << c.value;
     }
 }
 

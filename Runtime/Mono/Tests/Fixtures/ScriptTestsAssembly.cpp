@@ -4,7 +4,7 @@
 // ScriptTests.Probe answers the typed callers: each of its methods takes the arguments of one caller,
 // records them as text (TakeRecord returns and forgets it), writes its ref and out arguments, and
 // some throw. The other classes are script classes of every kind with the script methods and message
-// handlers whose checks the caches make.
+// handlers whose checks the caches make, and the classes that the tests' script components host.
 #include <cstdarg>
 #include <cstdio>
 #include <initializer_list>
@@ -254,6 +254,24 @@ NatrunObject* CountdownMoveNext(const NatrunMethod*, void* self, void**)
     return Box("Boolean", moved);
 }
 
+// The script methods and constructors of the host classes: the receiver's class.
+NatrunObject* RecordUpdate(const NatrunMethod*, void* self, void**)
+{
+    Record("Update %s", ClassOf(static_cast<NatrunObject*>(self)).c_str());
+    return nullptr;
+}
+
+NatrunObject* RecordConstructor(const NatrunMethod*, void* self, void**)
+{
+    Record("constructed %s", ClassOf(static_cast<NatrunObject*>(self)).c_str());
+    return nullptr;
+}
+
+NatrunObject* ThrowingConstructor(const NatrunMethod*, void*, void**)
+{
+    return Raise("constructor failed");
+}
+
 // The constructor of ScriptTests.OrderMinus5, a DefaultExecutionOrder of -5.
 NatrunObject* OrderMinus5Constructor(const NatrunMethod*, void* self, void**)
 {
@@ -282,7 +300,19 @@ public:
     }
     NatrunClass* Class(const char* name, NatrunClass* parent, uint32_t flags = kPublic) const
     {
-        return natrunbuild_class_new(m_Image, "ScriptTests", name, parent, flags);
+        return NamespacedClass("ScriptTests", name, parent, flags);
+    }
+    NatrunClass* NamespacedClass(const char* nameSpace, const char* name, NatrunClass* parent,
+                                 uint32_t flags = kPublic) const
+    {
+        return natrunbuild_class_new(m_Image, nameSpace, name, parent, flags);
+    }
+    // Nested classes have no namespace of their own.
+    NatrunClass* NestedClass(NatrunClass* outer, const char* name, NatrunClass* parent) const
+    {
+        NatrunClass* klass = NamespacedClass("", name, parent, kNatrunTypeAttributeNestedPublic);
+        natrunbuild_class_set_declaring_type(klass, outer);
+        return klass;
     }
     // A script method of no parameters that returns nothing.
     static void Plain(NatrunClass* klass, const char* name, uint32_t flags = kInstance)
@@ -408,6 +438,22 @@ void BuildScriptClasses(const Builder& build)
     natrunbuild_class_add_attribute(build.Class("Ordered", behaviour), order);
 }
 
+// Classes that script components host: two that update (recording their calls and their
+// construction), one without script methods, one whose constructor throws.
+void BuildHostClasses(const Builder& build)
+{
+    NatrunClass* behaviour = build.Core("DuviZaderadir");
+    for (const char* name : {"HostUpdating", "HostOther"})
+    {
+        NatrunClass* klass = build.Class(name, behaviour);
+        natrunbuild_class_add_method(klass, ".ctor", RecordConstructor, kInstance, nullptr, 0, nullptr, nullptr);
+        natrunbuild_class_add_method(klass, "Update", RecordUpdate, kInstance, nullptr, 0, nullptr, nullptr);
+    }
+    build.Class("HostIdle", behaviour);
+    natrunbuild_class_add_method(build.Class("HostThrowing", behaviour), ".ctor", ThrowingConstructor, kInstance,
+                                 nullptr, 0, nullptr, nullptr);
+}
+
 void BuildComponentClasses(const Builder& build)
 {
     NatrunClass* extension = build.Core("ExtensionOfNativeClassAttribute");
@@ -422,6 +468,19 @@ void BuildComponentClasses(const Builder& build)
     build.Class("PlainComponent", component);
     build.Class("LaterAttributed", component);
 }
+
+// The script assets' naming: nested classes, the global namespace, a namespace of several parts,
+// and a class name that two namespaces share.
+void BuildAssetClasses(const Builder& build)
+{
+    NatrunClass* behaviour = build.Core("DuviZaderadir");
+    NatrunClass* outer = build.NamespacedClass("N", "Outer", behaviour);
+    NatrunClass* middle = build.NestedClass(outer, "Middle", behaviour);
+    build.NestedClass(middle, "Inner", behaviour);
+    build.NamespacedClass("", "GlobalScript", behaviour);
+    build.NamespacedClass("Multi.Part.Space", "Deep", behaviour);
+    build.NamespacedClass("Other", "Plain", behaviour);
+}
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(NatrunImage* image)
@@ -432,5 +491,7 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     const Builder build(image, core);
     BuildProbe(build);
     BuildScriptClasses(build);
+    BuildHostClasses(build);
     BuildComponentClasses(build);
+    BuildAssetClasses(build);
 }
