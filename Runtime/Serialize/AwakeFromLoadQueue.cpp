@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectCast.h"
 #include "Runtime/BaseClasses/ObjectLock.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
@@ -205,7 +206,12 @@ void AwakeFromLoadQueue::Add(Object& object, const TypeTree*, bool, AwakeFromLoa
 
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
+    size_t count = 0;
+    for (const dynamic_array<Item>& items : m_ItemArrays)
+        count += items.size();
     AutoObjectLockForWrite lock;
+    // A loaded file registers many objects at once: the table grows once, not step by step.
+    Object::ms_IDToPointer->reserve(Object::ms_IDToPointer->size() + count);
     for (const dynamic_array<Item>& items : m_ItemArrays)
     {
         for (const Item& item : items)

@@ -94,10 +94,8 @@ public:
     // A loaded object waiting for integration.
     struct ThreadedAwakeData
     {
+        // The id and the flags share the first eight bytes: a file's worth of entries is one table.
         int32_t instanceID;
-        const TypeTree* oldType;
-        // Owned by the queue until integration.
-        Object* object;
         bool didSafeLoad;
         // Read, and AwakeFromLoadThreaded has run.
         bool completed;
@@ -105,6 +103,9 @@ public:
         bool readStarted;
         // Its data ran past its bytes: never completed, integration destroys it instead.
         bool readFailed;
+        const TypeTree* oldType;
+        // Owned by the queue until integration.
+        Object* object;
     };
 
     // Makes the cache reader of a file opened from memory or a cache.

@@ -113,7 +113,7 @@ Object* PersistentManager::CreateThreadActivationQueueEntry(SerializedFile& file
         object = ProduceObject(file, identifier, instanceID, kCreateOffMainThread, lockFlags | took);
         if (object != nullptr)
             m_ThreadedObjectActivationQueue.insert(
-                instanceID, ThreadedAwakeData{instanceID, nullptr, object, false, false, readNow, false});
+                instanceID, ThreadedAwakeData{instanceID, false, false, readNow, false, nullptr, object});
     }
     Unlock(took);
     return object;
@@ -401,12 +401,18 @@ int PersistentManager::LoadFileCompletelyThreaded(core::string_ref path, long lo
         }
         else
         {
-            for (int i = 0; i < count; ++i)
-                instanceIDs[i] = m_Remapper->GetOrGenerateInstanceID({fileIndex, fileIDs[i]});
+            m_Remapper->GetOrGenerateInstanceIDs(fileIndex, fileIDs, instanceIDs, size_t(count));
             CheckInstanceIDsLoaded(instanceIDs, count, held);
         }
         if (fits)
         {
+            {
+                // The whole file goes into the queue: room for it at once, not table after table.
+                const int tookIntegration =
+                    LockMissing(held, kIntegrationMutexLock, &g_LoadFromActivationQueueStalledMarker);
+                m_ThreadedObjectActivationQueue.reserve(m_ThreadedObjectActivationQueue.size() + size_t(count));
+                Unlock(tookIntegration);
+            }
             {
                 const core::string name(path, kMemTempAlloc);
                 const ProfilerMarkerData value{kOxlenProfilerMarkerDataTypeString, {}, 0, name.c_str()};
