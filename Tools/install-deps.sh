@@ -8,6 +8,7 @@ packages=(
     g++
     cmake
     ninja-build
+    python3
     ccache
     libgtest-dev
     libgmock-dev

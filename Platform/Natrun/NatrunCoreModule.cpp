@@ -166,6 +166,7 @@ NatrunImage* CreateCoreModule(Runtime& runtime)
     CreateServices(core, classes);
     CreateAttributes(core);
     CreateValueTypes(core, classes);
+    CreateCoreModuleScriptClasses(core);
     return core;
 }
 } // namespace natrun

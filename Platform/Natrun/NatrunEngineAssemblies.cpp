@@ -1,9 +1,11 @@
 // The engine's own managed assemblies, built in: "OxlenEngine.CoreModule.dll" (NatrunCoreModule.cpp)
 // with the stack-trace utility added here, and "OxlenEngine.dll", the engine's first assembly, with
-// the handler of unhandled exceptions. Their classes grow with what the engine's code expects of its
-// managed side.
+// the handler of unhandled exceptions, both written by hand where the engine relies on what their
+// classes do; then every engine assembly gets the neutral rest of the engine's managed surface
+// (NatrunStubAssemblies.h), the hand-written classes and members left as they are.
 #include "Platform/Natrun/NatrunExports.h"
 #include "Platform/Natrun/NatrunRuntime.h"
+#include "Platform/Natrun/NatrunStubAssemblies.h"
 #include "Platform/Natrun/NatrunThreads.h"
 
 namespace natrun
@@ -97,6 +99,29 @@ void CreateStackTraceUtility(NatrunImage* image, const CorlibClasses& classes)
     AddMethod(utility, "ExtractStringFromExceptionInternal", ExtractStringFromExceptionInternal, flags, nullptr, 3,
               parameters, names);
 }
+
+NatrunImage* BuiltInImage(const Runtime& runtime, const char* name)
+{
+    for (NatrunImage* image : runtime.images)
+    {
+        if (image->library == nullptr && image->name == name)
+            return image;
+    }
+    return nullptr;
+}
+
+void CreateStubAssemblies(Runtime& runtime)
+{
+    for (size_t i = 0; i < stubs::kStubAssemblyCount; ++i)
+    {
+        const stubs::StubAssembly& assembly = stubs::kStubAssemblies[i];
+        NatrunImage* image = BuiltInImage(runtime, assembly.name);
+        if (image == nullptr)
+            image = CreateImage(assembly.name, assembly.fileName);
+        if (image != nullptr)
+            stubs::BuildStubAssembly(image, assembly, nullptr);
+    }
+}
 } // namespace
 
 void CreateEngineAssemblies(Runtime& runtime)
@@ -112,5 +137,6 @@ void CreateEngineAssemblies(Runtime& runtime)
                     kNatrunTypeAttributePublic | kNatrunTypeAttributeSealed | kNatrunTypeAttributeAbstract);
     AddMethod(handler, "RegisterUECatcher", RegisterUECatcher,
               kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic, nullptr, 0, nullptr, nullptr);
+    CreateStubAssemblies(runtime);
 }
 } // namespace natrun

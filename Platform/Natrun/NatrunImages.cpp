@@ -1,5 +1,6 @@
 // Images, assemblies and the one domain. A script assembly is a shared library in the runtime's
-// data folder; opening it runs its NatrunRegisterAssembly with the assembly's new image.
+// data folder; opening it runs its NatrunRegisterAssembly with the assembly's new image. Without a
+// library of its name, an assembly name opens the built-in assembly of that name.
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -22,14 +23,35 @@ String AssemblyNameOf(const char* fileName)
     return name;
 }
 
-NatrunImage* LoadedImage(const String& name)
+// A built-in assembly (or one built in code) by its name.
+NatrunImage* BuiltInImage(const String& name)
 {
     for (NatrunImage* image : State().images)
     {
-        if (image->name == name)
+        if (image->library == nullptr && image->name == name)
             return image;
     }
     return nullptr;
+}
+
+// An assembly opened from a library by the library's path.
+NatrunImage* OpenedImage(const String& path)
+{
+    for (NatrunImage* image : State().images)
+    {
+        if (image->library != nullptr && image->fileName == path)
+            return image;
+    }
+    return nullptr;
+}
+
+String LibraryPath(const char* fileName)
+{
+    String path = State().dataFolder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += fileName;
+    return path;
 }
 
 // Assembly names come from the game's data: only a plain file name in the data folder is opened.
@@ -41,11 +63,7 @@ bool IsPlainFileName(const char* name)
 
 NatrunImage* OpenAssemblyLibrary(const char* fileName)
 {
-    Runtime& runtime = State();
-    String path = runtime.dataFolder;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    path += fileName;
+    const String path = LibraryPath(fileName);
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
         return nullptr;
@@ -97,9 +115,13 @@ const NatrunAssembly* natrun_domain_assembly_open(NatrunDomain* domain, const ch
     }
     Runtime& runtime = State();
     std::lock_guard<std::recursive_mutex> lock(runtime.mutex);
-    if (NatrunImage* image = LoadedImage(AssemblyNameOf(name)))
+    if (NatrunImage* image = OpenedImage(LibraryPath(name)))
         return &image->assembly;
+    // A library in the data folder comes before a built-in assembly of its name: a game may ship
+    // its own build of an engine assembly.
     NatrunImage* image = OpenAssemblyLibrary(name);
+    if (image == nullptr)
+        image = BuiltInImage(AssemblyNameOf(name));
     return image != nullptr ? &image->assembly : nullptr;
 }
 

@@ -23,9 +23,20 @@ struct NatrunType
     int genericParameter = -1;
 };
 
+// One field value that an attribute instance receives after its constructor ran.
+struct NatrunAttributeFieldValue
+{
+    natrun::String field;
+    int32_t number = 0;
+    // For a System.Type field: the class whose type object it holds.
+    NatrunClass* type = nullptr;
+};
+
 struct NatrunCustomAttrInfo
 {
     natrun::Vector<NatrunClass*> classes;
+    // The field values of the entry of the same index; entries past its end have none.
+    natrun::Vector<natrun::Vector<NatrunAttributeFieldValue>> values;
 };
 
 struct NatrunClassField

@@ -99,8 +99,10 @@ int natrun_init(const char* domainName)
         DestroyState();
         return 0;
     }
-    CreateEngineAssemblies(runtime);
+    // Initialised before the engine assemblies: their neutral part is made through the builder
+    // interface, which serves an initialised runtime only.
     runtime.initialized = true;
+    CreateEngineAssemblies(runtime);
     return 1;
 }
 

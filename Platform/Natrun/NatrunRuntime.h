@@ -103,6 +103,8 @@ void CreateCorlib(Runtime& runtime);
 void CreateCorlibCommonTypes(NatrunImage* image, CorlibClasses& classes);
 void CreateEngineAssemblies(Runtime& runtime);
 NatrunImage* CreateCoreModule(Runtime& runtime);
+// The script classes of the core module's tables (NatrunCoreModuleClasses.cpp).
+void CreateCoreModuleScriptClasses(NatrunImage* core);
 
 // The collected heap.
 void InitializeHeap();
@@ -128,6 +130,9 @@ NatrunException* NewExceptionByName(const char* nameSpace, const char* name, con
 
 // Whether the list holds the attribute class or a subclass of it.
 bool HasAttribute(const NatrunCustomAttrInfo& attributes, const NatrunClass* attributeClass);
+// Appends the attribute class with the field values its instances receive.
+void AddAttributeWithValues(NatrunCustomAttrInfo& attributes, NatrunClass* attributeClass, int count,
+                            const NatrunAttributeValue* values);
 
 // The type object of a class, made once.
 NatrunObject* TypeObjectOf(NatrunClass* klass);

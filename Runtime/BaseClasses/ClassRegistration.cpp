@@ -14,6 +14,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/EmptyObject.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -56,6 +57,7 @@ void RegisterCoreClasses()
     RegisterOxlenClass<UI::RectTransform>("Core");
     RegisterOxlenClass<MonoManager>("Core");
     RegisterOxlenClass<EmptyObject>("Core");
+    RegisterOxlenClass<TextAsset>("Core");
 }
 } // namespace
 

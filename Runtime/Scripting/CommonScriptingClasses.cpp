@@ -11,12 +11,23 @@
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingManagedObjectProxyRegistry.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
 // Zero-filled arrays are valid empty ones: no constructor has to run before a module registers.
 CallbackArray s_ModuleFillCallbacks;
 CallbackArray s_ModuleClearCallbacks;
+
+// Lookup failures name the registry as their source, whichever table's row failed.
+constexpr const char* kLookupSource = "./Runtime/Scripting/CommonScriptingClasses";
+
+// The module tables that are still allocated when the runtime shuts down go with it.
+void FreeModuleScriptingClasses(void*)
+{
+    s_ModuleClearCallbacks.Invoke();
+}
+RegisterRuntimeInitializeAndCleanup s_ModuleScriptingClassesCleanup(nullptr, FreeModuleScriptingClasses, 0);
 
 // Splits a nested type name in place: each call ends the current token at the next "/" and
 // advances past it. A separator at the very end yields no further token.
@@ -85,7 +96,8 @@ ScriptingClassPtr RequireType(const char* assembly, const char* nameSpace, const
 {
     ScriptingClassPtr klass = OptionalType(assembly, nameSpace, name);
     if (klass == nullptr)
-        ErrorStringMsg("Unable to find type [%s]%s.%s", assembly, nameSpace, name);
+        DebugStringToFileFormatted(kLogModeError, kLookupSource, __LINE__, "Unable to find type [%s]%s.%s", assembly,
+                                   nameSpace, name);
     return klass;
 }
 
@@ -100,7 +112,8 @@ ScriptingMethodPtr RequireMethod(const char* assembly, const char* nameSpace, co
 {
     ScriptingMethodPtr method = OptionalMethod(assembly, nameSpace, className, methodName);
     if (method == nullptr)
-        ErrorStringMsg("Unable to find method %s in [%s]%s.%s", methodName, assembly, nameSpace, className);
+        DebugStringToFileFormatted(kLogModeError, kLookupSource, __LINE__, "Unable to find method %s in [%s]%s.%s",
+                                   methodName, assembly, nameSpace, className);
     return method;
 }
 

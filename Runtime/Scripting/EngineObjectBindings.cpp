@@ -141,27 +141,18 @@ void Transform_CUSTOM_set_position_Injected(ScriptingBackendNativeObjectPtrOpaqu
     RaiseIfSet(exception);
 }
 
-struct Registration
-{
-    const char* name;
-    const void* function;
-};
-
-const Registration kEngineObjectBindings[] = {
-    {"OxlenEngine.Object::GetName", reinterpret_cast<const void*>(&Object_CUSTOM_GetName)},
-    {"OxlenEngine.Object::SetName", reinterpret_cast<const void*>(&Object_CUSTOM_SetName)},
-    {"OxlenEngine.Object::Destroy", reinterpret_cast<const void*>(&Object_CUSTOM_Destroy)},
-    {"OxlenEngine.Object::FindObjectsOfType", reinterpret_cast<const void*>(&Object_CUSTOM_FindObjectsOfType)},
-    {"OxlenEngine.GameObject::CompareTag", reinterpret_cast<const void*>(&GameObject_CUSTOM_CompareTag)},
-    {"OxlenEngine.Transform::get_position_Injected",
-     reinterpret_cast<const void*>(&Transform_CUSTOM_get_position_Injected)},
-    {"OxlenEngine.Transform::set_position_Injected",
-     reinterpret_cast<const void*>(&Transform_CUSTOM_set_position_Injected)},
+const InternalCallEntry kEngineObjectBindings[] = {
+    OXLEN_INTERNAL_CALL("OxlenEngine.Object::GetName", Object_CUSTOM_GetName),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Object::SetName", Object_CUSTOM_SetName),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Object::Destroy", Object_CUSTOM_Destroy),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Object::FindObjectsOfType", Object_CUSTOM_FindObjectsOfType),
+    OXLEN_INTERNAL_CALL("OxlenEngine.GameObject::CompareTag", GameObject_CUSTOM_CompareTag),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Transform::get_position_Injected", Transform_CUSTOM_get_position_Injected),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Transform::set_position_Injected", Transform_CUSTOM_set_position_Injected),
 };
 } // namespace
 
-void RegisterEngineObjectBindings()
+InternalCallTable GetEngineObjectBindings()
 {
-    for (const Registration& binding : kEngineObjectBindings)
-        scripting_add_internal_call(binding.name, binding.function);
+    return MakeInternalCallTable(kEngineObjectBindings);
 }

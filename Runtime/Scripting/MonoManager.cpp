@@ -173,7 +173,7 @@ void MonoManager::LoadAssemblies()
 
     ScriptingExceptionPtr exception;
     ScriptingInvocation synchronizationContext(
-        GetCoreScriptingClasses().synchronizationContextInitializeSynchronizationContext);
+        GetCoreScriptingClasses().oxlenSynchronizationContextInitializeSynchronizationContext);
     if (synchronizationContext.method != nullptr)
         synchronizationContext.Invoke(&exception);
     ScriptingInvocation catcher(kEngineAssemblyName, kEngineNameSpace, "UnhandledExceptionHandler",

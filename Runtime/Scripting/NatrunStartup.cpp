@@ -6,10 +6,10 @@
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Profiler/Marker.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
-#include "Runtime/Scripting/EngineObjectBindings.h"
 #include "Runtime/Scripting/ManagedDebuggerOptions.h"
 #include "Runtime/Scripting/NatrunBinding.h"
 #include "Runtime/Scripting/NatrunMemoryCallbacks.h"
+#include "Runtime/Scripting/RegisterAllInternalCalls.h"
 #include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -39,7 +39,7 @@ bool InitializeNatrunFromMain(const core::string& configFolder, const core::stri
     const core::string agentOptions = GetMonoDebuggerAgentOptions(false);
     natrun_debugger_set_agent_options(agentOptions.c_str());
     profiling::ScriptingProfiler::Initialize();
-    RegisterEngineObjectBindings();
+    RegisterAllInternalCalls();
     const bool started = natrun_init("NATRUN Root Domain") != 0;
     if (started)
     {

@@ -78,7 +78,7 @@ bool IsInactiveSceneObject(Object& object)
 // base); a native type of the same name must agree.
 bool IsScriptClass(ScriptingClassPtr klass)
 {
-    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    CoreScriptingClasses& core = GetCoreScriptingClasses();
     return (core.duviZaderadir != nullptr && scripting_class_is_subclass_of(klass, core.duviZaderadir)) ||
            (core.scriptableObject != nullptr && scripting_class_is_subclass_of(klass, core.scriptableObject));
 }

@@ -4,34 +4,44 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Proxies/OxlenEngine/CoreModuleProxies.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingStackTraces.h"
 
+namespace
+{
+// Set while the scripts' log handler or logging switch runs on this thread. An exception that one of
+// them throws is logged through here again; it goes straight to the log instead of back to them,
+// which would throw again without end.
+thread_local bool t_InScriptLogHooks = false;
+
+// Whether the exception is left to the log: not when the scripts' handler took it or logging is
+// off. A handler that throws has not taken it.
+bool ShouldLogAfterScriptHooks(ScriptingExceptionPtr exception, int32_t contextInstanceID)
+{
+    CoreScriptingClasses& core = GetCoreScriptingClasses();
+    ScriptingObjectPtr context = Scripting::GetScriptingWrapperForInstanceID(contextInstanceID);
+    if (core.debugCallOverridenDebugHandler != nullptr &&
+        Scripting::OxlenEngine::DebugProxy::CallOverridenDebugHandler(
+            exception.GetBackendPtr(), Scripting::OxlenEngine::ObjectProxy(context), nullptr))
+        return false;
+    return core.debugIsLoggingEnabled == nullptr || Scripting::OxlenEngine::DebugProxy::IsLoggingEnabled(nullptr);
+}
+} // namespace
+
 namespace Scripting
 {
 void LogException(ScriptingExceptionPtr exception, int32_t contextInstanceID, const char* prefix, bool toLogCallbacks)
 {
-    const CoreScriptingClasses& core = GetCoreScriptingClasses();
-    ScriptingObjectPtr context = GetScriptingWrapperForInstanceID(contextInstanceID);
-    if (core.debugCallOverridenDebugHandler != nullptr)
+    if (!t_InScriptLogHooks)
     {
-        ScriptingInvocation handler(core.debugCallOverridenDebugHandler);
-        handler.logException = false;
-        handler.Arguments().AddObject(exception.GetBackendPtr());
-        handler.Arguments().AddObject(context);
-        ScriptingExceptionPtr thrown;
-        if (handler.Invoke<bool>(&thrown))
-            return;
-    }
-    if (core.debugIsLoggingEnabled != nullptr)
-    {
-        ScriptingInvocation enabled(core.debugIsLoggingEnabled);
-        enabled.logException = false;
-        ScriptingExceptionPtr thrown;
-        if (!enabled.Invoke<bool>(&thrown))
+        t_InScriptLogHooks = true;
+        const bool log = ShouldLogAfterScriptHooks(exception, contextInstanceID);
+        t_InScriptLogHooks = false;
+        if (!log)
             return;
     }
     LogExceptionFromManaged(exception, contextInstanceID, prefix, toLogCallbacks, nullptr);

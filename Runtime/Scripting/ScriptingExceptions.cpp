@@ -120,6 +120,12 @@ ScriptingExceptionPtr CreateArgumentNullException(const char* parameterName)
     return ScriptingExceptionPtr::FromObject(natrun_get_exception_argument_null(parameterName));
 }
 
+ScriptingExceptionPtr CreateUnavailableOperationException(const char* operation)
+{
+    return CreateInvalidOperationException("%s is not available: its subsystem is not part of this runtime yet.",
+                                           operation);
+}
+
 ScriptingExceptionPtr CreateNullExceptionObject(ScriptingObjectPtr)
 {
     if (InFervoContext())

@@ -20,6 +20,9 @@ ScriptingExceptionPtr CreateNotSupportedException(const char* format, ...) __att
 // OxlenEngine.OxlenException of the core module.
 ScriptingExceptionPtr CreateOxlenException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 ScriptingExceptionPtr CreateArgumentNullException(const char* parameterName);
+// The InvalidOperationException of an operation whose engine subsystem is not part of this runtime
+// yet: "<operation> is not available: its subsystem is not part of this runtime yet."
+ScriptingExceptionPtr CreateUnavailableOperationException(const char* operation);
 // A NullReferenceException with an empty message, for a wrapper whose native object is gone.
 ScriptingExceptionPtr CreateNullExceptionObject(ScriptingObjectPtr object);
 // False for a non-null pointer (the slot is left alone); otherwise the slot receives a

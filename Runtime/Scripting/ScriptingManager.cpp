@@ -2,8 +2,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeContainer.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptingAssemblies.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingNamespaces.h"
@@ -124,7 +124,7 @@ std::weak_ptr<MonoScriptCache> ScriptingManager::GetMonoScriptCache(long key) co
 
 void ScriptingManager::RegisterScriptCache(std::shared_ptr<MonoScriptCache>& cache)
 {
-    const long key = cache->GetRegistryKey();
+    const long key = cache->classKey;
     const auto found = m_ScriptCaches.find(key);
     if (found == m_ScriptCaches.end())
         m_ScriptCaches.insert(key, std::weak_ptr<MonoScriptCache>(cache));

@@ -38,7 +38,7 @@ enum class ScriptKind
 
 ScriptKind KindOfClass(ScriptingClassPtr klass)
 {
-    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    CoreScriptingClasses& core = GetCoreScriptingClasses();
     if (klass == nullptr)
         return ScriptKind::kOther;
     if (core.scriptableObject != nullptr && scripting_class_is_subclass_of(klass, core.scriptableObject))

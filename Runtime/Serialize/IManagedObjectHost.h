@@ -11,6 +11,12 @@ public:
     // Null for null and for objects whose type hosts no managed instance.
     static IManagedObjectHost* ReinterpretCast(const Object* object);
 
+    // The ancestor nearest to the managed Component that carries ExtensionOfNativeClassAttribute
+    // (the class itself included); null without one. Cached per class.
+    static ScriptingClassPtr FindOldestAncestorExtendingANativeClass(ScriptingClassPtr klass);
+    // Whether the class derives from the managed Component through such an ancestor.
+    static bool IsScriptingClassDerivatingFromAManagedComponentClass(ScriptingClassPtr klass);
+
     // Null while the instance does not exist.
     virtual ScriptingObjectPtr GetManagedInstance() const = 0;
     // False when the tree generated for the instance depends on its current values.

@@ -2,17 +2,20 @@
 // The engine-wide events. Subsystems register plain functions on a member in their class
 // initialisation or constructors and remove them in their clean-up; the subsystem that owns an event
 // invokes its member, each member under its own profiler sample "<member>.Invoke". Members are
-// raised on the main thread, except preloadManagerLoop (the loading thread) and logCallback
-// (whichever thread logs). Members marked "never raised" exist for registration only.
+// raised on the main thread, except preloadManagerLoop (the loading thread), logCallback
+// (whichever thread logs) and createMonoScriptCache (whichever thread builds the cache). Members
+// marked "never raised" exist for registration only.
 //
 // The object is constant-initialised (usable by static constructors) and never destroyed.
 #include <cstdint>
+#include <memory>
 
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Core/Callbacks/CallbacksProfiler.h"
 #include "Runtime/Logging/LogTypes.h"
 
 struct DebugStringToFileData;
+class MonoScriptCache;
 
 class GlobalCallbacks
 {
@@ -69,6 +72,8 @@ public:
     CallbackArray1<bool> suspendPointHook; // the suspend points of scene loading
     CallbackArray displayChanged;          // never raised
     CallbackArray waitForLoadingToComplete;
+    // Every script class cache of a script kind, once built and before it is shared.
+    CallbackArray1<std::weak_ptr<MonoScriptCache>> createMonoScriptCache;
 };
 
 // Invokes a member without arguments inside its profiler sample; callers pass "<member>.Invoke".

@@ -1,5 +1,4 @@
 #include <cstring>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,10 +11,10 @@
 #include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Scripting/EngineObjectBindings.h"
 #include "Runtime/Scripting/ICallString.h"
 #include "Runtime/Scripting/Marshalling/CoreMirrors.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/Tests/ScriptCallerTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 #include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 #include "Runtime/Serialize/IManagedObjectHost.h"
@@ -49,13 +48,6 @@ const ConstVariantRef* BindingTestScriptHost::RegisterAttributes(size_t& count)
 
 namespace
 {
-// The wrappers as managed code sees them: looked up by their managed names.
-template <typename Function>
-Function* InternalCall(const char* name)
-{
-    return reinterpret_cast<Function*>(const_cast<void*>(natrunbuild_internal_call(name)));
-}
-
 using GetNameCall = ScriptingBackendNativeStringPtrOpaque*(ScriptingBackendNativeObjectPtrOpaque*);
 using SetNameCall = void(ScriptingBackendNativeObjectPtrOpaque*, ScriptingBackendNativeStringPtrOpaque*);
 using DestroyCall = void(ScriptingBackendNativeObjectPtrOpaque*, float);
@@ -64,52 +56,6 @@ using CompareTagCall = unsigned char(ScriptingBackendNativeObjectPtrOpaque*, Scr
 using GetPositionCall = void(ScriptingBackendNativeObjectPtrOpaque*, Vector3__&);
 using SetPositionCall = void(ScriptingBackendNativeObjectPtrOpaque*, const Vector3__&);
 
-// Runs a piece of "script" as the body of a managed method that native code calls, so that what
-// an internal call raises unwinds into the runtime's invoke and lands in the returned exception.
-thread_local const std::function<void()>* t_Script = nullptr;
-
-NatrunObject* RunScriptBody(const NatrunMethod*, void*, void**)
-{
-    (*t_Script)();
-    return nullptr;
-}
-
-class ScriptCaller
-{
-public:
-    // Made on the main thread, once per running runtime.
-    static const NatrunMethod* Method()
-    {
-        static NatrunDomain* domain = nullptr;
-        static const NatrunMethod* method = nullptr;
-        if (domain != NatrunBinding::natrun_domain_get())
-        {
-            domain = NatrunBinding::natrun_domain_get();
-            NatrunClass* klass = natrunbuild_class_new(natrunbuild_image_new("BindingScripts"), "Game", "Script",
-                                                       nullptr, kNatrunTypeAttributePublic);
-            method = natrunbuild_class_add_method(klass, "Run", &RunScriptBody,
-                                                  kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic, nullptr,
-                                                  0, nullptr, nullptr);
-        }
-        return method;
-    }
-
-    static NatrunException* Run(const std::function<void()>& script)
-    {
-        const std::function<void()>* previous = t_Script;
-        t_Script = &script;
-        NatrunException* exception = nullptr;
-        NatrunBinding::natrun_runtime_invoke(Method(), nullptr, nullptr, &exception);
-        t_Script = previous;
-        return exception;
-    }
-};
-
-NatrunString* ManagedString(const char* text)
-{
-    return scripting_string_new(text).GetBackendPointer();
-}
-
 class EngineObjectBindingsTest : public ScriptingManagerTest
 {
 protected:
@@ -117,7 +63,6 @@ protected:
     {
         ScriptingManagerTest::SetUp();
         ThreadAndSerializationSafeCheck::InitFromMainThread();
-        RegisterEngineObjectBindings();
         ScriptCaller::Method();
     }
     void TearDown() override

@@ -1,3 +1,4 @@
+#include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingNamespaces.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"

@@ -1,8 +1,8 @@
 #include <memory>
 
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -97,9 +97,12 @@ TEST_F(CommonClassesTest, NativeTypesMapToTheirOwnClassOrTheirNearestAncestors)
 
 TEST_F(CommonClassesTest, AScriptCacheIsReplacedOnlyOnceItExpired)
 {
-    auto first = std::make_shared<MonoScriptCache>(GameClass("Player"));
-    auto second = std::make_shared<MonoScriptCache>(GameClass("Player"));
-    const long key = first->GetRegistryKey();
+    // Plain records under one key: the index alone is tested, not the caches' own release.
+    const long key = static_cast<long>(~reinterpret_cast<uintptr_t>(GameClass("Player")));
+    auto first = std::make_shared<MonoScriptCache>();
+    auto second = std::make_shared<MonoScriptCache>();
+    first->classKey = key;
+    second->classKey = key;
     manager->RegisterScriptCache(first);
     manager->RegisterScriptCache(second);
     EXPECT_EQ(manager->GetMonoScriptCache(key).lock(), first);

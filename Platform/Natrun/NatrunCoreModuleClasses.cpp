@@ -1,0 +1,193 @@
+// The core module's script classes that the engine's internal calls serve, as tables: each class
+// with its parent, each instance field with its type, laid out in table order, and the declared
+// AttributeUsage of the core module's attributes. Types are named "Namespace.Name", found in the
+// core module or the core library.
+#include <cstring>
+
+#include "Platform/Natrun/NatrunExports.h"
+#include "Platform/Natrun/NatrunRuntime.h"
+
+namespace natrun
+{
+namespace
+{
+constexpr uint32_t kClass = kNatrunTypeAttributePublic;
+constexpr uint32_t kSealed = kNatrunTypeAttributePublic | kNatrunTypeAttributeSealed;
+constexpr uint32_t kSerializable = kNatrunTypeAttributePublic | kNatrunTypeAttributeSerializable;
+
+struct ClassRow
+{
+    const char* nameSpace;
+    const char* name;
+    const char* parent;
+    uint32_t flags;
+};
+
+struct FieldRow
+{
+    const char* owner;
+    const char* name;
+    const char* type;
+    uint32_t flags;
+};
+
+constexpr uint32_t kPublicField = kNatrunFieldAttributePublic;
+constexpr uint32_t kPrivateField = kNatrunFieldAttributePrivate;
+constexpr uint32_t kStaticField = kNatrunFieldAttributePrivate | kNatrunFieldAttributeStatic;
+
+// A method with a stand-in body; parameter types up to four, null-terminated.
+struct MethodRow
+{
+    const char* owner;
+    const char* name;
+    NatrunMethodBody body;
+    uint32_t flags;
+    const char* returnType;
+    const char* parameters[4];
+};
+
+constexpr uint32_t kStaticMethod = kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic;
+
+const ClassRow kClasses[] = {
+    {"OxlenEngine", "Color", "System.ValueType", kSealed},
+    {"OxlenEngine", "GradientColorKey", "System.ValueType", kSealed},
+    {"OxlenEngine", "GradientAlphaKey", "System.ValueType", kSealed},
+    {"OxlenEngine", "Gradient", "System.Object", kSealed},
+    {"OxlenEngine", "YieldInstruction", "System.Object", kClass},
+    {"OxlenEngine", "Coroutine", "OxlenEngine.YieldInstruction", kSealed},
+    {"OxlenEngine", "TextAsset", "OxlenEngine.Object", kClass},
+    {"OxlenEngine", "AsyncOperation", "OxlenEngine.YieldInstruction", kClass},
+    {"OxlenEngine", "ResourceRequest", "OxlenEngine.AsyncOperation", kClass},
+    {"OxlenEngine", "Application", "System.Object", kSealed},
+    {"OxlenEngine", "CullingGroup", "System.Object", kClass},
+};
+
+const FieldRow kFields[] = {
+    {"OxlenEngine.Color", "r", "System.Single", kPublicField},
+    {"OxlenEngine.Color", "g", "System.Single", kPublicField},
+    {"OxlenEngine.Color", "b", "System.Single", kPublicField},
+    {"OxlenEngine.Color", "a", "System.Single", kPublicField},
+    {"OxlenEngine.GradientColorKey", "color", "OxlenEngine.Color", kPublicField},
+    {"OxlenEngine.GradientColorKey", "time", "System.Single", kPublicField},
+    {"OxlenEngine.GradientAlphaKey", "alpha", "System.Single", kPublicField},
+    {"OxlenEngine.GradientAlphaKey", "time", "System.Single", kPublicField},
+    {"OxlenEngine.Gradient", "m_Ptr", "System.IntPtr", kPrivateField},
+    {"OxlenEngine.Coroutine", "m_Ptr", "System.IntPtr", kPrivateField},
+    {"System.AttributeUsageAttribute", "m_inherited", "System.Boolean", kPrivateField},
+    {"System.AttributeUsageAttribute", "m_allowMultiple", "System.Boolean", kPrivateField},
+    {"OxlenEngine.RequireComponent", "m_Type0", "System.Type", kPublicField},
+    {"OxlenEngine.RequireComponent", "m_Type1", "System.Type", kPublicField},
+    {"OxlenEngine.RequireComponent", "m_Type2", "System.Type", kPublicField},
+    {"OxlenEngine.DefaultExecutionOrder", "m_Order", "System.Int32", kPrivateField},
+    {"OxlenEngine.AsyncOperation", "m_Ptr", "System.IntPtr", kPrivateField},
+    {"OxlenEngine.CullingGroup", "m_Ptr", "System.IntPtr", kPrivateField},
+    // What the stand-in's CallLogCallback was last given, and how often it ran.
+    {"OxlenEngine.Application", "s_LogCallbackCount", "System.Int32", kStaticField},
+    {"OxlenEngine.Application", "s_LastLogString", "System.String", kStaticField},
+    {"OxlenEngine.Application", "s_LastStackTrace", "System.String", kStaticField},
+    {"OxlenEngine.Application", "s_LastLogType", "System.Int32", kStaticField},
+    {"OxlenEngine.Application", "s_LastInvokedOnMainThread", "System.Boolean", kStaticField},
+};
+
+void* StaticSlot(NatrunClass* klass, const char* name)
+{
+    NatrunClassField* field = natrun_class_get_field_from_name(klass, name);
+    char* statics = field != nullptr ? static_cast<char*>(StaticDataOf(klass)) : nullptr;
+    return statics != nullptr ? statics + field->offset : nullptr;
+}
+
+// Application.CallLogCallback(string logString, string stackTrace, int type, bool invokedOnMainThread):
+// records its arguments in the class's statics.
+NatrunObject* CallLogCallback(const NatrunMethod* method, void*, void** arguments)
+{
+    NatrunClass* klass = method->klass;
+    if (int32_t* count = static_cast<int32_t*>(StaticSlot(klass, "s_LogCallbackCount")))
+        ++*count;
+    const char* const strings[] = {"s_LastLogString", "s_LastStackTrace"};
+    for (int i = 0; i < 2; ++i)
+    {
+        if (void** slot = static_cast<void**>(StaticSlot(klass, strings[i])))
+            natrun_gc_wbarrier_set_field(nullptr, slot, static_cast<NatrunObject*>(arguments[i]));
+    }
+    if (int32_t* type = static_cast<int32_t*>(StaticSlot(klass, "s_LastLogType")))
+        *type = *static_cast<const int32_t*>(arguments[2]);
+    if (bool* mainThread = static_cast<bool*>(StaticSlot(klass, "s_LastInvokedOnMainThread")))
+        *mainThread = *static_cast<const bool*>(arguments[3]);
+    return nullptr;
+}
+
+const MethodRow kMethods[] = {
+    {"OxlenEngine.Application",
+     "CallLogCallback",
+     CallLogCallback,
+     kStaticMethod,
+     nullptr,
+     {"System.String", "System.String", "System.Int32", "System.Boolean"}},
+};
+
+// [AttributeUsage(validOn, AllowMultiple, Inherited)] of an attribute class.
+struct UsageRow
+{
+    const char* attribute;
+    int32_t validOn;
+    bool allowMultiple;
+    bool inherited;
+};
+
+constexpr int32_t kOnClasses = 4;
+
+const UsageRow kUsages[] = {
+    {"OxlenEngine.RequireComponent", kOnClasses, true, true},
+    {"OxlenEngine.DefaultExecutionOrder", kOnClasses, false, true},
+    {"OxlenEngine.DisallowMultipleComponent", kOnClasses, false, false},
+};
+
+// "Namespace.Name" in the core module, else in the core library.
+NatrunClass* FindByFullName(const NatrunImage* core, const char* fullName)
+{
+    const char* dot = std::strrchr(fullName, '.');
+    const String nameSpace(fullName, dot != nullptr ? static_cast<size_t>(dot - fullName) : 0);
+    const char* name = dot != nullptr ? dot + 1 : fullName;
+    if (NatrunClass* klass = FindClass(core, nameSpace.c_str(), name))
+        return klass;
+    return FindClass(State().corlib, nameSpace.c_str(), name);
+}
+} // namespace
+
+void CreateCoreModuleScriptClasses(NatrunImage* core)
+{
+    for (const ClassRow& row : kClasses)
+        CreateClass(core, row.nameSpace, row.name, FindByFullName(core, row.parent), row.flags);
+    for (const FieldRow& row : kFields)
+    {
+        NatrunClass* owner = FindByFullName(core, row.owner);
+        NatrunClass* type = FindByFullName(core, row.type);
+        if (owner != nullptr && type != nullptr)
+            AddField(owner, row.name, &type->byValue, row.flags);
+    }
+    for (const MethodRow& row : kMethods)
+    {
+        NatrunClass* owner = FindByFullName(core, row.owner);
+        const NatrunType* parameters[4] = {};
+        int count = 0;
+        while (count < 4 && row.parameters[count] != nullptr)
+        {
+            NatrunClass* type = FindByFullName(core, row.parameters[count]);
+            parameters[count++] = type != nullptr ? &type->byValue : nullptr;
+        }
+        NatrunClass* returnType = row.returnType != nullptr ? FindByFullName(core, row.returnType) : nullptr;
+        if (owner != nullptr)
+            AddMethod(owner, row.name, row.body, row.flags, returnType != nullptr ? &returnType->byValue : nullptr,
+                      count, parameters, nullptr);
+    }
+    NatrunClass* usage = FindByFullName(core, "System.AttributeUsageAttribute");
+    for (const UsageRow& row : kUsages)
+    {
+        const NatrunAttributeValue values[] = {{"m_attributeTarget", row.validOn, nullptr},
+                                               {"m_allowMultiple", row.allowMultiple ? 1 : 0, nullptr},
+                                               {"m_inherited", row.inherited ? 1 : 0, nullptr}};
+        if (NatrunClass* attribute = FindByFullName(core, row.attribute))
+            AddAttributeWithValues(attribute->attributes, usage, 3, values);
+    }
+}
+} // namespace natrun

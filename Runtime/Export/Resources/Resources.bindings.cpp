@@ -1,0 +1,258 @@
+#include "Runtime/Export/Resources/Resources.bindings.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectCast.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Export/Resources/ResourceServices.h"
+#include "Runtime/Export/Scripting/AsyncOperation.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/Scripting/ScriptingGetComponent.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+using namespace Marshalling;
+
+IResourceManager* ResourcesFor(const char* operation, ScriptingExceptionPtr* exception)
+{
+    IResourceManager* resources = GetIResourceManager();
+    if (resources == nullptr)
+        *exception = Scripting::CreateUnavailableOperationException(operation);
+    return resources;
+}
+
+char ToLowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// What one entry of the resources table yields for the requested class: the object itself, or the
+// first component of that class of a game object; null for nothing. The component query's exception
+// is left in the slot.
+ScriptingObjectPtr Yield(IResourceManager& resources, const ResourceEntry& entry, ScriptingClassPtr klass,
+                         ScriptingSystemTypeObjectPtr type, ScriptingExceptionPtr* exception)
+{
+    const int32_t id = entry.instanceID;
+    if (id == 0 || (Object::IDToPointer(id) == nullptr && !resources.IsObjectAvailable(id)))
+        return ScriptingObjectPtr();
+    resources.PreloadDependencies(id);
+    Object* object = InstanceIDToObject(id);
+    if (object == nullptr)
+        return ScriptingObjectPtr();
+    ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(object);
+    if (wrapper != nullptr && klass != nullptr &&
+        scripting_class_has_parent(scripting_object_get_class(wrapper), klass))
+        return wrapper;
+    GameObject* gameObject = dynamic_object_cast<GameObject>(object);
+    if (gameObject == nullptr)
+        return ScriptingObjectPtr();
+    ScriptingGetComponentsArgs args;
+    args.gameObject = gameObject;
+    args.type = type;
+    args.firstOnly = true;
+    args.includeInactive = true;
+    return ScriptingGetComponentsOfTypeFromGameObject(args, exception);
+}
+
+ScriptingObjectPtr WrapForScripts(AsyncOperation* operation, ScriptingClassPtr managedClass)
+{
+    ScriptingObjectPtr managed = WrapAsyncOperationForScripts(operation, managedClass);
+    if (managed == nullptr && operation != nullptr)
+        operation->Release();
+    return managed;
+}
+
+core::string PathOrEmpty(const char* path)
+{
+    return ConvertSeparatorsToOxlenCopy(core::string(path != nullptr ? path : ""));
+}
+
+// static Object[] ResourcesAPIInternal.FindObjectsOfTypeAll(Type type)
+ScriptingBackendNativeArrayPtrOpaque*
+ResourcesAPIInternal_CUSTOM_FindObjectsOfTypeAll(ScriptingBackendNativeObjectPtrOpaque* type)
+{
+    OXLEN_SCRIPTING_GUARD("FindObjectsOfTypeAll");
+    return Resources_Bindings::FindObjectsOfTypeAll(type).GetBackendPointer();
+}
+
+// static Object ResourcesAPIInternal.Load(string path, Type systemTypeInstance)
+ScriptingBackendNativeObjectPtrOpaque* ResourcesAPIInternal_CUSTOM_Load(ScriptingBackendNativeStringPtrOpaque* path_,
+                                                                        ScriptingBackendNativeObjectPtrOpaque* type)
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("Load");
+    ScriptingObjectPtr result;
+    {
+        StringMarshaller path(path_);
+        StoreReference(result, Resources_Bindings::Load(path.GetCStringOrNull(), type, &exception));
+    }
+    RaiseIfSet(exception);
+    return result.GetBackendPointer();
+}
+
+// static Object[] ResourcesAPIInternal.LoadAll(string path, Type systemTypeInstance)
+ScriptingBackendNativeArrayPtrOpaque* ResourcesAPIInternal_CUSTOM_LoadAll(ScriptingBackendNativeStringPtrOpaque* path_,
+                                                                          ScriptingBackendNativeObjectPtrOpaque* type)
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("LoadAll");
+    ScriptingArrayPtr result;
+    {
+        StringMarshaller path(path_);
+        const dynamic_array<PPtr<Object>> objects =
+            Resources_Bindings::LoadAll(path.GetCStringOrNull(), type, &exception);
+        if (!exception.IsSet() || !objects.empty())
+        {
+            StoreReference(result,
+                           scripting_array_new(GetCoreScriptingClasses().object, sizeof(void*), objects.size()));
+            for (size_t i = 0; i < objects.size(); ++i)
+                Scripting::SetScriptingArrayObjectElementImpl(result, int(i),
+                                                              Scripting::ScriptingWrapperFor(objects[i]));
+        }
+    }
+    RaiseIfSet(exception);
+    return result.GetBackendPointer();
+}
+
+// static ResourceRequest ResourcesAPIInternal.LoadAsyncInternal(string path, Type type)
+ScriptingBackendNativeObjectPtrOpaque*
+ResourcesAPIInternal_CUSTOM_LoadAsyncInternal(ScriptingBackendNativeStringPtrOpaque* path_,
+                                              ScriptingBackendNativeObjectPtrOpaque* type)
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("LoadAsyncInternal");
+    ScriptingObjectPtr result;
+    {
+        StringMarshaller path(path_);
+        StoreReference(result, Resources_Bindings::LoadAsyncInternal(path.GetCStringOrNull(), type, &exception));
+    }
+    RaiseIfSet(exception);
+    return result.GetBackendPointer();
+}
+
+// static AsyncOperation Resources.UnloadUnusedAssets()
+ScriptingBackendNativeObjectPtrOpaque* Resources_CUSTOM_UnloadUnusedAssets()
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("UnloadUnusedAssets");
+    ScriptingObjectPtr result;
+    StoreReference(result, Resources_Bindings::UnloadUnusedAssets(&exception));
+    RaiseIfSet(exception);
+    return result.GetBackendPointer();
+}
+
+const InternalCallEntry kResourcesBindings[] = {
+    OXLEN_INTERNAL_CALL("OxlenEngine.ResourcesAPIInternal::FindObjectsOfTypeAll",
+                        ResourcesAPIInternal_CUSTOM_FindObjectsOfTypeAll),
+    OXLEN_INTERNAL_CALL("OxlenEngine.ResourcesAPIInternal::Load", ResourcesAPIInternal_CUSTOM_Load),
+    OXLEN_INTERNAL_CALL("OxlenEngine.ResourcesAPIInternal::LoadAll", ResourcesAPIInternal_CUSTOM_LoadAll),
+    OXLEN_INTERNAL_CALL("OxlenEngine.ResourcesAPIInternal::LoadAsyncInternal",
+                        ResourcesAPIInternal_CUSTOM_LoadAsyncInternal),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Resources::UnloadUnusedAssets", Resources_CUSTOM_UnloadUnusedAssets),
+};
+} // namespace
+
+core::string ConvertSeparatorsToOxlenCopy(const core::string& path)
+{
+    core::string copy(path);
+    ConvertSeparatorsToOxlen(copy);
+    return copy;
+}
+
+bool StartsWithPath(const core::string& path, const core::string& prefix)
+{
+    size_t pathLength = path.size();
+    size_t prefixLength = prefix.size();
+    if (pathLength != 0 && path[pathLength - 1] == '/')
+        --pathLength;
+    if (prefixLength != 0 && prefix[prefixLength - 1] == '/')
+        --prefixLength;
+    if (pathLength < prefixLength)
+        return false;
+    if (prefixLength == 0)
+        return true;
+    for (size_t i = 0; i < prefixLength; ++i)
+    {
+        if (path[i] != '/' && ToLowerAscii(path[i]) != ToLowerAscii(prefix[i]))
+            return false;
+    }
+    if (pathLength == prefixLength)
+        return true;
+    return path[prefixLength] == '/' || prefix[prefixLength - 1] == '/';
+}
+
+namespace Resources_Bindings
+{
+ScriptingArrayPtr FindObjectsOfTypeAll(ScriptingSystemTypeObjectPtr type)
+{
+    return Scripting::FindObjectsOfType(type, Scripting::kFindAnything, Scripting::kExcludeInactive,
+                                        Scripting::kFindSortedByInstanceID);
+}
+
+ScriptingObjectPtr Load(const char* path, ScriptingSystemTypeObjectPtr type, ScriptingExceptionPtr* exception)
+{
+    IResourceManager* resources = ResourcesFor("Resources.Load", exception);
+    if (resources == nullptr)
+        return ScriptingObjectPtr();
+    ScriptingClassPtr klass = type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr;
+    dynamic_array<ResourceEntry> entries(kMemTempAlloc);
+    resources->GetPathRange(PathOrEmpty(path), entries);
+    for (const ResourceEntry& entry : entries)
+    {
+        ScriptingObjectPtr yielded = Yield(*resources, entry, klass, type, exception);
+        if (exception->IsSet())
+            return ScriptingObjectPtr();
+        if (yielded != nullptr)
+            return yielded;
+    }
+    return ScriptingObjectPtr();
+}
+
+dynamic_array<PPtr<Object>> LoadAll(const char* path, ScriptingSystemTypeObjectPtr type,
+                                    ScriptingExceptionPtr* exception)
+{
+    dynamic_array<PPtr<Object>> objects(kMemDynamicArray);
+    IResourceManager* resources = ResourcesFor("Resources.LoadAll", exception);
+    if (resources == nullptr)
+        return objects;
+    ScriptingClassPtr klass = type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr;
+    const core::string folder = PathOrEmpty(path);
+    dynamic_array<ResourceEntry> entries(kMemTempAlloc);
+    resources->GetAll(entries);
+    for (const ResourceEntry& entry : entries)
+    {
+        if (!StartsWithPath(entry.path, folder))
+            continue;
+        ScriptingObjectPtr yielded = Yield(*resources, entry, klass, type, exception);
+        if (exception->IsSet())
+            return objects;
+        if (yielded != nullptr)
+            objects.push_back(PPtr<Object>(static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(yielded))));
+    }
+    return objects;
+}
+
+ScriptingObjectPtr LoadAsyncInternal(const char* path, ScriptingSystemTypeObjectPtr, ScriptingExceptionPtr* exception)
+{
+    IResourceManager* resources = ResourcesFor("Resources.LoadAsync", exception);
+    if (resources == nullptr)
+        return ScriptingObjectPtr();
+    return WrapForScripts(resources->LoadResource(PathOrEmpty(path)), GetCoreScriptingClasses().resourceRequest);
+}
+
+ScriptingObjectPtr UnloadUnusedAssets(ScriptingExceptionPtr* exception)
+{
+    IResourceManager* resources = ResourcesFor("Resources.UnloadUnusedAssets", exception);
+    if (resources == nullptr)
+        return ScriptingObjectPtr();
+    return WrapForScripts(resources->CreateUnloadUnusedAssetsOperation(true, false),
+                          GetCoreScriptingClasses().asyncOperation);
+}
+} // namespace Resources_Bindings
+
+InternalCallTable GetResourcesBindings()
+{
+    return MakeInternalCallTable(kResourcesBindings);
+}
