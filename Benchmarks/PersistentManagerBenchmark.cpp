@@ -5,10 +5,12 @@
 // cacher of 1 MB blocks with read-ahead), then registers and awakes them all, as LoadFileCompletely
 // does; the objects are destroyed and the file forgotten outside the timing. The raw bound is pread
 // of the same file into memory (warm page cache, as for the load). Bytes per second count the
-// file's bytes.
+// file's bytes; page_faults counts the pages a load touches for the first time (minor faults), a
+// large share of its time where a fresh page costs microseconds, as in virtual machines.
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -74,8 +76,7 @@ bool WriteDataFile()
     DataWriterDocument document;
     DataWriterError error;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    if (!ParseDataWriterText(text.data(), text.size(), document, error) ||
-        !BuildDataWriterFile(document, bytes, error))
+    if (!ParseDataWriterText(text.data(), text.size(), document, error) || !BuildDataWriterFile(document, bytes, error))
     {
         fprintf(stderr, "writing the data file failed: %d: %s\n", error.line, error.message.c_str());
         return false;
@@ -102,18 +103,29 @@ void ForgetLoadedObjects()
     GetPersistentManager().RemoveObjectsFromPath(s_Path.c_str());
 }
 
+long MinorFaults()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void BM_LoadFileCompletely(benchmark::State& state)
 {
+    long faults = 0;
     for (auto _ : state)
     {
+        const long before = MinorFaults();
         if (GetPersistentManager().LoadFileCompletely(s_Path.c_str()) != 0)
             state.SkipWithError("the file did not load");
         state.PauseTiming();
+        faults += MinorFaults() - before;
         ForgetLoadedObjects();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s_FileSize));
     state.counters["objects"] = kObjects;
+    state.counters["page_faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoadFileCompletely)->Unit(benchmark::kMillisecond)->UseRealTime();
 

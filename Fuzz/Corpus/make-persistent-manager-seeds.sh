@@ -3,7 +3,8 @@
 # data file that the data writer writes from the persistent manager's test texts
 # (Runtime/Serialize/Tests/Fixtures): files with external references, files whose identifiers do
 # not fit a preallocated range, one naming files outside its folder, a small scene.
-# Usage: Fuzz/Corpus/make-persistent-manager-seeds.sh (rewrites those seeds in place).
+# Usage: Fuzz/Corpus/make-persistent-manager-seeds.sh (rewrites those seeds in place; the inputs the
+# fuzzer found, such as parent-cycle-7, stay).
 set -euo pipefail
 cd "$(dirname "$0")"
 root="$(cd ../.. && pwd)"

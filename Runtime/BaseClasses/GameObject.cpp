@@ -129,23 +129,28 @@ bool GameObject::IsActive() const
         return m_IsActiveCached != 0;
     // Up the parent chain until an answer is known, then down again storing it: iterating, since
     // deep hierarchies would overflow the stack. A persistent game object (an asset) is never active.
+    // Loaded parent links are checked only when their transforms awake, after the game objects: the
+    // ones passed are marked, so that a cycle ends the walk where it closes, as at a root.
+    constexpr int8_t kActiveCacheWalking = 2;
     dynamic_array<const GameObject*> unknown(kMemTempAlloc);
     const GameObject* current = this;
     bool active;
     for (;;)
     {
-        if (current->m_IsActiveCached != -1)
+        if (current->m_IsActiveCached != -1 && current->m_IsActiveCached != kActiveCacheWalking)
         {
             active = current->m_IsActiveCached != 0;
             break;
         }
         const GameObject* parent = ParentGameObject(*current);
-        if (!current->m_IsActive || current->IsPersistent() || parent == nullptr)
+        if (!current->m_IsActive || current->IsPersistent() || parent == nullptr ||
+            current->m_IsActiveCached == kActiveCacheWalking)
         {
             active = current->m_IsActive && !current->IsPersistent();
             current->m_IsActiveCached = active;
             break;
         }
+        current->m_IsActiveCached = kActiveCacheWalking;
         unknown.push_back(current);
         current = parent;
     }
@@ -358,8 +363,8 @@ void GameObject::ReplaceTransformComponentInternal(Transform* newTransform)
     FinalizeAddComponentInternal(newTransform);
     DestroySingleObject(old);
     newTransform->RegisterChangeSystemInterests();
-    gTransformHierarchyChangeDispatch->DispatchSelfOnly(newTransform->GetTransformAccess(),
-                                                        TransformHierarchyChangeDispatch::kHierarchyInterestReplacement);
+    gTransformHierarchyChangeDispatch->DispatchSelfOnly(
+        newTransform->GetTransformAccess(), TransformHierarchyChangeDispatch::kHierarchyInterestReplacement);
 }
 
 void GameObject::RemoveComponentAtIndex(int index)

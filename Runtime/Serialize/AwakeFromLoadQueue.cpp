@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ObjectCast.h"
 #include "Runtime/BaseClasses/ObjectLock.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/BaseClasses/ObjectRegistry.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
@@ -205,7 +206,31 @@ void AwakeFromLoadQueue::Add(Object& object, const TypeTree*, bool, AwakeFromLoa
 
 void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
 {
+    // A loaded file registers many objects at once: the id table and the set of each type grow once,
+    // not step by step.
+    size_t count = 0;
+    dynamic_array<uint32_t> countOfType(RTTI::kMaxRuntimeTypeCount, 0u, kMemTempAlloc);
+    for (const dynamic_array<Item>& items : m_ItemArrays)
+    {
+        count += items.size();
+        for (const Item& item : items)
+        {
+            const uint32_t typeIndex =
+                item.type != nullptr ? item.type->GetRuntimeTypeIndex() : RTTI::kMaxRuntimeTypeCount;
+            if (typeIndex < RTTI::kMaxRuntimeTypeCount)
+                ++countOfType[typeIndex];
+        }
+    }
     AutoObjectLockForWrite lock;
+    Object::ms_IDToPointer->reserve(Object::ms_IDToPointer->size() + count);
+    for (uint32_t typeIndex = 0; typeIndex < RTTI::kMaxRuntimeTypeCount; ++typeIndex)
+    {
+        if (countOfType[typeIndex] != 0)
+        {
+            Object::TypeToObjectSet::ObjectSet& objects = (*Object::ms_TypeToObjectSet)[typeIndex];
+            objects.reserve(objects.size() + countOfType[typeIndex]);
+        }
+    }
     for (const dynamic_array<Item>& items : m_ItemArrays)
     {
         for (const Item& item : items)

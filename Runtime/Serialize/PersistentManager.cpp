@@ -99,7 +99,8 @@ PersistentManager::PersistentManager(const MemLabelId& label)
                   stl_allocator<std::pair<const core::string, core::string>, kMemSerializationId>(label)),
       m_ActiveNameSpaceForLoading(-1), m_ActiveNameSpaceForWriting(-1),
       m_MemoryLoadedOrCachedPaths(std::less<core::string>(), stl_allocator<core::string, kMemSerializationId>(label)),
-      m_ThreadedObjectActivationQueue(label), m_PreallocateReferencedObjects(false)
+      m_ThreadedObjectActivationQueue(label), m_FailedReadsToUnlink(0), m_ReadTookFailedObject(false),
+      m_PreallocateReferencedObjects(false)
 {
     m_Remapper =
         OXLEN_NEW_AUTOLABEL(Remapper, kMemSerialization, "PersistentManager.Remapper", "Remapper", kMemSerialization);

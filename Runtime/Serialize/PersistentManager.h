@@ -94,15 +94,18 @@ public:
     // A loaded object waiting for integration.
     struct ThreadedAwakeData
     {
+        // The id and the flags share the first eight bytes: a file's worth of entries is one table.
         int32_t instanceID;
-        const TypeTree* oldType;
-        // Owned by the queue until integration.
-        Object* object;
         bool didSafeLoad;
         // Read, and AwakeFromLoadThreaded has run.
         bool completed;
         // False for an object that was only preallocated.
         bool readStarted;
+        // Its data ran past its bytes: never completed, integration destroys it instead.
+        bool readFailed;
+        const TypeTree* oldType;
+        // Owned by the queue until integration.
+        Object* object;
     };
 
     // Makes the cache reader of a file opened from memory or a cache.
@@ -210,6 +213,7 @@ public:
     void LoadObjectsThreaded(const int32_t* instanceIDs, int count, LoadProgress& progress, bool sortByFile,
                              int lockFlags, bool preallocateReferenced = false);
     Object* ReadObjectThreaded(int32_t instanceID, int lockFlags);
+    // Null too when the read failed (logged): the object is then dropped at integration.
     Object* ReadAndActivateObjectThreaded(int32_t instanceID, const SerializedObjectIdentifier& identifier,
                                           SerializedFile* file, bool isPersistent, bool, int lockFlags);
     Object* PreallocateObjectThreaded(int32_t instanceID, int lockFlags);
@@ -231,6 +235,8 @@ public:
     // With the integration mutex held (TryLockIntegrationMutex): registers a completed object,
     // releases the mutex and awakes it.
     void IntegrateObjectAndUnlockIntegrationMutexInternal(int32_t instanceID);
+    // False (logged) when the object is not in its file or its read fails; a failed read leaves
+    // the object as it was before.
     bool ReloadFromDisk(Object& object);
 
     // Either thread
@@ -274,8 +280,24 @@ private:
     Object* CreateThreadActivationQueueEntry(SerializedFile& file, const SerializedObjectIdentifier& identifier,
                                              int32_t instanceID, bool readNow, int lockFlags);
     void PostReadActivationQueue(int32_t instanceID, const TypeTree* oldType, bool didSafeLoad, int lockFlags);
-    // A queued object whose read failed: out of the queue and destroyed.
-    void DiscardActivationQueueEntry(int32_t instanceID, int lockFlags);
+
+    // Objects whose read failed (PersistentManagerFailedReads.cpp). They stay queued, marked, until
+    // the main thread takes them out of the queue and destroys them; until then readers of their
+    // references still get them, and the unlinking clears the direct pointers other queued objects
+    // hold to them, so that nothing points at them once they are gone. PPtrs keep their ids: a
+    // later dereference reads the object again.
+    void MarkReadFailed(int32_t instanceID, const SerializedObjectIdentifier& identifier, int lockFlags);
+    // With the integration mutex held: unlinks the failed objects from every completed entry when a
+    // failure, or a read handed one, completed since the last time.
+    void UnlinkFailedReadsInternal();
+    // With the integration mutex held: the failed object of the id out of the queue (null if none).
+    Object* TakeFailedReadInternal(int32_t instanceID);
+    bool HasFailedRead(int32_t instanceID);
+    // Main thread, with the objects out of the queue and unlinked.
+    static void DestroyFailedReads(const dynamic_array<Object*>& objects);
+    // With the integration mutex held: the queue's objects into the awake queue and the failed ones
+    // into `failed`, the activation queue emptied.
+    void ExtractActivationQueueInternal(AwakeFromLoadQueue& queue, dynamic_array<Object*>& failed);
     // Gives the file's ids a preallocated range; false (logged, nothing reserved) when they do not fit.
     bool PreallocateFileIDs(int fileIndex, core::string_ref path, const long long* fileIDs, int32_t* instanceIDs,
                             int count);
@@ -289,6 +311,11 @@ private:
     int m_ActiveNameSpaceForWriting;
     PathSet m_MemoryLoadedOrCachedPaths;
     core::hash_map<int32_t, ThreadedAwakeData> m_ThreadedObjectActivationQueue;
+    // Under the integration mutex: completed objects that may point at failed ones (failed reads,
+    // and reads that were handed a failed object), not unlinked yet; and whether the read in
+    // progress (reads hold the loading mutex: one at a time) was handed one.
+    int m_FailedReadsToUnlink;
+    bool m_ReadTookFailedObject;
     Mutex m_Mutex;
     Mutex m_IntegrationMutex;
     Mutex m_MemoryLoadedOrCachedPathsMutex;

@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/PersistentManagerMarkers.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TransferUtility.h"
 
 using namespace persistentmanager;
 
@@ -99,16 +100,20 @@ Object* PersistentManager::CreateThreadActivationQueueEntry(SerializedFile& file
     const auto found = m_ThreadedObjectActivationQueue.find(instanceID);
     if (found != m_ThreadedObjectActivationQueue.end())
     {
-        if (readNow)
-            found->second.readStarted = true;
-        object = found->second.object;
+        // A failed object waits for its destruction; it is not read again before.
+        if (!found->second.readFailed)
+        {
+            if (readNow)
+                found->second.readStarted = true;
+            object = found->second.object;
+        }
     }
     else
     {
         object = ProduceObject(file, identifier, instanceID, kCreateOffMainThread, lockFlags | took);
         if (object != nullptr)
             m_ThreadedObjectActivationQueue.insert(
-                instanceID, ThreadedAwakeData{instanceID, nullptr, object, false, false, readNow});
+                instanceID, ThreadedAwakeData{instanceID, false, false, readNow, false, nullptr, object});
     }
     Unlock(took);
     return object;
@@ -129,6 +134,9 @@ void PersistentManager::PostReadActivationQueue(int32_t instanceID, const TypeTr
         found->second.didSafeLoad = didSafeLoad;
         found->second.completed = true;
     }
+    if (m_ReadTookFailedObject)
+        ++m_FailedReadsToUnlink;
+    m_ReadTookFailedObject = false;
     Unlock(took);
 }
 
@@ -166,12 +174,18 @@ Object* PersistentManager::ReadAndActivateObjectThreaded(int32_t instanceID,
             const TypeTree* oldType = nullptr;
             bool didSafeLoad = false;
             m_ActiveNameSpaceForLoading = identifier.serializedFileIndex;
-            // A read that ran out of the object's bytes is logged by the reader; the object keeps
-            // what was read, since objects read before it may already point at it.
-            (void)file->ReadObject(identifier.localIdentifierInFile, kCreateOffMainThread, isPersistent, &oldType,
-                                   &didSafeLoad, *object, *file->GetCacheReader());
+            const bool read = file->ReadObject(identifier.localIdentifierInFile, kCreateOffMainThread, isPersistent,
+                                               &oldType, &didSafeLoad, *object, *file->GetCacheReader());
             m_ActiveNameSpaceForLoading = -1;
-            PostReadActivationQueue(instanceID, oldType, didSafeLoad, held);
+            if (read)
+            {
+                PostReadActivationQueue(instanceID, oldType, didSafeLoad, held);
+            }
+            else
+            {
+                MarkReadFailed(instanceID, identifier, held);
+                object = nullptr;
+            }
         }
         profiler_end(&s_ReadObjectThreadedMarker);
     }
@@ -191,6 +205,10 @@ Object* PersistentManager::PreallocateObjectThreaded(int32_t instanceID, int loc
         if (found != m_ThreadedObjectActivationQueue.end())
         {
             object = found->second.object;
+            // The object being read points at a failed one too: the unlinking after its read must
+            // reach it.
+            if (found->second.readFailed)
+                m_ReadTookFailedObject = true;
         }
         else
         {
@@ -213,11 +231,10 @@ Object* PersistentManager::ReadObjectThreaded(int32_t instanceID, int lockFlags)
     {
         const int took = LockMissing(lockFlags, kIntegrationMutexLock, &g_LoadFromActivationQueueStalledMarker);
         const auto found = m_ThreadedObjectActivationQueue.find(instanceID);
-        Object* queued = found != m_ThreadedObjectActivationQueue.end() && found->second.readStarted
-                             ? found->second.object
-                             : nullptr;
+        const bool started = found != m_ThreadedObjectActivationQueue.end() && found->second.readStarted;
+        Object* queued = started && !found->second.readFailed ? found->second.object : nullptr;
         Unlock(took);
-        if (queued != nullptr)
+        if (started)
             return queued;
     }
     const int took = LockMissing(lockFlags, kMutexLock);
@@ -279,6 +296,10 @@ void PersistentManager::LoadRemainingPreallocatedObjects(int lockFlags)
                 ReadAndActivateObjectThreaded(item.instanceID, item.identifier, nullptr, true, false, held);
         }
     }
+    // The batch is whole: what points at its failed objects is known now.
+    const int tookIntegration = LockMissing(held, kIntegrationMutexLock, &g_LoadFromActivationQueueStalledMarker);
+    UnlinkFailedReadsInternal();
+    Unlock(tookIntegration);
     Unlock(took);
 }
 
@@ -380,12 +401,18 @@ int PersistentManager::LoadFileCompletelyThreaded(core::string_ref path, long lo
         }
         else
         {
-            for (int i = 0; i < count; ++i)
-                instanceIDs[i] = m_Remapper->GetOrGenerateInstanceID({fileIndex, fileIDs[i]});
+            m_Remapper->GetOrGenerateInstanceIDs(fileIndex, fileIDs, instanceIDs, size_t(count));
             CheckInstanceIDsLoaded(instanceIDs, count, held);
         }
         if (fits)
         {
+            {
+                // The whole file goes into the queue: room for it at once, not table after table.
+                const int tookIntegration =
+                    LockMissing(held, kIntegrationMutexLock, &g_LoadFromActivationQueueStalledMarker);
+                m_ThreadedObjectActivationQueue.reserve(m_ThreadedObjectActivationQueue.size() + size_t(count));
+                Unlock(tookIntegration);
+            }
             {
                 const core::string name(path, kMemTempAlloc);
                 const ProfilerMarkerData value{kOxlenProfilerMarkerDataTypeString, {}, 0, name.c_str()};
@@ -412,13 +439,26 @@ int PersistentManager::LoadFileCompletelyThreaded(core::string_ref path, long lo
     return result;
 }
 
+void PersistentManager::ExtractActivationQueueInternal(AwakeFromLoadQueue& queue, dynamic_array<Object*>& failed)
+{
+    UnlinkFailedReadsInternal();
+    for (const auto& entry : m_ThreadedObjectActivationQueue)
+    {
+        if (entry.second.readFailed)
+            failed.push_back(entry.second.object);
+        else
+            queue.Add(*entry.second.object, entry.second.oldType, entry.second.didSafeLoad, kDidLoadFromDisk);
+    }
+    m_ThreadedObjectActivationQueue = core::hash_map<int32_t, ThreadedAwakeData>(m_MemLabel);
+}
+
 void PersistentManager::ExtractAwakeFromLoadQueue(AwakeFromLoadQueue& queue)
 {
+    dynamic_array<Object*> failed(kMemTempAlloc);
     Lock(kIntegrationMutexLock, &g_LoadFromActivationQueueStalledMarker);
-    for (const auto& entry : m_ThreadedObjectActivationQueue)
-        queue.Add(*entry.second.object, entry.second.oldType, entry.second.didSafeLoad, kDidLoadFromDisk);
-    m_ThreadedObjectActivationQueue = core::hash_map<int32_t, ThreadedAwakeData>(m_MemLabel);
+    ExtractActivationQueueInternal(queue, failed);
     Unlock(kIntegrationMutexLock);
+    DestroyFailedReads(failed);
 }
 
 void PersistentManager::ExtractAwakeFromLoadQueue(const int32_t* instanceIDs, size_t count, AwakeFromLoadQueue& queue,
@@ -426,10 +466,12 @@ void PersistentManager::ExtractAwakeFromLoadQueue(const int32_t* instanceIDs, si
 {
     const int took = LockMissing(lockFlags, kIntegrationMutexLock, &g_LoadFromActivationQueueStalledMarker);
     queue.Reserve(unsigned(count));
+    UnlinkFailedReadsInternal();
     for (size_t i = 0; i < count; ++i)
     {
         const auto found = m_ThreadedObjectActivationQueue.find(instanceIDs[i]);
-        if (found == m_ThreadedObjectActivationQueue.end())
+        // A failed object stays for the main thread, which destroys it.
+        if (found == m_ThreadedObjectActivationQueue.end() || found->second.readFailed)
             continue;
         if (found->second.object != nullptr)
             queue.Add(*found->second.object, found->second.oldType, found->second.didSafeLoad, kDidLoadFromDisk);
@@ -441,12 +483,21 @@ void PersistentManager::ExtractAwakeFromLoadQueue(const int32_t* instanceIDs, si
 void PersistentManager::ExtractTimeSliceAwakeFromLoadQueue(TimeSliceAwakeFromLoadQueue& timeSliceQueue, int lockFlags)
 {
     AwakeFromLoadQueue sorted(kMemTempAlloc);
+    dynamic_array<int32_t> failed(kMemTempAlloc);
     {
         const int took = LockMissing(lockFlags, kIntegrationMutexLock, &g_LoadFromActivationQueueStalledMarker);
         for (const auto& entry : m_ThreadedObjectActivationQueue)
-            sorted.Add(*entry.second.object, entry.second.oldType, entry.second.didSafeLoad, kDidLoadFromDisk);
+        {
+            if (entry.second.readFailed)
+                failed.push_back(entry.first);
+            else
+                sorted.Add(*entry.second.object, entry.second.oldType, entry.second.didSafeLoad, kDidLoadFromDisk);
+        }
         Unlock(took);
     }
+    // Failed objects go first: they are destroyed before anything of their batch awakes.
+    for (const int32_t instanceID : failed)
+        timeSliceQueue.AddSyncInstanceID(instanceID);
     for (int queueIndex = 0; queueIndex < AwakeFromLoadQueue::kMaxQueues; ++queueIndex)
     {
         for (const AwakeFromLoadQueue::Item& item : sorted.GetItems(queueIndex))
@@ -458,14 +509,16 @@ void PersistentManager::IntegrateAllThreadedObjects()
 {
     ProfilerMarkerScope sample(s_IntegrateAllMarker);
     AwakeFromLoadQueue queue(kMemTempAlloc);
+    dynamic_array<Object*> failed(kMemTempAlloc);
     {
         // Registered before the mutex is released: the loading thread must find every object either
         // queued or registered.
         Lock(kIntegrationMutexLock, &g_LoadFromActivationQueueStalledMarker);
-        ExtractAwakeFromLoadQueue(queue);
+        ExtractActivationQueueInternal(queue, failed);
         queue.RegisterObjectInstanceIDs();
         Unlock(kIntegrationMutexLock);
     }
+    DestroyFailedReads(failed);
     for (int queueIndex = 0; queueIndex < AwakeFromLoadQueue::kMaxQueues; ++queueIndex)
         queue.PersistentManagerAwakeFromLoad(queueIndex, kDidLoadFromDisk, false);
 }
@@ -483,6 +536,8 @@ void PersistentManager::LoadAndIntegrateAllPreallocatedObjects(int lockFlags)
 
 Object* PersistentManager::RegisterPartiallyLoadedObjectInternal(int32_t instanceID)
 {
+    // The object leaves the queue: it must not keep a pointer to a failed object.
+    UnlinkFailedReadsInternal();
     const auto found = m_ThreadedObjectActivationQueue.find(instanceID);
     if (found == m_ThreadedObjectActivationQueue.end() || !found->second.completed)
         return nullptr;
@@ -494,8 +549,15 @@ Object* PersistentManager::RegisterPartiallyLoadedObjectInternal(int32_t instanc
 
 void PersistentManager::IntegrateObjectAndUnlockIntegrationMutexInternal(int32_t instanceID)
 {
-    Object* object = RegisterPartiallyLoadedObjectInternal(instanceID);
+    UnlinkFailedReadsInternal();
+    dynamic_array<Object*> failed(kMemTempAlloc);
+    Object* object = nullptr;
+    if (Object* dropped = TakeFailedReadInternal(instanceID))
+        failed.push_back(dropped);
+    else
+        object = RegisterPartiallyLoadedObjectInternal(instanceID);
     m_IntegrationMutex.Unlock();
+    DestroyFailedReads(failed);
     if (object != nullptr)
         AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(*object, kDidLoadFromDisk);
 }
@@ -505,7 +567,8 @@ Object* PersistentManager::GetFromActivationQueue(int32_t instanceID, int lockFl
     ProfilerMarkerScope sample(s_FindInQueueMarker);
     const int took = LockMissing(lockFlags, kIntegrationMutexLock, &g_LoadFromActivationQueueStalledMarker);
     const auto found = m_ThreadedObjectActivationQueue.find(instanceID);
-    Object* object = found != m_ThreadedObjectActivationQueue.end() ? found->second.object : nullptr;
+    Object* object =
+        found != m_ThreadedObjectActivationQueue.end() && !found->second.readFailed ? found->second.object : nullptr;
     Unlock(took);
     return object;
 }
@@ -549,7 +612,9 @@ Object* PersistentManager::ReadObject(int32_t instanceID, AwakeFromLoadMode)
         else
         {
             object = ReadObjectThreaded(instanceID, kMutexLock);
-            if (object != nullptr)
+            // A failed read is integrated too: the objects it preallocated are read, and it is
+            // destroyed, so that the next dereference tries again.
+            if (object != nullptr || HasFailedRead(instanceID))
                 LoadAndIntegrateAllPreallocatedObjects(kMutexLock);
         }
         Unlock(kMutexLock);
@@ -600,17 +665,30 @@ bool PersistentManager::ReloadFromDisk(Object& object)
     }
     else
     {
+        // The object is live and others point at it: a read that fails puts its state back.
+        dynamic_array<uint8_t> previous(kMemTempAlloc);
+        WriteObjectToVector(object, previous, kNoTransferInstructionFlags, BuildTargetSelection());
         m_ActiveNameSpaceForLoading = identifier.serializedFileIndex;
-        (void)file->ReadObject(identifier.localIdentifierInFile, kCreateOffMainThread, true, nullptr, nullptr, object,
-                               *file->GetCacheReader());
+        reloaded = file->ReadObject(identifier.localIdentifierInFile, kCreateOffMainThread, true, nullptr, nullptr,
+                                    object, *file->GetCacheReader());
+        if (reloaded)
         {
             ProfilerMarkerScope sample(s_AwakeFromLoadThreadedMarker);
             object.AwakeFromLoadThreaded();
         }
         m_ActiveNameSpaceForLoading = -1;
-        AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(object, kDidLoadFromDisk);
+        if (reloaded)
+        {
+            AwakeFromLoadQueue::PersistentManagerAwakeSingleObject(object, kDidLoadFromDisk);
+        }
+        else
+        {
+            ReadObjectFromVector(object, previous, kNoTransferInstructionFlags);
+            const core::string path = PathIDToPathNameInternal(identifier.serializedFileIndex, true);
+            ErrorStringMsg("The object %lld of '%s' could not be read; it keeps its state from before the reload.",
+                           (long long)identifier.localIdentifierInFile, path.c_str());
+        }
         LoadAndIntegrateAllPreallocatedObjects(kMutexLock);
-        reloaded = true;
     }
     Unlock(kMutexLock);
     profiler_end(&s_ReadObjectMarker);

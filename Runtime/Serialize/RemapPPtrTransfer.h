@@ -57,6 +57,9 @@ public:
     void SetGenerateIDFunctor(GenerateIDFunctor* functor) { m_GenerateIDFunctor = functor; }
     GenerateIDFunctor* GetGenerateIDFunctor() const { return m_GenerateIDFunctor; }
 
+    // PPtrs are left out of the walk: only direct object pointers reach the functor.
+    void SetVisitDirectPointersOnly(bool only) { m_DirectPointersOnly = only; }
+
     // Whether the last reference visited was rewritten; a later field without references keeps it.
     bool DidReadLastPPtrProperty() const { return m_DidReadLastPPtrProperty; }
     void ClearDidReadLastPPtrProperty() { m_DidReadLastPPtrProperty = false; }
@@ -90,6 +93,8 @@ public:
     template <class T>
     void TransferPPtr(PPtr<T>& data)
     {
+        if (m_DirectPointersOnly)
+            return;
         int32_t instanceID = data.GetInstanceID();
         if (VisitReference(instanceID))
             data.SetInstanceID(instanceID);
@@ -98,8 +103,10 @@ public:
     void TransferImmediatePtr(ImmediatePtr<T>& data)
     {
         const T* target = data;
-        int32_t instanceID = target != nullptr ? target->GetInstanceID() : 0;
-        if (VisitReference(instanceID))
+        const int32_t previousID = target != nullptr ? target->GetInstanceID() : 0;
+        int32_t instanceID = previousID;
+        // A pointer already at the object of its id stays: looking the id up again could load it.
+        if (VisitReference(instanceID) && instanceID != previousID)
             data.SetInstanceID(instanceID);
     }
     // Raw bytes and streamed data hold no references; the size stays as the type set it.
@@ -120,6 +127,7 @@ private:
     bool m_ReadPPtrs;
     bool m_DidReadLastPPtrProperty = false;
     bool m_StoreManagedReferences;
+    bool m_DirectPointersOnly = false;
 };
 
 template <class T>

@@ -1,6 +1,8 @@
 #include "Runtime/Serialize/Remapper.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "Runtime/BaseClasses/ObjectLock.h"
@@ -38,9 +40,43 @@ int32_t Remapper::GetOrGenerateInstanceID(const SerializedObjectIdentifier& iden
     const auto inserted = m_SerializedObjectIdentifierToInstanceID.insert({identifier, 0});
     if (!inserted.second)
         return inserted.first->second;
+    return MapNewIdentifier(inserted.first);
+}
+
+void Remapper::GetOrGenerateInstanceIDs(int32_t serializedFileIndex, const long long* localIDs, int32_t* instanceIDs,
+                                        size_t count)
+{
+    if (serializedFileIndex == -1 || HasPreallocatedRange())
+    {
+        for (size_t i = 0; i < count; ++i)
+            instanceIDs[i] = GetOrGenerateInstanceID({serializedFileIndex, localIDs[i]});
+        return;
+    }
+    m_InstanceIDToSerializedObjectIdentifier.reserve(m_InstanceIDToSerializedObjectIdentifier.size() + count);
+    SerializedObjectIdentifierToInstanceIDMap& table = m_SerializedObjectIdentifierToInstanceID;
+    // Where the next identifier goes when the identifiers ascend: right after the previous one.
+    auto next = count != 0 ? table.lower_bound({serializedFileIndex, localIDs[0]}) : table.end();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SerializedObjectIdentifier identifier(serializedFileIndex, localIDs[i]);
+        if (next != table.end() && !(identifier < next->first) && !(next->first < identifier))
+        {
+            instanceIDs[i] = next->second;
+            ++next;
+            continue;
+        }
+        const size_t before = table.size();
+        const auto at = table.emplace_hint(next, identifier, 0);
+        instanceIDs[i] = table.size() != before ? MapNewIdentifier(at) : at->second;
+        next = std::next(at);
+    }
+}
+
+int32_t Remapper::MapNewIdentifier(SerializedObjectIdentifierToInstanceIDMap::iterator at)
+{
     const int32_t instanceID = GenerateInstanceID();
-    inserted.first->second = instanceID;
-    m_InstanceIDToSerializedObjectIdentifier.insert(instanceID, identifier);
+    at->second = instanceID;
+    m_InstanceIDToSerializedObjectIdentifier.insert(instanceID, at->first);
     return instanceID;
 }
 
@@ -50,7 +86,8 @@ int32_t Remapper::GenerateInstanceID()
     // id ever stands for two identifiers.
     do
         IncreaseHighestInstanceIDAndCrashInCaseOfOverflow(2);
-    while (m_InstanceIDToSerializedObjectIdentifier.count(m_HighestMappedInstanceID) != 0);
+    while (m_HighestMappedInstanceID <= m_HighestSetUpInstanceID &&
+           m_InstanceIDToSerializedObjectIdentifier.count(m_HighestMappedInstanceID) != 0);
     return m_HighestMappedInstanceID;
 }
 
@@ -110,6 +147,7 @@ void Remapper::SetupRemapping(int32_t instanceID, const SerializedObjectIdentifi
     }
     m_SerializedObjectIdentifierToInstanceID.insert({identifier, instanceID});
     m_InstanceIDToSerializedObjectIdentifier.insert(instanceID, identifier);
+    m_HighestSetUpInstanceID = std::max(m_HighestSetUpInstanceID, instanceID);
 }
 
 void Remapper::Remove(int32_t instanceID)

@@ -29,6 +29,10 @@ public:
 
     // The identifier's id, made on first request; 0 for file index -1, with nothing created.
     int32_t GetOrGenerateInstanceID(const SerializedObjectIdentifier& identifier);
+    // The same for `count` local identifiers of one file: instanceIDs[i] for localIDs[i]. Ascending
+    // local identifiers (a file's object table) go into the ordered table one after the other.
+    void GetOrGenerateInstanceIDs(int32_t serializedFileIndex, const long long* localIDs, int32_t* instanceIDs,
+                                  size_t count);
     // False, with out = {-1, 0}, for an id that is no file object.
     bool InstanceIDToSerializedObjectIdentifier(int32_t instanceID, SerializedObjectIdentifier& out) const;
     // The file of every listed id the table knows; ids of the preallocated range add nothing.
@@ -69,10 +73,14 @@ private:
     int32_t PreallocatedInstanceID(int64_t localIdentifierInFile) const;
     // The next id no mapping uses.
     int32_t GenerateInstanceID();
+    // Maps a new identifier at its place in the ordered table; its id.
+    int32_t MapNewIdentifier(SerializedObjectIdentifierToInstanceIDMap::iterator at);
 
     SerializedObjectIdentifierToInstanceIDMap m_SerializedObjectIdentifierToInstanceID;
     core::hash_map<int32_t, SerializedObjectIdentifier> m_InstanceIDToSerializedObjectIdentifier;
     int32_t m_HighestMappedInstanceID = 0;
+    // The largest id SetupRemapping mapped: ids above it are free without a look.
+    int32_t m_HighestSetUpInstanceID = 0;
     int32_t m_PreallocatedIDBase = 0;
     int32_t m_PreallocatedIDEnd = 0;
     int32_t m_PreallocatedSerializedFileIndex = -1;

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
 #include "Runtime/Serialize/LoadProgress.h"
@@ -306,5 +307,71 @@ TEST_F(PersistentManagerTest, TheLoadingThreadReadsWhileTheMainThreadIntegrates)
     dynamic_array<Object*> transforms(kMemTempAlloc);
     Object::FindObjectsOfType(TypeOf<Transform>(), transforms, false);
     EXPECT_EQ(transforms.size(), 200u);
+}
+
+// A scene whose two transforms name each other as parent: the game objects awake before the
+// transforms cut the cycle, and asking whether a game object is active walks its parents.
+TEST_F(PersistentManagerTest, ASceneWhoseParentsFormACycleLoadsWithTheCycleCut)
+{
+    const std::string path = WriteDataFile(
+        "cycle.assets", "object 1 GameObject\n  m_Component: [{component: {file: 0, id: 2}}]\n"
+                        "  m_Layer: 0\n  m_Name: \"First\"\n  m_Tag: 0\n  m_IsActive: true\n"
+                        "object 2 Transform\n  m_GameObject: {file: 0, id: 1}\n"
+                        "  m_LocalRotation: {x: 0, y: 0, z: 0, w: 1}\n  m_LocalPosition: {x: 0, y: 0, z: 0}\n"
+                        "  m_LocalScale: {x: 1, y: 1, z: 1}\n  m_Children: [{file: 0, id: 4}]\n"
+                        "  m_Father: {file: 0, id: 4}\n"
+                        "object 3 GameObject\n  m_Component: [{component: {file: 0, id: 4}}]\n"
+                        "  m_Layer: 0\n  m_Name: \"Second\"\n  m_Tag: 0\n  m_IsActive: true\n"
+                        "object 4 Transform\n  m_GameObject: {file: 0, id: 3}\n"
+                        "  m_LocalRotation: {x: 0, y: 0, z: 0, w: 1}\n  m_LocalPosition: {x: 0, y: 0, z: 0}\n"
+                        "  m_LocalScale: {x: 1, y: 1, z: 1}\n  m_Children: [{file: 0, id: 2}]\n"
+                        "  m_Father: {file: 0, id: 2}\n");
+    for (const bool timeSliced : {false, true})
+    {
+        SCOPED_TRACE(timeSliced);
+        LogCapture log;
+        log.Expect(LogType_Error, "The parents of Transform 'First' form a cycle; its link to the parent 'Second' "
+                                  "is cut.");
+        LoadProgress progress(nullptr, 1.0f, 0.0f);
+        ASSERT_EQ(Manager().LoadFileCompletelyThreaded(path.c_str(), nullptr, nullptr, -1,
+                                                       PersistentManager::kLoadFlagPreallocateIDs, progress,
+                                                       PersistentManager::kLockFlagNone),
+                  0);
+        if (timeSliced)
+        {
+            TimeSliceAwakeFromLoadQueue queue;
+            Manager().ExtractTimeSliceAwakeFromLoadQueue(queue, PersistentManager::kLockFlagNone);
+            while (!queue.IntegrateTimeSliced(1000))
+            {
+            }
+        }
+        else
+        {
+            Manager().IntegrateAllThreadedObjects();
+        }
+        EXPECT_EQ(Manager().GetActivationQueueSize(), 0u);
+        dynamic_array<Object*> gameObjects(kMemTempAlloc);
+        Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects, true);
+        ASSERT_EQ(gameObjects.size(), 2u);
+        GameObject& first = static_cast<GameObject&>(*gameObjects[0]);
+        GameObject& second = static_cast<GameObject&>(*gameObjects[1]);
+        ASSERT_STREQ(first.GetName(), "First");
+        EXPECT_EQ(first.GetTransform()->GetParent(), nullptr);
+        EXPECT_EQ(second.GetTransform()->GetParent(), first.GetTransform());
+        // All at once, every game object's state is computed afresh before any awakes: the walk
+        // ended where the cycle closed, as at a root.
+        if (!timeSliced)
+        {
+            EXPECT_TRUE(first.IsActive());
+            EXPECT_TRUE(second.IsActive());
+        }
+        dynamic_array<Object*> loaded(kMemTempAlloc);
+        Object::FindObjectsOfType(TypeOf<Object>(), loaded, false);
+        for (Object* object : loaded)
+        {
+            if (object->GetInstanceID() > 0)
+                DestroySingleObject(object);
+        }
+    }
 }
 } // namespace

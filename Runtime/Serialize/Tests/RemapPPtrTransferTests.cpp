@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 #include "Runtime/Serialize/IDCollectorFunctor.h"
@@ -233,5 +234,38 @@ TEST_F(RemapObjectsTest, RewritingAGameObjectAndItsComponentsMovesThemToOtherObj
            {clone->GetInstanceID(), original->GetInstanceID()}});
     EXPECT_EQ(original->GetComponentPtrAtIndex(0), component);
     EXPECT_EQ(component->GetGameObjectPtr(), original);
+}
+
+// The loader clears pointers to objects it drops while their neighbours are not registered yet:
+// PPtrs stay out of such a walk, and a pointer whose id stays is not looked up again (the lookup
+// would not find an unregistered object and clear it).
+TEST_F(RemapObjectsTest, AWalkOfDirectPointersOnlyRewritesNothingElse)
+{
+    GameObject* hero = MakeGameObject("Hero", false);
+    RemapTestRenderer* renderer = Make<RemapTestRenderer>();
+    hero->AddComponentInternal(renderer);
+    TestNamedAsset* material = Make<TestNamedAsset>();
+    renderer->m_Material = material;
+    Object* unregistered =
+        Object::Produce(TypeOf<Object>(), TypeOf<TestComponent>(), 0x7FFF0002, kMemBaseObject, kCreateOffMainThread);
+    ASSERT_NE(unregistered, nullptr);
+    Oxlen::Component& loose = *static_cast<Oxlen::Component*>(unregistered);
+    GameObject::AddComponentInternal(*hero, loose);
+
+    RemapTestFunctor functor(std::map<int32_t, int32_t>{{material->GetInstanceID(), 0}});
+    RemapPPtrTransfer transfer(kNoTransferInstructionFlags, true);
+    transfer.SetVisitDirectPointersOnly(true);
+    transfer.SetGenerateIDFunctor(&functor);
+    hero->VirtualRedirectTransfer(transfer);
+    renderer->VirtualRedirectTransfer(transfer);
+    const std::vector<std::pair<int32_t, uint32_t>> expected = {
+        {renderer->GetInstanceID(), 0x10000041}, {0x7FFF0002, 0x10000041}, {hero->GetInstanceID(), 0x41}};
+    EXPECT_EQ(functor.visits, expected);
+    EXPECT_EQ(renderer->m_Material.GetInstanceID(), material->GetInstanceID());
+    ASSERT_EQ(hero->GetComponentCount(), 2);
+    EXPECT_EQ(hero->GetComponentPtrAtIndex(1), &loose);
+
+    GameObject::RemoveComponentFromGameObjectInternal(loose);
+    DestroySingleObject(unregistered);
 }
 } // namespace

@@ -267,6 +267,71 @@ TEST(Remapper, GeneratedIdsStepOverIdsMappedBySetupRemapping)
     ExpectMappedBothWays(remapper, 8, ID(1, 1));
 }
 
+// The ids of a file's whole object list at once are those one request per identifier gives, in the
+// same order: identifiers mapped before keep their ids, new ones get fresh ids in list order (also
+// for a list that is out of order or names an identifier twice), ids set up by SetupRemapping are
+// stepped over, and the next single request continues after them.
+TEST(Remapper, ABatchOfLocalIdentifiersGetsTheIdsOfOneRequestEach)
+{
+    const std::vector<std::vector<long long>> lists = {
+        {1, 2, 3, 5, 8, 13, 21}, {-7, 0, 4, 4, 9}, {30, 10, 20, 10, 40}, {}, {2, 3, 6, 7, 100}};
+    for (size_t l = 0; l < lists.size(); ++l)
+    {
+        const std::vector<long long>& locals = lists[l];
+        Remapper batch(kMemSerialization);
+        Remapper single(kMemSerialization);
+        for (Remapper* remapper : {&batch, &single})
+        {
+            (void)remapper->GetOrGenerateInstanceID(ID(3, 3));
+            (void)remapper->GetOrGenerateInstanceID(ID(3, 9));
+            (void)remapper->GetOrGenerateInstanceID(ID(4, 2));
+            remapper->SetupRemapping(12, ID(5, 0));
+            remapper->SetupRemapping(16, ID(5, 1));
+        }
+        std::vector<int32_t> batchIDs(locals.size(), -1);
+        batch.GetOrGenerateInstanceIDs(3, locals.data(), batchIDs.data(), locals.size());
+        std::vector<int32_t> singleIDs;
+        for (const long long local : locals)
+            singleIDs.push_back(single.GetOrGenerateInstanceID(ID(3, local)));
+        EXPECT_EQ(batchIDs, singleIDs) << l;
+        for (size_t i = 0; i < locals.size(); ++i)
+        {
+            ExpectMappedBothWays(batch, batchIDs[i], ID(3, locals[i]));
+            EXPECT_NE(batchIDs[i], 12) << l;
+            EXPECT_NE(batchIDs[i], 16) << l;
+        }
+        ExpectMappedBothWays(batch, 12, ID(5, 0));
+        ExpectMappedBothWays(batch, 16, ID(5, 1));
+        EXPECT_EQ(batch.GetOrGenerateInstanceID(ID(6, 0)), single.GetOrGenerateInstanceID(ID(6, 0))) << l;
+    }
+}
+
+// A batch for no file makes nothing, like a single request; with a preallocated range the batch
+// gives the range's ids and ordinary ones outside it, as single requests do.
+TEST(Remapper, ABatchForNoFileOrWithAPreallocatedRangeMatchesSingleRequests)
+{
+    const long long locals[] = {0, 1, 5, 9, 12};
+    int32_t ids[std::size(locals)];
+    Remapper remapper(kMemSerialization);
+    remapper.GetOrGenerateInstanceIDs(-1, locals, ids, std::size(locals));
+    for (const int32_t id : ids)
+        EXPECT_EQ(id, 0);
+    EXPECT_FALSE(remapper.IsSerializedObjectIdentifierMappedToAnything(ID(-1, 1)));
+
+    Remapper single(kMemSerialization);
+    int32_t first = 0;
+    int32_t last = 0;
+    int32_t singleFirst = 0;
+    int32_t singleLast = 0;
+    ASSERT_TRUE(remapper.PreallocateIDs(10, 2, first, last));
+    ASSERT_TRUE(single.PreallocateIDs(10, 2, singleFirst, singleLast));
+    remapper.GetOrGenerateInstanceIDs(2, locals, ids, std::size(locals));
+    for (size_t i = 0; i < std::size(locals); ++i)
+        EXPECT_EQ(ids[i], single.GetOrGenerateInstanceID(ID(2, locals[i]))) << i;
+    EXPECT_EQ(ids[3], first + 18);
+    EXPECT_GT(ids[4], last);
+}
+
 TEST(Remapper, RemoveForgetsBothDirectionsAndIgnoresUnknownIds)
 {
     Remapper remapper(kMemSerialization);
