@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/Tests/SerializeTestSupport.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeIterator.h"
 #include "Runtime/Serialize/TypeTreeQueries.h"
 
 using namespace TypeTreeQueries;
