@@ -3,8 +3,9 @@
 // from the date (bits 40 to 62), the second within the month (bits 18 to 39) and a running count
 // (bits 0 to 17); bit 63 stays clear, so ids are positive. The clock is read on the first id and
 // then once every 1024 ids, and a reading only ever moves the next id forward, so ids increase
-// strictly for the life of the source. The fixed part is hashed once per calendar month, and each
-// hash takes the next seed, so two fixed parts made by one source differ in seed.
+// strictly for the life of the source. A reading in the month of the fixed part in use keeps it;
+// one in another month hashes a new part, adopted only when it moves the ids forward. Each hash
+// takes the next seed, so two fixed parts made by one source differ in seed.
 //
 // One source serves the whole process (RefIdGenerator::NewRefId). The loading thread and the main
 // thread both make ids while they serialize, so NewRefId is locked.
