@@ -38,12 +38,8 @@ ScriptingBackendNativeArrayPtrOpaque*
 ManagedReferenceUtility_CUSTOM_GetManagedReferenceIdsForObjectInternal(ScriptingBackendNativeObjectPtrOpaque* host)
 {
     OXLEN_SCRIPTING_GUARD("GetManagedReferenceIdsForObjectInternal");
-    ScriptingArrayPtr result;
-    {
-        const dynamic_array<int64_t> ids = ManagedReferenceUtility::GetManagedReferenceIds(HostOf(host));
-        StoreReference(result, ArrayUnmarshaller<long long, int64_t, false>::UnmarshalArray(ids));
-    }
-    return result.GetBackendPointer();
+    const dynamic_array<int64_t> ids = ManagedReferenceUtility::GetManagedReferenceIds(HostOf(host));
+    return ArrayUnmarshaller<long long, int64_t, false>::UnmarshalArray(ids).GetBackendPointer();
 }
 
 const InternalCallEntry kManagedReferenceUtilityBindings[] = {
