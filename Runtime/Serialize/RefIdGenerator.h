@@ -1,25 +1,26 @@
 #pragma once
-// RefIdGenerator: the source of the reference ids of a managed-reference registry. Sequential ids
-// count up from a start value; time-based ids come from one process-wide key built from the date
-// and time, so that ids stay unique across registries and grow from one run to the next. Ids are
-// positive and strictly increasing. A generator is used by one thread at a time; the process-wide
-// key is locked.
+// RefIdGenerator: the source of the reference ids of one managed-reference registry. Sequential ids
+// count up from a start value; unique ids come from the process-wide time-based source
+// (RefIdTimeSource), so that ids of different registries, and of different runs, do not meet. A
+// generator is used by one thread at a time; the process-wide source is locked.
 #include <cstdint>
-
-enum RefIdGenerationMode : uint32_t
-{
-    kRefIdTimeBased = 0,
-    kRefIdSequential = 1,
-};
 
 class RefIdGenerator
 {
 public:
-    // Sequential mode is forced while the calling thread asks for sequential ids.
-    void Reset(uint32_t mode, uint32_t start);
-    int64_t NewId();
+    enum GenerationMode : int32_t
+    {
+        kRefIdTimeBased = 0,
+        kRefIdSequential = 1,
+    };
 
-    uint32_t GetMode() const { return m_Mode; }
+    // Sequential mode is forced while the calling thread asks for sequential ids.
+    void Reset(GenerationMode mode, uint32_t first);
+    int64_t NewId();
+    GenerationMode GetMode() const { return m_Mode; }
+
+    // The next id of the process-wide time-based source.
+    static int64_t NewRefId();
 
     // The calling thread's switch: while set, every Reset on this thread picks sequential mode (for
     // output that must not depend on the time).
@@ -27,6 +28,6 @@ public:
     static bool ThreadForcesSequentialIds();
 
 private:
-    uint32_t m_Mode = kRefIdTimeBased;
-    uint32_t m_Next = 0;
+    GenerationMode m_Mode = kRefIdTimeBased;
+    uint32_t m_NextSequentialId = 0;
 };

@@ -9,7 +9,7 @@ ManagedReferencesRegistry::ManagedReferencesRegistry(bool noTracking)
     : m_Tracker(noTracking ? nullptr : OXLEN_NEW(WeakRefInstanceTracker, kMemSerialization)()),
       m_InstanceLookupCache(nullptr)
 {
-    m_Generator.Reset(kRefIdTimeBased, kFirstSequentialRefId);
+    m_Generator.Reset(RefIdGenerator::kRefIdTimeBased, kFirstSequentialRefId);
 }
 
 ManagedReferencesRegistry::~ManagedReferencesRegistry()

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -8,43 +10,61 @@
 
 namespace
 {
-TEST(RefIdGeneratorTest, SequentialIdsCountUpFromTheStart)
+TEST(RefIdGeneratorTest, SequentialIdsCountUpFromTheStartIn32Bits)
 {
     RefIdGenerator generator;
-    generator.Reset(kRefIdSequential, 1000);
+    generator.Reset(RefIdGenerator::kRefIdSequential, 1000);
     EXPECT_EQ(generator.NewId(), 1000);
     EXPECT_EQ(generator.NewId(), 1001);
-    generator.Reset(kRefIdSequential, 7);
-    EXPECT_EQ(generator.NewId(), 7);
+    EXPECT_EQ(generator.NewId(), 1002);
+    generator.Reset(RefIdGenerator::kRefIdSequential, 0xFFFFFFFFu);
+    EXPECT_EQ(generator.NewId(), 0xFFFFFFFFll);
+    EXPECT_EQ(generator.NewId(), 0);
 }
 
 TEST(RefIdGeneratorTest, TheThreadSwitchForcesSequentialIdsOnItsThreadOnly)
 {
     RefIdGenerator::SetThreadForcesSequentialIds(true);
     RefIdGenerator forced;
-    forced.Reset(kRefIdTimeBased, 1000);
-    EXPECT_EQ(forced.GetMode(), kRefIdSequential);
+    forced.Reset(RefIdGenerator::kRefIdTimeBased, 1000);
+    EXPECT_EQ(forced.GetMode(), RefIdGenerator::kRefIdSequential);
     EXPECT_EQ(forced.NewId(), 1000);
-    uint32_t otherThreadMode = kRefIdSequential;
+    RefIdGenerator::GenerationMode otherThreadMode = RefIdGenerator::kRefIdSequential;
     std::thread other(
         [&otherThreadMode]
         {
             RefIdGenerator generator;
-            generator.Reset(kRefIdTimeBased, 1000);
+            generator.Reset(RefIdGenerator::kRefIdTimeBased, 1000);
             otherThreadMode = generator.GetMode();
         });
     other.join();
-    EXPECT_EQ(otherThreadMode, kRefIdTimeBased);
+    EXPECT_EQ(otherThreadMode, RefIdGenerator::kRefIdTimeBased);
     RefIdGenerator::SetThreadForcesSequentialIds(false);
-    forced.Reset(kRefIdTimeBased, 1000);
-    EXPECT_EQ(forced.GetMode(), kRefIdTimeBased);
+    forced.Reset(RefIdGenerator::kRefIdTimeBased, 1000);
+    EXPECT_EQ(forced.GetMode(), RefIdGenerator::kRefIdTimeBased);
 }
 
-// Across several refreshes of the shared key and from several generators at once.
-TEST(RefIdGeneratorTest, TimeBasedIdsArePositiveIncreasingAndUniqueAcrossGenerators)
+TEST(RefIdGeneratorTest, TimeBasedIdsIncreaseStrictlyOverMillionsOfCalls)
+{
+    RefIdGenerator generator;
+    generator.Reset(RefIdGenerator::kRefIdTimeBased, 1000);
+    int64_t previous = generator.NewId();
+    // The smallest fixed part is 9 << 40.
+    EXPECT_GE(previous, int64_t(9) << 40);
+    for (int i = 0; i < 3000000; ++i)
+    {
+        const int64_t id = generator.NewId();
+        if (id <= previous)
+            FAIL() << "id " << id << " after " << previous << " at call " << i;
+        previous = id;
+    }
+}
+
+// The loading thread and the main thread make ids at once: none is handed out twice.
+TEST(RefIdGeneratorTest, TimeBasedIdsAreUniqueAcrossThreads)
 {
     constexpr int kThreads = 4;
-    constexpr int kIdsPerThread = 3000;
+    constexpr int kIdsPerThread = 250000;
     std::vector<std::vector<int64_t>> ids(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -52,7 +72,8 @@ TEST(RefIdGeneratorTest, TimeBasedIdsArePositiveIncreasingAndUniqueAcrossGenerat
             [&ids, t]
             {
                 RefIdGenerator generator;
-                generator.Reset(kRefIdTimeBased, 1000);
+                generator.Reset(RefIdGenerator::kRefIdTimeBased, 1000);
+                ids[t].reserve(kIdsPerThread);
                 for (int i = 0; i < kIdsPerThread; ++i)
                     ids[t].push_back(generator.NewId());
             });
@@ -61,17 +82,12 @@ TEST(RefIdGeneratorTest, TimeBasedIdsArePositiveIncreasingAndUniqueAcrossGenerat
     std::vector<int64_t> all;
     for (const std::vector<int64_t>& perThread : ids)
     {
-        for (size_t i = 0; i < perThread.size(); ++i)
-        {
-            EXPECT_GT(perThread[i], 1000);
-            if (i > 0)
-            {
-                EXPECT_GT(perThread[i], perThread[i - 1]);
-            }
-        }
+        EXPECT_TRUE(std::adjacent_find(perThread.begin(), perThread.end(), std::greater_equal<int64_t>()) ==
+                    perThread.end())
+            << "ids of one thread must increase";
         all.insert(all.end(), perThread.begin(), perThread.end());
     }
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    EXPECT_TRUE(std::adjacent_find(all.begin(), all.end()) == all.end()) << "an id was handed out twice";
 }
 } // namespace

@@ -16,7 +16,7 @@ protected:
     // A registry with sequential ids from 1000, tracking liveness as a host's does.
     static void MakeSequential(ManagedReferencesRegistry& registry)
     {
-        registry.GetGenerator().Reset(kRefIdSequential, ManagedReferencesRegistry::kFirstSequentialRefId);
+        registry.GetGenerator().Reset(RefIdGenerator::kRefIdSequential, ManagedReferencesRegistry::kFirstSequentialRefId);
     }
     static std::vector<int64_t> AllIds(const ManagedReferencesRegistry& registry)
     {
