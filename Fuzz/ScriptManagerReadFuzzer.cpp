@@ -4,8 +4,10 @@
 // streamed reader); the second the transfer flags (bit 0: file-local references); the third the
 // block size of the source (1 to 256); the rest is the stream. The source's blocks point into the
 // input, which has exactly its size, so a read past the stream's end is seen. No count in the data
-// is trusted: the tables and the list hold no more entries than the stream has bytes, and the list
+// is trusted: the tables and the list hold no more entries than the largest stream read so far has
+// bytes (the type-tree-driven reader leaves fields missing from a stream as they were), and the list
 // stays sorted without duplicates.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -68,6 +70,7 @@ struct ScriptObjects
 
 fuzzing::ReadObjects* s_Registries = nullptr;
 ScriptObjects* s_Objects = nullptr;
+size_t s_LargestStream = 0;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -112,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(end <= streamSize + 3);
         Check(end <= streamSize || outOfBounds);
     }
-    s_Objects->CheckFits(streamSize);
+    s_LargestStream = std::max(s_LargestStream, streamSize);
+    s_Objects->CheckFits(s_LargestStream);
     return 0;
 }
