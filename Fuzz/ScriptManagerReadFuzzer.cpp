@@ -109,11 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CachedReader& reader = transfer.GetCachedReader();
         reader.InitRead(blocks.Source(), 0, streamSize);
         object.VirtualRedirectTransfer(transfer);
-        const bool outOfBounds = reader.IsOutOfBounds();
         const size_t end = reader.End();
         // Alignment may step past the end by up to 3 bytes; End reports that as out of bounds.
         Check(end <= streamSize + 3);
-        Check(end <= streamSize || outOfBounds);
+        Check(end <= streamSize || reader.IsOutOfBounds());
     }
     s_LargestStream = std::max(s_LargestStream, streamSize);
     s_Objects->CheckFits(s_LargestStream);
