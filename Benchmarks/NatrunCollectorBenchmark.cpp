@@ -42,8 +42,8 @@ void InitializeCollector()
 GC_word* NewPairs(bool vectorKind, size_t elements)
 {
     const size_t bytes = (2 + elements * kPairWords) * sizeof(GC_word);
-    GC_word* object = static_cast<GC_word*>(vectorKind ? GC_gcj_vector_malloc(bytes, &s_DescriptorHolder)
-                                                       : GC_MALLOC(bytes));
+    GC_word* object =
+        static_cast<GC_word*>(vectorKind ? GC_gcj_vector_malloc(bytes, &s_DescriptorHolder) : GC_MALLOC(bytes));
     object[1] = elements;
     return object;
 }

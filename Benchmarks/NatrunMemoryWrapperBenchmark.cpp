@@ -34,7 +34,8 @@ struct Mimalloc
 
 const Mimalloc& LoadedMimalloc()
 {
-    static const Mimalloc s_Mimalloc = [] {
+    static const Mimalloc s_Mimalloc = []
+    {
         Mimalloc loaded;
         if (void* handle = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL))
         {
@@ -55,7 +56,8 @@ NatrunMemoryWrapper& Wrapper()
 // The same sizes for every allocator and thread count.
 const std::vector<uint32_t>& Sizes()
 {
-    static const std::vector<uint32_t> s_Sizes = [] {
+    static const std::vector<uint32_t> s_Sizes = []
+    {
         std::mt19937 random(20261217);
         std::uniform_int_distribution<uint32_t> size(16, 4096);
         std::vector<uint32_t> sizes(kSizes);

@@ -127,8 +127,7 @@ extern "C"
     {
         if (callback == nullptr)
             return;
-        natrun::WalkUsedHeapRanges(CollectorHeap(),
-                                   [&](char* start, char* end) { callback(user_data, start, end); });
+        natrun::WalkUsedHeapRanges(CollectorHeap(), [&](char* start, char* end) { callback(user_data, start, end); });
     }
 
     unsigned GC_get_heap_section_count(void)

@@ -8,9 +8,7 @@
 
 #include "Platform/Natrun/NatrunExports.h"
 #include "Platform/Natrun/NatrunGc.h"
-#include "Platform/Natrun/NatrunGcAdditions.h"
-#include "Platform/Natrun/NatrunMetadata.h"
-#include "Platform/Natrun/NatrunObjects.h"
+#include "Platform/Natrun/NatrunHeapStructArrays.h"
 #include "Platform/Natrun/NatrunProfiling.h"
 #include "Platform/Natrun/NatrunRuntime.h"
 #include "Platform/Natrun/NatrunThreads.h"
@@ -49,7 +47,8 @@ void OnHeapResize(GC_word size)
 // host can check afterwards that every stored reference went through the barrier.
 bool StrictBarriers()
 {
-    static const bool s_Strict = [] {
+    static const bool s_Strict = []
+    {
         const char* value = std::getenv("NATRUN_STRICT_WBARRIERS");
         return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
     }();
@@ -69,84 +68,6 @@ void ReportToTracker(void* block, size_t size, int32_t kind)
         tracker(block, size, kind);
 }
 
-#if NATRUN_COLLECTOR_ADDITIONS
-// Arrays of value types that hold references are a kind of their own, marked element by element:
-// only the reference words of each element are traced, where a conservative scan would take any
-// word that looks like a pointer. Such an array carries one word after its elements: the element
-// layout as a bitmap descriptor of the boxed value (highest bit the first header word).
-constexpr size_t kMaxElementWords = 60;
-int s_StructArrayMarkProc = -1;
-
-// Sets the bits of the reference words of a value of `klass` that begins `base` bytes into a boxed
-// object; false when a reference is not word-aligned or lies beyond what a bitmap describes.
-bool AddReferenceBits(const NatrunClass* klass, size_t base, GC_word* bits)
-{
-    for (const NatrunClassField* field : klass->fields)
-    {
-        if ((field->flags & (kNatrunFieldAttributeStatic | kNatrunFieldAttributeLiteral)) != 0)
-            continue;
-        const size_t position = base + field->offset - kNatrunObjectHeaderSize;
-        if (IsReferenceType(field->type))
-        {
-            if (position % sizeof(void*) != 0 || position / sizeof(void*) >= kMaxElementWords + 2)
-                return false;
-            *bits |= GC_word(1) << (63 - position / sizeof(void*));
-        }
-        else if (field->type->code == kNatrunTypeValueType && field->type->klass != nullptr &&
-                 field->type->klass->hasReferences && !AddReferenceBits(field->type->klass, position, bits))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The element descriptor of a one-dimensional array of such values, or 0 when the array is
-// allocated for conservative scanning.
-GC_word StructArrayDescriptor(const NatrunClass* arrayClass)
-{
-    const NatrunClass* element = arrayClass->elementClass;
-    if (s_StructArrayMarkProc < 0 || arrayClass->rank != 1 || element == nullptr || !element->valueType ||
-        !element->hasReferences)
-        return 0;
-    const size_t bytes = static_cast<size_t>(element->instanceSize) - kNatrunObjectHeaderSize;
-    if (bytes == 0 || bytes % sizeof(void*) != 0 || bytes / sizeof(void*) > kMaxElementWords)
-        return 0;
-    GC_word bits = 0;
-    if (!AddReferenceBits(element, kNatrunObjectHeaderSize, &bits))
-        return 0;
-    return bits | GC_DS_BITMAP;
-}
-
-GC_word* StructArrayEnd(NatrunArray* array)
-{
-    const size_t bytes = static_cast<size_t>(array->klass->elementClass->instanceSize) - kNatrunObjectHeaderSize;
-    return reinterpret_cast<GC_word*>(static_cast<char*>(ArrayData(array)) + array->length * bytes);
-}
-
-// Called by the collector while it marks; environment 1 continues an array at `address`.
-struct GC_ms_entry* MarkStructArray(GC_word* address, struct GC_ms_entry* top, struct GC_ms_entry* limit,
-                                    GC_word environment)
-{
-    NatrunArray* array = reinterpret_cast<NatrunArray*>(environment != 0 ? GC_base(address) : address);
-    if (array == nullptr || array->klass == nullptr)
-        return top;
-    GC_word* end = StructArrayEnd(array);
-    GC_word* start = environment != 0 ? address : static_cast<GC_word*>(ArrayData(array));
-    const unsigned words = static_cast<unsigned>((array->klass->elementClass->instanceSize - kNatrunObjectHeaderSize) /
-                                                 sizeof(void*));
-    return GC_gcj_vector_mark_proc(top, limit, *end, start, end, words);
-}
-
-NatrunObject* AllocateStructArray(const NatrunClass* klass, size_t size, GC_word descriptor)
-{
-    NatrunArray* array = static_cast<NatrunArray*>(GC_gcj_vector_malloc(size + sizeof(GC_word), const_cast<NatrunClass*>(klass)));
-    if (array == nullptr)
-        return nullptr;
-    *reinterpret_cast<GC_word*>(reinterpret_cast<char*>(array) + size) = descriptor;
-    return array;
-}
-#endif
 } // namespace
 
 void InitializeHeap()
@@ -161,10 +82,7 @@ void InitializeHeap()
     GC_set_on_heap_resize(OnHeapResize);
     if (StrictBarriers())
         GC_disable();
-#if NATRUN_COLLECTOR_ADDITIONS
-    s_StructArrayMarkProc = static_cast<int>(GC_new_proc(MarkStructArray));
-    GC_init_gcj_vector(s_StructArrayMarkProc, reinterpret_cast<void*>(MarkStructArray));
-#endif
+    InitializeStructArrayKind();
 }
 
 NatrunObject* AllocateObject(const NatrunClass* klass, size_t size)
@@ -188,12 +106,8 @@ NatrunObject* AllocateObjectUnreported(const NatrunClass* klass, size_t size)
         return nullptr;
     }
     // Objects without references are not scanned; the collector zeroes only the scanned kinds.
-    void* block = nullptr;
-#if NATRUN_COLLECTOR_ADDITIONS
-    if (const GC_word descriptor = klass->rank == 1 ? StructArrayDescriptor(klass) : 0)
-        block = AllocateStructArray(klass, size, descriptor);
-    else
-#endif
+    void* block = klass->rank == 1 ? AllocateStructArray(klass, size) : nullptr;
+    if (block == nullptr)
         block = klass->hasReferences ? GC_MALLOC(size) : GC_MALLOC_ATOMIC(size);
     if (block == nullptr)
         return nullptr;
@@ -202,9 +116,9 @@ NatrunObject* AllocateObjectUnreported(const NatrunClass* klass, size_t size)
     if (StrictBarriers())
     {
         // Objects of up to 62 words have their class's bitmap; arrays are scanned word by word.
-        const int32_t kind = !klass->hasReferences                            ? kTrackedPointerFree
+        const int32_t kind = !klass->hasReferences                               ? kTrackedPointerFree
                              : klass->rank == 0 && klass->instanceSize <= 62 * 8 ? kTrackedClassBitmap
-                                                                                  : kTrackedWordByWord;
+                                                                                 : kTrackedWordByWord;
         ReportToTracker(block, size, kind);
     }
     NatrunObject* object = static_cast<NatrunObject*>(block);

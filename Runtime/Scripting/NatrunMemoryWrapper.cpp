@@ -163,8 +163,8 @@ void* NatrunMemoryWrapper::AllocateLarge(size_t size, size_t alignment)
 {
     if (size > SIZE_MAX - alignment)
         return nullptr;
-    char* start = static_cast<char*>(
-        malloc_internal(alignment + size, alignment, m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    char* start = static_cast<char*>(malloc_internal(alignment + size, alignment, m_Label,
+                                                     kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
     if (start == nullptr)
         return nullptr;
     void* block = start + alignment;

@@ -64,7 +64,10 @@ struct Allocations
 
 struct References
 {
-    explicit References(const MemLabelId& label) : map(0, std::hash<void**>(), std::equal_to<void**>(), RuntimeAllocator<ReferenceMap::value_type>(label)) {}
+    explicit References(const MemLabelId& label)
+        : map(0, std::hash<void**>(), std::equal_to<void**>(), RuntimeAllocator<ReferenceMap::value_type>(label))
+    {
+    }
     std::mutex mutex;
     ReferenceMap map;
 };
@@ -137,8 +140,9 @@ NatrunClassField* FieldCovering(NatrunClass* klass, size_t offset, size_t* first
             const size_t start = natrun_field_get_offset(field);
             const NatrunType* type = natrun_field_get_type(field);
             const bool valueType = natrun_type_get_type(type) == kTypeValueType;
-            const size_t bytes = valueType ? natrun_class_instance_size(natrun_class_from_type(type)) - kObjectHeaderSize
-                                           : sizeof(void*);
+            const size_t bytes = valueType
+                                     ? natrun_class_instance_size(natrun_class_from_type(type)) - kObjectHeaderSize
+                                     : sizeof(void*);
             if (offset >= start && offset < start + bytes)
             {
                 *first = start;
@@ -163,8 +167,9 @@ void PrintCandidateFields(NatrunClass* klass)
             const size_t bytes = natrun_type_get_type(natrun_field_get_type(field)) == kTypeValueType
                                      ? natrun_class_instance_size(fieldClass) - kObjectHeaderSize
                                      : sizeof(void*);
-            printf_console("Candidate field: %s %s %zx-%zx\n", fieldClass != nullptr ? natrun_class_get_name(fieldClass) : "",
-                           natrun_field_get_name(field), start, start + bytes);
+            printf_console("Candidate field: %s %s %zx-%zx\n",
+                           fieldClass != nullptr ? natrun_class_get_name(fieldClass) : "", natrun_field_get_name(field),
+                           start, start + bytes);
         }
     }
 }
@@ -341,7 +346,8 @@ void VerifyHeapIfNeeded()
 
     std::string report = "##otp:{\"type\":\"WriteBarriers\",\"missingBarriers\":[";
     bool first = true;
-    auto addFinding = [&](const std::string& finding) {
+    auto addFinding = [&](const std::string& finding)
+    {
         report += first ? "\"" : ",\"";
         report += finding;
         report += '"';
@@ -349,8 +355,8 @@ void VerifyHeapIfNeeded()
     };
     // The count is a size: "%d" would take it for an int.
     printf_console("Verifying heap from %llx to %llx with %zu allocations.\n",
-                   static_cast<unsigned long long>(allocations.lowest), static_cast<unsigned long long>(allocations.highest),
-                   allocations.map.size());
+                   static_cast<unsigned long long>(allocations.lowest),
+                   static_cast<unsigned long long>(allocations.highest), allocations.map.size());
     size_t count = 0;
     for (const auto& entry : allocations.map)
     {
@@ -393,8 +399,8 @@ void VerifyHeapIfNeeded()
                     continue;
                 addFinding(Formatted("%p does not match tracked value (%p!=%p).", static_cast<void*>(slot),
                                      tracked->second, value));
-                printf_console("%p does not match tracked value (%p!=%p).\n", static_cast<void*>(slot),
-                               tracked->second, value);
+                printf_console("%p does not match tracked value (%p!=%p).\n", static_cast<void*>(slot), tracked->second,
+                               value);
                 LogDetails(start, info, reinterpret_cast<uintptr_t>(slot), *target);
             }
         }

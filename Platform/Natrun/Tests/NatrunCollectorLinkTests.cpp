@@ -40,9 +40,11 @@ TEST(NatrunCollectorLink, NoBinaryNeedsTheSharedCollector)
     {
         const std::string name = entry.path().filename().string();
         const bool library = name == "libnatrun.so" || name == "libnatrun_missing.so" || name == "liboxlen.so";
-        const bool program = name == "oxlen-player" || (name.rfind("Tests.", 0) == 0 && name.find('[') == std::string::npos);
-        const bool executable = entry.is_regular_file() &&
-                                (entry.status().permissions() & std::filesystem::perms::owner_exec) != std::filesystem::perms::none;
+        const bool program =
+            name == "oxlen-player" || (name.rfind("Tests.", 0) == 0 && name.find('[') == std::string::npos);
+        const bool executable =
+            entry.is_regular_file() &&
+            (entry.status().permissions() & std::filesystem::perms::owner_exec) != std::filesystem::perms::none;
         if (executable && (library || program))
             binaries.push_back(entry.path().string());
     }

@@ -158,9 +158,9 @@ TEST_F(NatrunGcAdditions, MarkProcPushesElementsGroupsAndContinuations)
         size_t singles;
     };
     const Case cases[] = {
-        {0, 40, 0, 0, 0},      {1, 40, 0, 0, 1},    {256, 40, 0, 0, 256}, {1000, 40, 1, 0, 256},
-        {10, 4, 0, 0, 10},     {40, 4, 0, 2, 10},   {15, 4, 0, 1, 0},     {15 * 300 + 7, 4, 1, 256, 0},
-        {31, 31, 0, 15, 1},    {3, 32, 0, 0, 3},    {62, 1, 0, 1, 0},
+        {0, 40, 0, 0, 0},   {1, 40, 0, 0, 1},  {256, 40, 0, 0, 256}, {1000, 40, 1, 0, 256},
+        {10, 4, 0, 0, 10},  {40, 4, 0, 2, 10}, {15, 4, 0, 1, 0},     {15 * 300 + 7, 4, 1, 256, 0},
+        {31, 31, 0, 15, 1}, {3, 32, 0, 0, 3},  {62, 1, 0, 1, 0},
     };
     std::vector<mse> stack(4096);
     for (const Case& c : cases)
@@ -201,9 +201,9 @@ TEST_F(NatrunGcAdditions, GroupBitmapsRepeatTheElementBitmap)
     std::vector<GC_word> body(4 * 16);
     std::vector<mse> stack(64);
     struct GC_ms_entry* base = reinterpret_cast<struct GC_ms_entry*>(&stack[0]);
-    const std::vector<ms_entry_view> entries = Pushed(
-        base, GC_gcj_vector_mark_proc(base, reinterpret_cast<struct GC_ms_entry*>(&stack[63]), boxed, body.data(),
-                                      body.data() + body.size(), 4));
+    const std::vector<ms_entry_view> entries =
+        Pushed(base, GC_gcj_vector_mark_proc(base, reinterpret_cast<struct GC_ms_entry*>(&stack[63]), boxed,
+                                             body.data(), body.data() + body.size(), 4));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].descriptor, 0xAAAAAAAAAAAAAAA1u);
     EXPECT_EQ(entries[1].descriptor, 0xA000000000000001u);
@@ -289,7 +289,8 @@ TEST_F(NatrunGcAdditions, HeapRangesCoverTheLiveObjectsAndNoFreeBlock)
     EXPECT_EQ(list.counted, list.ranges.size());
     for (size_t i = 1; i < list.ranges.size(); ++i)
         EXPECT_LT(list.ranges[i - 1].second, list.ranges[i].first) << "ranges in address order, apart";
-    auto covered = [&](const void* pointer, size_t bytes) {
+    auto covered = [&](const void* pointer, size_t bytes)
+    {
         const char* start = static_cast<const char*>(pointer);
         for (const auto& [low, high] : list.ranges)
         {

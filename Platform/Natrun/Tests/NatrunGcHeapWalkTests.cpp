@@ -78,9 +78,8 @@ TEST(NatrunGcHeapWalk, ReportsTheUsedStretchesOfMergedSections)
         SCOPED_TRACE(c.what);
         const HandBuiltHeap heap{c.sections, c.freeBlocks, buffer};
         Ranges found;
-        natrun::WalkUsedHeapRanges(heap, [&](char* start, char* end) {
-            found.emplace_back((start - buffer) / kWalkBlock, (end - buffer) / kWalkBlock);
-        });
+        natrun::WalkUsedHeapRanges(heap, [&](char* start, char* end)
+                                   { found.emplace_back((start - buffer) / kWalkBlock, (end - buffer) / kWalkBlock); });
         EXPECT_EQ(found, c.expected);
     }
 }

@@ -63,7 +63,7 @@ using ForeachHeapSection = void (*)(void*, HeapSectionCallback);
 void AddRange(void* user, void* start, void* end)
 {
     static_cast<std::vector<std::pair<char*, char*>>*>(user)->emplace_back(static_cast<char*>(start),
-                                                                            static_cast<char*>(end));
+                                                                           static_cast<char*>(end));
 }
 
 TEST_F(NatrunStructArrayScript, ItsTargetsLiveAsLongAsTheArray)
@@ -86,7 +86,8 @@ TEST_F(NatrunStructArrayScript, ItsTargetsLiveAsLongAsTheArray)
     natrun_stop_gc_world();
     foreachSection(&ranges, AddRange);
     natrun_start_gc_world();
-    auto covered = [&](NatrunObject* object) {
+    auto covered = [&](NatrunObject* object)
+    {
         const char* address = reinterpret_cast<const char*>(object);
         for (const auto& [start, end] : ranges)
         {

@@ -208,34 +208,36 @@ TEST(NatrunMemoryWrapper, ManyThreadsKeepBothCountsConsistent)
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([&wrapper, &mine = live[t], t] {
-            std::mt19937 random(1234 + t);
-            std::uniform_int_distribution<size_t> size(1, 6000);
-            for (int i = 0; i < 3001; ++i)
+        threads.emplace_back(
+            [&wrapper, &mine = live[t], t]
             {
-                const unsigned choice = random() % 4;
-                if (choice < 2 || mine.empty())
+                std::mt19937 random(1234 + t);
+                std::uniform_int_distribution<size_t> size(1, 6000);
+                for (int i = 0; i < 3001; ++i)
                 {
-                    const size_t bytes = size(random);
-                    mine.push_back({wrapper.AllocateAligned(bytes, size_t(8) << (random() % 4)), bytes});
-                    FillPattern(mine.back().block, bytes, t);
-                    continue;
+                    const unsigned choice = random() % 4;
+                    if (choice < 2 || mine.empty())
+                    {
+                        const size_t bytes = size(random);
+                        mine.push_back({wrapper.AllocateAligned(bytes, size_t(8) << (random() % 4)), bytes});
+                        FillPattern(mine.back().block, bytes, t);
+                        continue;
+                    }
+                    Live& chosen = mine[random() % mine.size()];
+                    if (choice == 2)
+                    {
+                        const size_t bytes = size(random);
+                        void* moved = wrapper.AlignedRealloc(chosen.block, bytes, 16);
+                        ASSERT_TRUE(HasPattern(moved, chosen.size < bytes ? chosen.size : bytes, t));
+                        chosen = {moved, bytes};
+                        FillPattern(moved, bytes, t);
+                        continue;
+                    }
+                    wrapper.Deallocate(chosen.block);
+                    chosen = mine.back();
+                    mine.pop_back();
                 }
-                Live& chosen = mine[random() % mine.size()];
-                if (choice == 2)
-                {
-                    const size_t bytes = size(random);
-                    void* moved = wrapper.AlignedRealloc(chosen.block, bytes, 16);
-                    ASSERT_TRUE(HasPattern(moved, chosen.size < bytes ? chosen.size : bytes, t));
-                    chosen = {moved, bytes};
-                    FillPattern(moved, bytes, t);
-                    continue;
-                }
-                wrapper.Deallocate(chosen.block);
-                chosen = mine.back();
-                mine.pop_back();
-            }
-        });
+            });
     }
     for (std::thread& thread : threads)
         thread.join();

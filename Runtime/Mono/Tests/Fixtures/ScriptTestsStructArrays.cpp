@@ -74,12 +74,14 @@ void BuildStructArrayHolder(NatrunImage* image)
     const NatrunType* objectType = natrun_class_get_type(natrun_class_from_name(corlib, "System", "Object"));
     const NatrunType* int32Type = natrun_class_get_type(natrun_class_from_name(corlib, "System", "Int32"));
     const NatrunType* int64Type = natrun_class_get_type(natrun_class_from_name(corlib, "System", "Int64"));
-    s_SlotClass = natrunbuild_class_new(image, "ScriptTests", "Slot", natrun_class_from_name(corlib, "System", "ValueType"),
-                                        kNatrunTypeAttributePublic | kNatrunTypeAttributeSealed);
+    s_SlotClass =
+        natrunbuild_class_new(image, "ScriptTests", "Slot", natrun_class_from_name(corlib, "System", "ValueType"),
+                              kNatrunTypeAttributePublic | kNatrunTypeAttributeSealed);
     natrunbuild_class_add_field(s_SlotClass, "target", objectType, kNatrunFieldAttributePublic);
     natrunbuild_class_add_field(s_SlotClass, "number", int64Type, kNatrunFieldAttributePublic);
 
-    NatrunClass* holder = natrunbuild_class_new(image, "ScriptTests", "StructArrayHolder", nullptr, kNatrunTypeAttributePublic);
+    NatrunClass* holder =
+        natrunbuild_class_new(image, "ScriptTests", "StructArrayHolder", nullptr, kNatrunTypeAttributePublic);
     const NatrunType* arrayType = natrun_class_get_type(natrun_array_class_get(s_SlotClass, 1));
     s_HeldField = natrunbuild_class_add_field(holder, "held", arrayType,
                                               kNatrunFieldAttributePrivate | kNatrunFieldAttributeStatic);
