@@ -39,6 +39,25 @@ size_t Smaller(size_t a, size_t b)
 {
     return a < b ? a : b;
 }
+
+// Pools are handed to the heap 8 bytes into their page, and every request is sized 8 modulo 16
+// (at least the heap's 24-byte minimum): with the heap's 8-byte size word in front of each
+// payload, every block then spans a multiple of 16 bytes from a 16-aligned first payload, so
+// 16-aligned payloads come from the heap's plain search instead of its slower search for an
+// aligned gap. The constructor checks that the heap lays out pools so.
+constexpr size_t kPoolHandleOffset = 8;
+constexpr size_t kHeapAlignment = 8;
+
+size_t HeapRequest(size_t size)
+{
+    const size_t least = size < 24 ? 24 : size;
+    return (least + 7) / 16 * 16 + 8;
+}
+
+void* PoolHandle(void* pool)
+{
+    return static_cast<char*>(pool) + kPoolHandleOffset;
+}
 } // namespace
 
 uint32_t NatrunMemoryWrapper::PoolBucket(uintptr_t address)
@@ -64,6 +83,12 @@ NatrunMemoryWrapper::NatrunMemoryWrapper(MemLabelId label) : m_Label(label)
     m_ReservedBytes += tlsf_size();
     m_Tlsf = tlsf_create(m_ControlMemory);
     AddMemory();
+    void* first = tlsf_memalign(m_Tlsf, kHeapAlignment, HeapRequest(1));
+    void* second = tlsf_memalign(m_Tlsf, kHeapAlignment, HeapRequest(40));
+    m_PlainSearchAligns = reinterpret_cast<uintptr_t>(first) % kMinimumAlignment == 0 &&
+                          reinterpret_cast<uintptr_t>(second) % kMinimumAlignment == 0;
+    tlsf_free(m_Tlsf, first);
+    tlsf_free(m_Tlsf, second);
 }
 
 NatrunMemoryWrapper::~NatrunMemoryWrapper()
@@ -134,12 +159,12 @@ void* NatrunMemoryWrapper::AllocateLocked(size_t size, size_t alignment)
     alignment = EffectiveAlignment(alignment);
     if (size > kLargeBlockThreshold)
         return AllocateLarge(size, alignment);
-    if (void* block = tlsf_memalign(m_Tlsf, alignment, size))
+    if (void* block = HeapAllocate(size, alignment))
         return block;
     void* fresh = AddMemory();
     if (fresh == nullptr)
         return nullptr;
-    if (void* block = tlsf_memalign(m_Tlsf, alignment, size))
+    if (void* block = HeapAllocate(size, alignment))
         return block;
     // Not even an empty pool holds it (a large alignment): keeping the pool would only waste it.
     RemoveMemoryIfPoolIsEmpty(fresh);
@@ -182,11 +207,11 @@ void NatrunMemoryWrapper::FreeLarge(void* pointer)
 
 void* NatrunMemoryWrapper::ReallocInPool(void* pointer, void* pool, size_t size, size_t alignment)
 {
-    void* resized = tlsf_realloc_align(m_Tlsf, pointer, alignment, size);
+    void* resized = tlsf_realloc_align(m_Tlsf, pointer, HeapAlignment(alignment), HeapRequest(size));
     void* fresh = nullptr;
     if (resized == nullptr && (fresh = AddMemory()) != nullptr)
     {
-        resized = tlsf_realloc_align(m_Tlsf, pointer, alignment, size);
+        resized = tlsf_realloc_align(m_Tlsf, pointer, HeapAlignment(alignment), HeapRequest(size));
         if (resized == nullptr)
             RemoveMemoryIfPoolIsEmpty(fresh);
     }
@@ -196,13 +221,23 @@ void* NatrunMemoryWrapper::ReallocInPool(void* pointer, void* pool, size_t size,
     return resized;
 }
 
+void* NatrunMemoryWrapper::HeapAllocate(size_t size, size_t alignment)
+{
+    return tlsf_memalign(m_Tlsf, HeapAlignment(alignment), HeapRequest(size));
+}
+
+size_t NatrunMemoryWrapper::HeapAlignment(size_t alignment) const
+{
+    return alignment == kMinimumAlignment && m_PlainSearchAligns ? kHeapAlignment : alignment;
+}
+
 void* NatrunMemoryWrapper::AddMemory()
 {
     void* pool =
         malloc_internal(kPoolSize, kPoolSize, m_Label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
     if (pool == nullptr)
         return nullptr;
-    tlsf_add_pool(m_Tlsf, pool, kPoolSize);
+    tlsf_add_pool(m_Tlsf, PoolHandle(pool), kPoolSize - kPoolHandleOffset);
     m_PoolIndex[PoolBucket(reinterpret_cast<uintptr_t>(pool))].push_back(pool);
     m_ReservedBytes += kPoolSize;
     return pool;
@@ -210,9 +245,9 @@ void* NatrunMemoryWrapper::AddMemory()
 
 void NatrunMemoryWrapper::RemoveMemoryIfPoolIsEmpty(void* pool)
 {
-    if (!tlsf_pool_can_be_removed(m_Tlsf, pool))
+    if (!tlsf_pool_can_be_removed(m_Tlsf, PoolHandle(pool)))
         return;
-    tlsf_remove_pool(m_Tlsf, pool);
+    tlsf_remove_pool(m_Tlsf, PoolHandle(pool));
     OXLEN_FREE(m_Label, pool);
     dynamic_array<void*>& bucket = m_PoolIndex[PoolBucket(reinterpret_cast<uintptr_t>(pool))];
     for (void*& entry : bucket)

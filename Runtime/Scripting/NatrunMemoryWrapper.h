@@ -50,6 +50,10 @@ private:
     void* AllocateLarge(size_t size, size_t alignment);
     void FreeLarge(void* pointer);
     void* ReallocInPool(void* pointer, void* pool, size_t size, size_t alignment);
+    // A block of the TLSF heap, or null when no pool has room.
+    void* HeapAllocate(size_t size, size_t alignment);
+    // The alignment to ask the heap for (see HeapRequest in the source).
+    size_t HeapAlignment(size_t alignment) const;
     // The new pool, or null when the engine allocator has no 16 KiB left.
     void* AddMemory();
     void RemoveMemoryIfPoolIsEmpty(void* pool);
@@ -63,4 +67,6 @@ private:
     std::atomic<uint64_t> m_LargeBytes{0};
     std::atomic<uint64_t> m_ReservedBytes{0};
     MemLabelId m_Label;
+    // True when the heap's plain search yields 16-aligned payloads (see HeapRequest).
+    bool m_PlainSearchAligns = false;
 };

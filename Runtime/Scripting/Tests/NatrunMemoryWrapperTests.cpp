@@ -219,7 +219,9 @@ TEST(NatrunMemoryWrapper, ManyThreadsKeepBothCountsConsistent)
                     if (choice < 2 || mine.empty())
                     {
                         const size_t bytes = size(random);
-                        mine.push_back({wrapper.AllocateAligned(bytes, size_t(8) << (random() % 4)), bytes});
+                        const size_t alignment = size_t(8) << (random() % 4);
+                        mine.push_back({wrapper.AllocateAligned(bytes, alignment), bytes});
+                        ASSERT_TRUE(IsAligned(mine.back().block, alignment < 16 ? 16 : alignment));
                         FillPattern(mine.back().block, bytes, t);
                         continue;
                     }
@@ -228,6 +230,7 @@ TEST(NatrunMemoryWrapper, ManyThreadsKeepBothCountsConsistent)
                     {
                         const size_t bytes = size(random);
                         void* moved = wrapper.AlignedRealloc(chosen.block, bytes, 16);
+                        ASSERT_TRUE(IsAligned(moved, 16));
                         ASSERT_TRUE(HasPattern(moved, chosen.size < bytes ? chosen.size : bytes, t));
                         chosen = {moved, bytes};
                         FillPattern(moved, bytes, t);
