@@ -172,6 +172,12 @@ extern "C"
         DCL_LOCK_STATE;
         void* object = nullptr;
         LOCK();
+        if (!s_VectorInitialized)
+        {
+            UNLOCK();
+            GC_err_printf("GC_gcj_vector_malloc: the vector kind is not initialised\n");
+            return nullptr;
+        }
         if (SMALL_OBJ(lb))
         {
             const word granules = GC_size_map[lb];

@@ -25,7 +25,8 @@ extern "C"
     // nothing. A null procedure or an index outside the collector's table aborts.
     NATRUN_GC_EXPORT void GC_init_gcj_vector(int mark_proc_index, void* mark_proc);
     // An object of the vector kind whose first word is ptr_to_struct_containing_descr and whose
-    // other words are zero; the out-of-memory handler's result when memory runs out.
+    // other words are zero; the out-of-memory handler's result when memory runs out, and null
+    // (with a message) before GC_init_gcj_vector.
     NATRUN_GC_EXPORT void* GC_gcj_vector_malloc(size_t lb, void* ptr_to_struct_containing_descr);
     // Pushes mark-stack entries for the elements of [start, end), each words_per_element words
     // laid out as element_desc (a boxed value's bitmap descriptor) says; arrays of more than 256

@@ -252,6 +252,17 @@ TEST(NatrunGcAdditionsDeathTest, ABadProcedureOrIndexAborts)
     EXPECT_DEATH(GC_init_gcj_vector(-1, reinterpret_cast<void*>(MarkPairVector)), "GC_init_gcj_vector: bad index");
 }
 
+TEST(NatrunGcAdditionsDeathTest, AllocatingBeforeTheKindIsDefinedFails)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            GC_INIT();
+            std::exit(GC_gcj_vector_malloc(64, nullptr) == nullptr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "GC_gcj_vector_malloc: the vector kind is not initialised");
+}
+
 struct RangeList
 {
     std::vector<std::pair<char*, char*>> ranges;
