@@ -3,10 +3,12 @@
 // incremental unless the host starts an incremental collection.
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Platform/Natrun/NatrunExports.h"
 #include "Platform/Natrun/NatrunGc.h"
+#include "Platform/Natrun/NatrunHeapStructArrays.h"
 #include "Platform/Natrun/NatrunProfiling.h"
 #include "Platform/Natrun/NatrunRuntime.h"
 #include "Platform/Natrun/NatrunThreads.h"
@@ -39,6 +41,33 @@ void OnHeapResize(GC_word size)
     CollectorLockScope locked;
     ReportHeapResize(static_cast<int64_t>(size));
 }
+
+// A runtime with strict barriers (NATRUN_STRICT_WBARRIERS set in the environment when first asked,
+// before the runtime starts) reports every allocation and barrier and never collects, so that the
+// host can check afterwards that every stored reference went through the barrier.
+bool StrictBarriers()
+{
+    static const bool s_Strict = []
+    {
+        const char* value = std::getenv("NATRUN_STRICT_WBARRIERS");
+        return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+    }();
+    return s_Strict;
+}
+
+// The allocation kinds a strict runtime reports.
+constexpr int32_t kTrackedPointerFree = 0;
+constexpr int32_t kTrackedWordByWord = 1;
+constexpr int32_t kTrackedNeverReferenced = 2;
+constexpr int32_t kTrackedClassBitmap = 3;
+
+// Before the block is used: the tracker clears it.
+void ReportToTracker(void* block, size_t size, int32_t kind)
+{
+    if (NatrunAllocationTracker tracker = s_AllocationTracker.load())
+        tracker(block, size, kind);
+}
+
 } // namespace
 
 void InitializeHeap()
@@ -51,6 +80,9 @@ void InitializeHeap()
     GC_allow_register_threads();
     GC_set_on_collection_event(OnCollectionEvent);
     GC_set_on_heap_resize(OnHeapResize);
+    if (StrictBarriers())
+        GC_disable();
+    InitializeStructArrayKind();
 }
 
 NatrunObject* AllocateObject(const NatrunClass* klass, size_t size)
@@ -73,22 +105,33 @@ NatrunObject* AllocateObjectUnreported(const NatrunClass* klass, size_t size)
         fprintf(stderr, "natrun: managed allocation while the collector's lock is held\n");
         return nullptr;
     }
-    // Objects without references are not scanned; the collector zeroes only the scanned kind.
-    void* block = klass->hasReferences ? GC_MALLOC(size) : GC_MALLOC_ATOMIC(size);
+    // Objects without references are not scanned; the collector zeroes only the scanned kinds.
+    void* block = klass->rank == 1 ? AllocateStructArray(klass, size) : nullptr;
+    if (block == nullptr)
+        block = klass->hasReferences ? GC_MALLOC(size) : GC_MALLOC_ATOMIC(size);
     if (block == nullptr)
         return nullptr;
     if (!klass->hasReferences)
         std::memset(block, 0, size);
+    if (StrictBarriers())
+    {
+        // Objects of up to 62 words have their class's bitmap; arrays are scanned word by word.
+        const int32_t kind = !klass->hasReferences                               ? kTrackedPointerFree
+                             : klass->rank == 0 && klass->instanceSize <= 62 * 8 ? kTrackedClassBitmap
+                                                                                 : kTrackedWordByWord;
+        ReportToTracker(block, size, kind);
+    }
     NatrunObject* object = static_cast<NatrunObject*>(block);
     object->klass = const_cast<NatrunClass*>(klass);
-    if (NatrunAllocationTracker tracker = s_AllocationTracker.load())
-        tracker(object, size, object->klass);
     return object;
 }
 
 void* AllocateUncollectable(size_t size)
 {
-    return GC_MALLOC_UNCOLLECTABLE(size);
+    void* block = GC_MALLOC_UNCOLLECTABLE(size);
+    if (block != nullptr && StrictBarriers())
+        ReportToTracker(block, size, kTrackedNeverReferenced);
+    return block;
 }
 
 void FreeUncollectable(void* block)
@@ -223,7 +266,7 @@ extern "C"
 
     bool natrun_gc_has_strict_wbarriers()
     {
-        return false;
+        return StrictBarriers();
     }
 
     void natrun_gc_set_external_allocation_tracker(NatrunAllocationTracker tracker)
@@ -256,7 +299,7 @@ extern "C"
 
     void* natrun_gc_alloc_fixed(size_t size)
     {
-        return GC_MALLOC_UNCOLLECTABLE(size);
+        return AllocateUncollectable(size);
     }
 
     void natrun_gc_free_fixed(void* block)

@@ -65,7 +65,9 @@ typedef void (*NatrunObjectCallback)(NatrunObject* object, void* user);
 typedef void (*NatrunHeapChunkCallback)(const NatrunHeapChunk* chunk, void* user);
 typedef void (*NatrunFrameWalkCallback)(const NatrunStackFrameInfo* frame, void* user);
 typedef size_t (*NatrunBacktraceCallback)(void** buffer, size_t capacity);
-typedef void (*NatrunAllocationTracker)(void* object, size_t size, NatrunClass* klass);
+// A strict-barrier runtime reports each allocation before it is used; `kind` is the runtime's
+// (0 never scanned, 2 never referenced, 3 scanned by its class's bitmap, others word by word).
+typedef void (*NatrunAllocationTracker)(void* start, size_t size, int32_t kind);
 typedef void (*NatrunWriteBarrierTracker)(void** slot);
 typedef void (*NatrunLivenessRegisterCallback)(NatrunObject** objects, int count, void* user);
 typedef void* (*NatrunLivenessReallocateCallback)(void* block, size_t size, void* user);

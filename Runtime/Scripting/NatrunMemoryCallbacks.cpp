@@ -115,7 +115,7 @@ bool AreNatrunMemoryCallbacksInstalled()
 
 uint64_t scripting_natrun_get_memory_allocated()
 {
-    return s_MemoryWrapper->GetPoolBytes() + s_MemoryWrapper->GetLargeBlockBytes();
+    return s_MemoryWrapper->GetAllocatedMemory();
 }
 
 const NatrunMemoryCallbacks& GetNatrunMemoryCallbacks()

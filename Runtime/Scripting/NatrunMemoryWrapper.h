@@ -1,8 +1,11 @@
 #pragma once
-// The allocator behind the managed runtime's native-memory callbacks. Blocks above 4096 bytes are
-// separate labelled allocations with a two-word header (raw pointer, size); smaller ones come from
-// a TLSF heap over 16 KB pools added on demand, all freed with the wrapper. The runtime calls it
-// from any of its threads: every operation serialises on the wrapper's own lock.
+// The allocator behind the managed runtime's native-memory callbacks. Blocks of at most 4096 bytes
+// come from a TLSF heap over 16 KiB pools, each pool released as soon as it is empty; larger
+// blocks (and alignments a pool cannot hold) are labelled allocations of their own. A free tells
+// the two apart without a header on pool blocks: pools sit on 16 KiB pages that an index of 1024
+// buckets maps back to their pool. The runtime calls in from any of its threads: every operation
+// serialises on one reentrant lock; the byte counts may be read without it.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +19,7 @@ public:
     static constexpr size_t kLargeBlockThreshold = 4096;
     static constexpr size_t kPoolSize = 16 * 1024;
     static constexpr size_t kMinimumAlignment = 16;
+    static constexpr size_t kPoolBucketCount = 1024;
 
     explicit NatrunMemoryWrapper(MemLabelId label);
     ~NatrunMemoryWrapper();
@@ -26,34 +30,43 @@ public:
     void* AllocateAligned(size_t size, size_t alignment);
     // Null is ignored.
     void Deallocate(void* pointer);
-    // A null pointer allocates; a size of 0 frees and gives null.
+    // A null pointer allocates; a size of 0 frees and gives null. On failure the block stays valid.
     void* AlignedRealloc(void* pointer, size_t size, size_t alignment);
 
-    // Pool bytes, the heap's control block included.
-    uint64_t GetPoolBytes() const { return m_PoolBytes; }
-    uint64_t GetLargeBlockBytes() const { return m_LargeBlockBytes; }
+    // The TLSF control size plus 16 KiB per pool.
+    uint64_t GetReservedBytes() const { return m_ReservedBytes.load(std::memory_order_relaxed); }
+    // The requested sizes of the large blocks handed out.
+    uint64_t GetLargeBytes() const { return m_LargeBytes.load(std::memory_order_relaxed); }
+    // What the runtime's memory use is reported as.
+    uint64_t GetAllocatedMemory() const { return GetLargeBytes() + GetReservedBytes(); }
+    size_t GetPoolCount() const;
+
+    // The index bucket of the pool holding an address.
+    static uint32_t PoolBucket(uintptr_t address);
 
 private:
-    struct Pool
-    {
-        char* memory;
-        size_t size;
-    };
-
     void* AllocateLocked(size_t size, size_t alignment);
     void DeallocateLocked(void* pointer);
-    void* AllocateSmall(size_t size, size_t alignment);
     void* AllocateLarge(size_t size, size_t alignment);
-    bool AddPool();
-    bool IsInPool(const void* pointer) const;
-    // The usable size of a block this wrapper handed out.
-    size_t BlockSize(void* pointer) const;
+    void FreeLarge(void* pointer);
+    void* ReallocInPool(void* pointer, void* pool, size_t size, size_t alignment);
+    // A block of the TLSF heap, or null when no pool has room.
+    void* HeapAllocate(size_t size, size_t alignment);
+    // The alignment to ask the heap for (see HeapRequest in the source).
+    size_t HeapAlignment(size_t alignment) const;
+    // The new pool, or null when the engine allocator has no 16 KiB left.
+    void* AddMemory();
+    void RemoveMemoryIfPoolIsEmpty(void* pool);
+    // The pool holding the pointer, or null for a large block.
+    void* FindPool(const void* pointer) const;
 
-    MemLabelId m_Label;
-    Mutex m_Mutex;
     void* m_ControlMemory = nullptr;
-    void* m_Heap = nullptr;
-    dynamic_array<Pool> m_Pools;
-    uint64_t m_PoolBytes = 0;
-    uint64_t m_LargeBlockBytes = 0;
+    void* m_Tlsf = nullptr;
+    dynamic_array<void*> m_PoolIndex[kPoolBucketCount];
+    mutable Mutex m_Mutex;
+    std::atomic<uint64_t> m_LargeBytes{0};
+    std::atomic<uint64_t> m_ReservedBytes{0};
+    MemLabelId m_Label;
+    // True when the heap's plain search yields 16-aligned payloads (see HeapRequest).
+    bool m_PlainSearchAligns = false;
 };

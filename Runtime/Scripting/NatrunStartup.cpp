@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/NatrunMemoryCallbacks.h"
 #include "Runtime/Scripting/RegisterAllInternalCalls.h"
 #include "Runtime/Scripting/ScriptingProfiler.h"
+#include "Runtime/Scripting/WriteBarrierValidation.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
@@ -40,7 +41,13 @@ bool InitializeNatrunFromMain(const core::string& configFolder, const core::stri
     natrun_debugger_set_agent_options(agentOptions.c_str());
     profiling::ScriptingProfiler::Initialize();
     RegisterAllInternalCalls();
+    // Every allocation must be recorded from the first one on, and nothing recorded may be freed.
+    const bool strictBarriers = natrun_gc_has_strict_wbarriers();
+    if (strictBarriers)
+        SetupGCInstrumentation();
     const bool started = natrun_init("NATRUN Root Domain") != 0;
+    if (started && strictBarriers)
+        natrun_gc_set_mode(0);
     if (started)
     {
         natrun_set_config("unused_application_configuration");
@@ -55,6 +62,7 @@ void CleanupNatrun()
         return;
     // No log message may call into the runtime any more.
     RegisterLogPreprocessor(nullptr);
+    VerifyHeapIfNeeded();
     NatrunBinding::natrun_shutdown();
     profiling::ScriptingProfiler::Shutdown();
     UninstallNatrunMemoryCallbacks();

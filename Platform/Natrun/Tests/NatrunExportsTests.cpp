@@ -61,16 +61,30 @@ TEST(NatrunExports, TheFailingVariantLacksJustTwo)
     EXPECT_EQ(ExportedNames(NatrunBuildFile("libnatrun_missing.so"), "natrun_"), expected);
 }
 
-TEST(NatrunExports, NothingElseButTheBuilder)
+// The collector's additions are exported for the runtime's own use when the runtime carries them.
+const std::set<std::string> kCollectorAdditions = {"GC_foreach_heap_section",     "GC_get_heap_section_count",
+                                                   "HeapSectionCountIncrementer", "GC_init_gcj_vector",
+                                                   "GC_gcj_vector_malloc",        "GC_gcj_vector_mark_proc"};
+
+TEST(NatrunExports, NothingElseButTheBuilderAndTheCollectorAdditions)
 {
     const std::string library = NatrunBuildFile("libnatrun.so");
     const std::set<std::string> all = ExportedNames(library, "");
+    std::set<std::string> additions;
     for (const std::string& name : all)
     {
         const bool runtime = name.compare(0, 7, "natrun_") == 0;
         const bool builder = name.compare(0, 12, "natrunbuild_") == 0;
-        EXPECT_TRUE(runtime || builder) << name;
+        if (kCollectorAdditions.count(name) != 0)
+            additions.insert(name);
+        else
+            EXPECT_TRUE(runtime || builder) << name;
     }
+#if NATRUN_COLLECTOR_ADDITIONS
+    EXPECT_EQ(additions, kCollectorAdditions);
+#else
+    EXPECT_TRUE(additions.empty());
+#endif
     EXPECT_FALSE(ExportedNames(library, "natrunbuild_").empty());
 }
 } // namespace

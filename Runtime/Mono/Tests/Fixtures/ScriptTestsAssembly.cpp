@@ -483,6 +483,9 @@ void BuildAssetClasses(const Builder& build)
 }
 } // namespace
 
+// ScriptTestsStructArrays.cpp.
+void BuildStructArrayHolder(NatrunImage* image);
+
 extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(NatrunImage* image)
 {
     const NatrunImage* core = nullptr;
@@ -494,4 +497,5 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     BuildHostClasses(build);
     BuildComponentClasses(build);
     BuildAssetClasses(build);
+    BuildStructArrayHolder(image);
 }
