@@ -360,7 +360,8 @@ void TransferField_LinearCollection(const SerializationCommandArguments& args, R
     RuntimeSerializationCommandInfo element = info;
     element.array = &holder;
     args.staticInfo.elementFunction(args, element);
-    if (holder.length != -1 && info.target.HasData())
+    // A collection cut short by the end of the data is not stored: the read fails.
+    if (holder.length != -1 && info.target.HasData() && !ReaderOf(info).GetCachedReader().IsOutOfBounds())
         collection.SetArray(holder);
 }
 

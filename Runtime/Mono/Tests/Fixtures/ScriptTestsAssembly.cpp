@@ -12,6 +12,7 @@
 
 #include "Platform/Natrun/NatrunBuilder.h"
 #include "Platform/Natrun/NatrunExports.h"
+#include "Runtime/Mono/Tests/Fixtures/ManagedFieldsTestClasses.h"
 
 namespace
 {
@@ -494,4 +495,5 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     BuildHostClasses(build);
     BuildComponentClasses(build);
     BuildAssetClasses(build);
+    BuildManagedFieldsTestClasses(image, core);
 }
