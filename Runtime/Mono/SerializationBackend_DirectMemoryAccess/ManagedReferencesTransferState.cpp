@@ -83,6 +83,12 @@ bool ManagedReferencesTransferState::RegisterReferenceInstanceDuringRead(int64_t
     return m_Registry != nullptr && m_Registry->TrackInstance(id, instance, kTrackKeepAndLogOnConflict);
 }
 
+void ManagedReferencesTransferState::ForgetInstanceDuringRead(int64_t id)
+{
+    if (m_Registry != nullptr)
+        m_Registry->HandleUnreferencedInstance(id);
+}
+
 void ManagedReferencesTransferState::ApplyFixups(FixupList& fixups, int64_t id, ScriptingObjectPtr instance)
 {
     for (const ManagedReferenceFixup& fixup : fixups)

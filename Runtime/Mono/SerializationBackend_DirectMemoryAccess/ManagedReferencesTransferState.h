@@ -70,6 +70,8 @@ public:
     // A live instance the registry still holds for the id, or null.
     ScriptingObjectPtr GetInstanceForReuse(int64_t id) const;
     bool RegisterReferenceInstanceDuringRead(int64_t id, ScriptingObjectPtr instance);
+    // The registry forgets the instance of the id (one the data replaces by another).
+    void ForgetInstanceDuringRead(int64_t id);
     // Assigns the instances of the registry to the fields that named their ids; `nullIds` (older
     // blocks) name null too. Ids no record provided end null with an error.
     void PerformFixups(const dynamic_array<int64_t>& nullIds);

@@ -47,10 +47,10 @@ bool IsEndOfList(const RecordType& type)
            type.assemblyName == kEndOfTypeListAssembly;
 }
 
-// A reused instance of another class would take fields laid out for the record's class.
+// An instance still alive from an earlier read is reused when it is of the record's class.
 ScriptingObjectPtr InstanceFor(ScriptingClassPtr klass, ScriptingObjectPtr reused)
 {
-    if (reused && scripting_object_get_class(reused) == klass)
+    if (reused)
         return reused;
     if (scripting_class_is_generic(klass) && !scripting_class_is_inflated(klass))
     {
@@ -95,6 +95,12 @@ bool ReadRecord(StreamedBinaryRead& transfer, ManagedReferencesTransferState& st
     ScriptingObjectPtr instance;
     if (klass != nullptr)
     {
+        // A reused instance of another class would take fields laid out for the record's class.
+        if (reused && scripting_object_get_class(reused) != klass)
+        {
+            state.ForgetInstanceDuringRead(id);
+            reused = ScriptingObjectPtr();
+        }
         instance = InstanceFor(klass, reused);
         if (instance)
             TransferScriptingObjectFields(transfer, GeneralMonoObject::ForObject(instance, klass));
