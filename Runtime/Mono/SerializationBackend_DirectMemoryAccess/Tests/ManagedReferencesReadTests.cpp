@@ -233,3 +233,13 @@ TEST_F(ManagedReferencesReadTest, RecordOfAMovedClass_IsReadIntoItsNewClass)
     EXPECT_STREQ(scripting_class_get_namespace(scripting_object_get_class(first)), "Moved.New");
     EXPECT_EQ(Field<int32_t>(first, "value"), 12);
 }
+
+TEST_F(ManagedReferencesReadTest, ReadOfAClone_LeavesOnAfterDeserializeToTheRemappingPass)
+{
+    FieldBytes bytes = RefsFields(-1, -1);
+    bytes.Int32(2).Int32(0);
+    EXPECT_FALSE(ReadFields(refs, bytes.Get(), TransferInstructionFlags(0x80)).outOfBounds);
+    EXPECT_EQ(TakeLog(), "");
+    EXPECT_FALSE(ReadFields(refs, bytes.Get()).outOfBounds);
+    EXPECT_EQ(TakeLog(), "Refs(3) ");
+}

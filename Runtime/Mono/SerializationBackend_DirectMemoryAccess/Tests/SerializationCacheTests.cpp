@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferFunctionScriptingTraits.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/Tests/ManagedFieldsTestSupport.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Threads/Thread.h"
@@ -132,6 +133,7 @@ TEST_F(SerializationCacheTest, QueuesAndResets)
     EXPECT_EQ(SerializationCache::FetchData(klass), data);
     EXPECT_NE(SerializationCache::FetchCommands(data, {kTransferTypeStreamedBinaryRead, false}), nullptr);
     // No module registered traits for the configuration-settings reader.
+    EXPECT_EQ(GetScriptingTraitsForTransferType(kTransferTypeConfigSettingsRead), nullptr);
     EXPECT_EQ(SerializationCache::FetchCommands(data, {kTransferTypeConfigSettingsRead, false}), nullptr);
     EXPECT_EQ(SerializationCache::FetchCommands(nullptr, {kTransferTypeStreamedBinaryRead, false}), nullptr);
     EXPECT_EQ(SerializationCache::FetchData(nullptr), nullptr);
