@@ -13,7 +13,6 @@
 #include <cstring>
 #include <istream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -24,6 +23,7 @@
 #include <cereal/types/vector.hpp>
 
 #include "Benchmarks/EngineBenchmarkMain.h"
+#include "Benchmarks/MemoryStreamBuffer.h"
 #include "Runtime/BaseClasses/ClassRegistration.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -220,17 +220,6 @@ void BM_EngineManagedFields(benchmark::State& state)
     ReportPerObject(state);
 }
 BENCHMARK(BM_EngineManagedFields)->Unit(benchmark::kMillisecond);
-
-// An input buffer over the bytes, without a copy.
-class MemoryStreamBuffer : public std::streambuf
-{
-public:
-    MemoryStreamBuffer(const char* begin, size_t size)
-    {
-        char* first = const_cast<char*>(begin);
-        setg(first, first, first + size);
-    }
-};
 
 void BM_CerealBinaryArchive(benchmark::State& state)
 {

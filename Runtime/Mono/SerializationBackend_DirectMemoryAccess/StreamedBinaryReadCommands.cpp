@@ -196,6 +196,27 @@ void Transfer_String(const SerializationCommandArguments& args, RuntimeSerializa
     }
 }
 
+// An object reference as an instance id.
+int32_t ReadReference(StreamedBinaryRead& transfer)
+{
+    PPtr<Object> reference;
+    transfer.TransferPPtr(reference);
+    return reference.GetInstanceID();
+}
+
+// A counted array of object references, then alignment; false when the data ended.
+bool ReadReferenceArray(StreamedBinaryRead& transfer, dynamic_array<int32_t>& ids)
+{
+    int32_t count = 0;
+    if (!ReadCheckedCount(transfer, kStreamedReferenceSize, count))
+        return false;
+    ids.resize_uninitialized(size_t(count));
+    for (int32_t& id : ids)
+        id = ReadReference(transfer);
+    transfer.Align();
+    return !transfer.GetCachedReader().IsOutOfBounds();
+}
+
 template <bool IsArray>
 void Transfer_OxlenEngineObject(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
 {
@@ -205,30 +226,18 @@ void Transfer_OxlenEngineObject(const SerializationCommandArguments& args, Runti
         return;
     if constexpr (!IsArray)
     {
-        PPtr<Object> reference;
-        transfer.TransferPPtr(reference);
+        const int32_t id = ReadReference(transfer);
         if (reader.IsOutOfBounds() || !info.target.HasData())
             return;
         info.target.SetValueOnField(args.staticInfo.offset,
-                                    TransferPPtrToMonoObject(reference.GetInstanceID(), transfer.GetFlags(),
-                                                             transfer.GetResolver()));
+                                    TransferPPtrToMonoObject(id, transfer.GetFlags(), transfer.GetResolver()));
     }
     else
     {
-        int32_t count = 0;
-        if (!ReadCheckedCount(transfer, kStreamedReferenceSize, count))
-            return;
         dynamic_array<int32_t> ids(kMemTempAlloc);
-        ids.resize_uninitialized(size_t(count));
-        for (int32_t& id : ids)
-        {
-            PPtr<Object> reference;
-            transfer.TransferPPtr(reference);
-            id = reference.GetInstanceID();
-        }
-        transfer.Align();
-        if (reader.IsOutOfBounds() || !info.target.HasData())
+        if (!ReadReferenceArray(transfer, ids) || !info.target.HasData())
             return;
+        const int32_t count = int32_t(ids.size());
         ResizeHolder(*info.array, args.staticInfo.elementClass, kReferenceSize, count);
         for (int32_t i = 0; i < count; ++i)
             Scripting::SetScriptingArrayObjectElementImpl(
@@ -246,28 +255,16 @@ void Transfer_AssetReference(const SerializationCommandArguments& args, RuntimeS
         return;
     if constexpr (!IsArray)
     {
-        PPtr<Object> reference;
-        transfer.TransferPPtr(reference);
-        const int32_t id = reference.GetInstanceID();
+        const int32_t id = ReadReference(transfer);
         if (!reader.IsOutOfBounds() && info.target.HasData())
             memcpy(info.target.FieldAddress(args.staticInfo.offset), &id, sizeof(id));
     }
     else
     {
-        int32_t count = 0;
-        if (!ReadCheckedCount(transfer, kStreamedReferenceSize, count))
-            return;
         dynamic_array<int32_t> ids(kMemTempAlloc);
-        ids.resize_uninitialized(size_t(count));
-        for (int32_t& id : ids)
-        {
-            PPtr<Object> reference;
-            transfer.TransferPPtr(reference);
-            id = reference.GetInstanceID();
-        }
-        transfer.Align();
-        if (reader.IsOutOfBounds() || !info.target.HasData())
+        if (!ReadReferenceArray(transfer, ids) || !info.target.HasData())
             return;
+        const int32_t count = int32_t(ids.size());
         ResizeHolder(*info.array, args.staticInfo.elementClass, int(sizeof(int32_t)), count);
         if (count != 0)
             memcpy(scripting_array_element_ptr(info.array->array, 0, int(sizeof(int32_t))), ids.data(),
