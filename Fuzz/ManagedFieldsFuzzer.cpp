@@ -132,11 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SerializationCache::Data* cached = nullptr;
         TransferScriptingObject(transfer, object, s_World->classes[choice], cached);
     }
-    const bool outOfBounds = reader.IsOutOfBounds();
     const size_t end = reader.End();
     // Alignment may step past the end by up to 3 bytes; End reports that as out of bounds.
     Check(end <= streamSize + 3);
-    Check(end <= streamSize || outOfBounds);
+    Check(end <= streamSize || reader.IsOutOfBounds());
     Check(!NatrunBinding::natrun_gc_is_disabled());
     return 0;
 }
