@@ -71,7 +71,8 @@ bool ReadValue<PropertyName>(StreamedBinaryRead& transfer, PropertyName& value)
         return false;
     char text[32];
     const size_t kept = size_t(length) < sizeof(text) ? size_t(length) : sizeof(text);
-    transfer.GetCachedReader().Read(text, kept);
+    if (kept != 0)
+        transfer.GetCachedReader().Read(text, kept);
     transfer.GetCachedReader().Skip(size_t(length) - kept);
     transfer.Align();
     transfer.Align();
@@ -115,27 +116,40 @@ void Transfer_Blittable(const SerializationCommandArguments& args, RuntimeSerial
         int32_t count = 0;
         if (!ReadCheckedCount(transfer, StoredSize<T>(), count))
             return;
-        dynamic_array<T> values(kMemTempAlloc);
-        values.resize_uninitialized(size_t(count));
         if constexpr (std::is_same_v<T, PropertyName>)
         {
+            dynamic_array<T> values(kMemTempAlloc);
+            values.resize_uninitialized(size_t(count));
             for (T& value : values)
             {
                 if (!ReadValue(transfer, value))
                     return;
             }
+            transfer.Align();
+            if (transfer.GetCachedReader().IsOutOfBounds() || !info.target.HasData())
+                return;
+            ResizeHolder(*info.array, args.staticInfo.elementClass, int(sizeof(T)), count);
+            if (count != 0)
+                memcpy(scripting_array_element_ptr(info.array->array, 0, int(sizeof(T))), values.data(),
+                       size_t(count) * sizeof(T));
         }
-        else if (count != 0)
+        else
         {
-            transfer.GetCachedReader().Read(values.data(), size_t(count) * sizeof(T));
+            // The checked count leaves room for every element: read straight into the managed array.
+            CachedReader& reader = transfer.GetCachedReader();
+            if (!info.target.HasData())
+            {
+                reader.Skip(size_t(count) * sizeof(T));
+            }
+            else
+            {
+                ResizeHolder(*info.array, args.staticInfo.elementClass, int(sizeof(T)), count);
+                if (count != 0)
+                    reader.Read(scripting_array_element_ptr(info.array->array, 0, int(sizeof(T))),
+                                size_t(count) * sizeof(T));
+            }
+            transfer.Align();
         }
-        transfer.Align();
-        if (transfer.GetCachedReader().IsOutOfBounds() || !info.target.HasData())
-            return;
-        ResizeHolder(*info.array, args.staticInfo.elementClass, int(sizeof(T)), count);
-        if (count != 0)
-            memcpy(scripting_array_element_ptr(info.array->array, 0, int(sizeof(T))), values.data(),
-                   size_t(count) * sizeof(T));
     }
 }
 

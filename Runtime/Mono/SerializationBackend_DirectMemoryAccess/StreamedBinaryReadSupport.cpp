@@ -37,7 +37,9 @@ bool ReadManagedString(StreamedBinaryRead& transfer, ScriptingStringPtr& string)
         heap.resize_uninitialized(size_t(length));
         bytes = heap.data();
     }
-    reader.Read(bytes, size_t(length));
+    // An empty string may end the data, where the cursor stands in the null block past the end.
+    if (length != 0)
+        reader.Read(bytes, size_t(length));
     transfer.Align();
     if (reader.IsOutOfBounds())
         return false;

@@ -1,8 +1,11 @@
 // Managed fields read from hand-built raw streams straight into managed memory.
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/Tests/ManagedFieldsTestSupport.h"
 
+#include <vector>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 
 namespace
 {
@@ -228,4 +231,27 @@ TEST_F(ManagedFieldsTest, EngineObjectReference_BecomesTheWrapperOfTheObject)
     ScriptingObjectPtr objects = Reference(collections, "objects");
     ASSERT_TRUE(objects);
     EXPECT_EQ(ScriptingObjectPtr(Elements<NatrunObject*>(objects)[0]), wrapper);
+}
+
+TEST_F(ManagedFieldsTest, EmptyStringAtTheEndOfTheData_IsReadAcrossOneByteBlocks)
+{
+    ScriptingObjectPtr values = New("Values");
+    SetReference(values, "label", ScriptingObjectPtr(reinterpret_cast<NatrunObject*>(scripting_string_new("stale").GetBackendPointer())));
+    const Bytes bytes = FieldBytes().Byte(1).Int32(3).Float(2.5f).String("").Get();
+    std::vector<uint8_t> stream(bytes.begin(), bytes.end());
+    // One block per byte: the block after the last one is null.
+    std::vector<uint8_t*> blocks;
+    for (uint8_t& byte : stream)
+        blocks.push_back(&byte);
+    MemoryCacherReadBlocks source(blocks.data(), int(stream.size()), 1);
+    LogCapture log;
+    log.Expect(LogType_Error, "");
+    StreamedBinaryRead transfer;
+    CachedReader& reader = transfer.GetCachedReader();
+    reader.InitRead(source, 0, stream.size());
+    SerializationCache::Data* data = nullptr;
+    TransferScriptingObject(transfer, values, scripting_object_get_class(values), data);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    EXPECT_EQ(Field<int32_t>(values, "count"), 3);
+    EXPECT_EQ(Text(Reference(values, "label")), "");
 }
