@@ -9,7 +9,6 @@
 #include <istream>
 #include <random>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include <cereal/archives/binary.hpp>
 
 #include "Benchmarks/EngineBenchmarkMain.h"
+#include "Benchmarks/MemoryStreamBuffer.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -130,17 +130,6 @@ void BM_EngineStreamedBinaryRead(benchmark::State& state)
     ReportPerRecord(state);
 }
 BENCHMARK(BM_EngineStreamedBinaryRead)->Unit(benchmark::kMillisecond);
-
-// An input buffer over the bytes, without a copy.
-class MemoryStreamBuffer : public std::streambuf
-{
-public:
-    MemoryStreamBuffer(const char* begin, size_t size)
-    {
-        char* first = const_cast<char*>(begin);
-        setg(first, first, first + size);
-    }
-};
 
 void BM_CerealBinaryArchive(benchmark::State& state)
 {

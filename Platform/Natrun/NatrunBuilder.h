@@ -64,6 +64,15 @@ extern "C"
     };
     NATRUNBUILD_EXPORT void natrunbuild_class_add_attribute_with_values(NatrunClass* klass, NatrunClass* attributeClass,
                                                                         int count, const NatrunAttributeValue* values);
+    // An attribute whose string fields get texts after its constructor ran (a null text leaves the
+    // field null).
+    struct NatrunAttributeText
+    {
+        const char* field;
+        const char* text;
+    };
+    NATRUNBUILD_EXPORT void natrunbuild_class_add_attribute_with_texts(NatrunClass* klass, NatrunClass* attributeClass,
+                                                                       int count, const NatrunAttributeText* texts);
     NATRUNBUILD_EXPORT void natrunbuild_method_add_attribute_with_values(NatrunMethod* method,
                                                                          NatrunClass* attributeClass, int count,
                                                                          const NatrunAttributeValue* values);

@@ -146,6 +146,26 @@ extern "C"
             AddAttributeWithValues(klass->attributes, attributeClass, count, values);
     }
 
+    void natrunbuild_class_add_attribute_with_texts(NatrunClass* klass, NatrunClass* attributeClass, int count,
+                                                    const NatrunAttributeText* texts)
+    {
+        if (klass == nullptr || attributeClass == nullptr)
+            return;
+        AddAttributeWithValues(klass->attributes, attributeClass, 0, nullptr);
+        Vector<NatrunAttributeFieldValue>& entry = klass->attributes.values.back();
+        for (int i = 0; i < count && texts != nullptr; ++i)
+        {
+            if (texts[i].field == nullptr)
+                continue;
+            NatrunAttributeFieldValue value;
+            value.field = texts[i].field;
+            value.hasText = texts[i].text != nullptr;
+            if (value.hasText)
+                value.text = texts[i].text;
+            entry.push_back(value);
+        }
+    }
+
     void natrunbuild_method_add_attribute_with_values(NatrunMethod* method, NatrunClass* attributeClass, int count,
                                                       const NatrunAttributeValue* values)
     {

@@ -63,6 +63,12 @@ void SetFieldValue(NatrunObject* attribute, const NatrunAttributeFieldValue& val
     if (field == nullptr || (field->flags & kNatrunFieldAttributeStatic) != 0)
         return;
     char* slot = reinterpret_cast<char*>(attribute) + field->offset;
+    if (IsReferenceType(field->type) && natrun_class_from_type(field->type) == State().classes.string)
+    {
+        NatrunObject* text = value.hasText ? NewStringFromUtf8(value.text.data(), value.text.size()) : nullptr;
+        natrun_gc_wbarrier_set_field(attribute, reinterpret_cast<void**>(slot), text);
+        return;
+    }
     if (IsReferenceType(field->type))
     {
         NatrunObject* type = value.type != nullptr ? TypeObjectOf(value.type) : nullptr;

@@ -127,11 +127,14 @@ void CreateStubAssemblies(Runtime& runtime)
 void CreateEngineAssemblies(Runtime& runtime)
 {
     const CorlibClasses& classes = runtime.classes;
-    if (NatrunImage* core = CreateCoreModule(runtime))
+    NatrunImage* core = CreateCoreModule(runtime);
+    if (core != nullptr)
         CreateStackTraceUtility(core, classes);
     NatrunImage* engine = CreateImage("OxlenEngine", "OxlenEngine.dll");
     if (engine == nullptr)
         return;
+    if (core != nullptr)
+        CreateAPIUpdatingClasses(core, engine);
     NatrunClass* handler =
         CreateClass(engine, "OxlenEngine", "UnhandledExceptionHandler", classes.object,
                     kNatrunTypeAttributePublic | kNatrunTypeAttributeSealed | kNatrunTypeAttributeAbstract);

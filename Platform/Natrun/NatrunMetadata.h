@@ -30,6 +30,9 @@ struct NatrunAttributeFieldValue
     int32_t number = 0;
     // For a System.Type field: the class whose type object it holds.
     NatrunClass* type = nullptr;
+    // For a string field: its text, or none.
+    natrun::String text;
+    bool hasText = false;
 };
 
 struct NatrunCustomAttrInfo

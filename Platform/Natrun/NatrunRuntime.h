@@ -105,6 +105,8 @@ void CreateEngineAssemblies(Runtime& runtime);
 NatrunImage* CreateCoreModule(Runtime& runtime);
 // The script classes of the core module's tables (NatrunCoreModuleClasses.cpp).
 void CreateCoreModuleScriptClasses(NatrunImage* core);
+// The attributes of moved and renamed types and the core module's helpers that read them.
+void CreateAPIUpdatingClasses(NatrunImage* coreModule, NatrunImage* engine);
 
 // The collected heap.
 void InitializeHeap();

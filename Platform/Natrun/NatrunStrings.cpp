@@ -105,6 +105,23 @@ NatrunString* NewString(const uint16_t* units, int32_t length)
 NatrunString* NewStringFromUtf8(const char* text, size_t length)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    // Plain ASCII widens unit by unit, without decoding.
+    size_t ascii = 0;
+    while (ascii < length && bytes[ascii] < 0x80)
+        ++ascii;
+    if (ascii == length && length > 0 && length <= static_cast<size_t>(kNatrunStringMaxLength))
+    {
+        const size_t size = kNatrunStringCharsOffset + (length + 1) * sizeof(uint16_t);
+        NatrunString* string = static_cast<NatrunString*>(AllocateObjectUnreported(State().classes.string, size));
+        if (string == nullptr)
+            return nullptr;
+        string->length = static_cast<int32_t>(length);
+        ReportAllocation(string, string->klass);
+        for (size_t i = 0; i < length; ++i)
+            string->chars[i] = bytes[i];
+        string->chars[length] = 0;
+        return string;
+    }
     const size_t units = Utf16Length(bytes, length);
     if (units > static_cast<size_t>(kNatrunStringMaxLength))
     {

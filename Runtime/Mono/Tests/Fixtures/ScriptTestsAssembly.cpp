@@ -12,6 +12,7 @@
 
 #include "Platform/Natrun/NatrunBuilder.h"
 #include "Platform/Natrun/NatrunExports.h"
+#include "Runtime/Mono/Tests/Fixtures/ManagedFieldsTestClasses.h"
 
 namespace
 {
@@ -498,4 +499,5 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     BuildComponentClasses(build);
     BuildAssetClasses(build);
     BuildStructArrayHolder(image);
+    BuildManagedFieldsTestClasses(image, core);
 }

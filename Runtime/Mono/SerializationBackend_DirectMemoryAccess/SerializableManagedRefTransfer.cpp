@@ -1,0 +1,53 @@
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializableManagedRefTransfer.h"
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
+#include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+
+namespace
+{
+// The host's registry serves the transfer, so that reference ids survive from one save to the
+// next; removed on every exit.
+class RegistryProviderScope
+{
+public:
+    RegistryProviderScope(TransferBase& transfer, SerializableManagedRef& ref)
+        : m_Transfer(transfer), m_Provider([&ref](bool create) { return ref.GetManagedReferencesRegistry(create); })
+    {
+        m_Transfer.SetRegistryProvider(&m_Provider);
+    }
+    ~RegistryProviderScope() { m_Transfer.SetRegistryProvider(nullptr); }
+    RegistryProviderScope(const RegistryProviderScope&) = delete;
+    RegistryProviderScope& operator=(const RegistryProviderScope&) = delete;
+
+private:
+    TransferBase& m_Transfer;
+    TransferBase::RegistryProvider m_Provider;
+};
+} // namespace
+
+namespace SerializableManagedRefTransfer
+{
+void Transfer(Object& host, SerializableManagedRef& ref, StreamedBinaryRead& transfer, bool enginePart)
+{
+    if (enginePart)
+    {
+        PPtr<MonoScript> script;
+        transfer.TransferPPtr(script);
+        if (!transfer.GetCachedReader().IsOutOfBounds())
+            ref.SetScript(&host, script.GetInstanceID(), ScriptingObjectPtr());
+    }
+    else if (ref.IsNotNull(&host))
+    {
+        if (std::shared_ptr<MonoScriptCache> cache = ref.GetScriptCache().lock())
+        {
+            RegistryProviderScope provider(transfer, ref);
+            TransferScriptingObject(transfer, ref.GetInstance(&host), cache->scriptClass, cache.get());
+        }
+    }
+    if (transfer.HasInvalidData())
+        ref.ReleaseMonoInstance(&host);
+}
+} // namespace SerializableManagedRefTransfer

@@ -1,0 +1,14 @@
+#pragma once
+// The transfer of a managed-object host: its engine part, the script reference "m_Script", and its
+// managed part, the instance's fields followed by the references block. The host's own transfer
+// calls it twice: with the engine part between its engine fields and its name, then for the
+// managed part after all engine fields. A host whose data names a managed type that no longer
+// exists loses its managed instance.
+class Object;
+class SerializableManagedRef;
+class StreamedBinaryRead;
+
+namespace SerializableManagedRefTransfer
+{
+void Transfer(Object& host, SerializableManagedRef& ref, StreamedBinaryRead& transfer, bool enginePart);
+} // namespace SerializableManagedRefTransfer

@@ -1,0 +1,518 @@
+// The command functions of the raw-stream reader: each reads one field, or one whole collection, of
+// a managed object straight into its memory. No count from the data is trusted: before a managed
+// array or string is made its count is checked against the bytes that remain, and a count that
+// cannot fit puts the reader out of bounds with the corrupted-data error, so that the object's read
+// fails; from then on no command stores anything, and a value cut short by the end of the data
+// leaves its field as it was.
+#include <charconv>
+#include <cstring>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/StreamedBinaryReadSupport.h"
+#include "Runtime/Mono/TransferPPtrToMonoObject.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/TypeTreeQueries.h"
+
+namespace
+{
+constexpr int32_t kObjectHeaderSize = 16;
+constexpr int kReferenceSize = 8;
+// A file id and a path id.
+constexpr size_t kStreamedReferenceSize = 12;
+constexpr TransferInstructionFlags kTransferCloning = TransferInstructionFlags(0x80);
+constexpr TransferMetaFlags kMetaCharacter = TransferMetaFlags(0x2000000);
+constexpr TransferMetaFlags kMetaNone0 = kMetaNone;
+
+// Values whose managed layout is N bytes of plain data, moved as they are.
+template <size_t N>
+struct BlittableBytes
+{
+    uint8_t bytes[N];
+};
+// A property name is stored as its text; its value is the number the text spells.
+struct PropertyName
+{
+    int32_t id;
+};
+
+StreamedBinaryRead& ReaderOf(const RuntimeSerializationCommandInfo& info)
+{
+    return *static_cast<StreamedBinaryRead*>(info.transfer);
+}
+
+// Reads T's stored form; false when the data ended before it.
+template <typename T>
+bool ReadValue(StreamedBinaryRead& transfer, T& value)
+{
+    CachedReader& reader = transfer.GetCachedReader();
+    T read;
+    reader.Read(&read, sizeof(T));
+    if constexpr (sizeof(T) < 4)
+        transfer.Align();
+    if (reader.IsOutOfBounds())
+        return false;
+    value = read;
+    return true;
+}
+
+template <>
+bool ReadValue<PropertyName>(StreamedBinaryRead& transfer, PropertyName& value)
+{
+    int32_t length = 0;
+    if (!ReadCheckedCount(transfer, 1, length))
+        return false;
+    char text[32];
+    const size_t kept = size_t(length) < sizeof(text) ? size_t(length) : sizeof(text);
+    if (kept != 0)
+        transfer.GetCachedReader().Read(text, kept);
+    transfer.GetCachedReader().Skip(size_t(length) - kept);
+    transfer.Align();
+    transfer.Align();
+    if (transfer.GetCachedReader().IsOutOfBounds())
+        return false;
+    int32_t id = 0;
+    const std::from_chars_result parsed = std::from_chars(text, text + kept, id);
+    value.id = parsed.ec == std::errc() && parsed.ptr == text + kept && kept != 0 ? id : 0;
+    return true;
+}
+
+template <typename T>
+constexpr size_t StoredSize()
+{
+    return std::is_same_v<T, PropertyName> ? 4 : sizeof(T);
+}
+
+// A new managed array when the count differs from the holder's length.
+void ResizeHolder(ArrayInfo& holder, ScriptingClassPtr elementClass, int elementSize, int32_t count)
+{
+    if (holder.length == count && holder.array)
+        return;
+    holder.array = scripting_array_new(elementClass, elementSize, uintptr_t(count));
+    holder.length = count;
+}
+
+template <typename T, bool IsArray>
+void Transfer_Blittable(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    StreamedBinaryRead& transfer = ReaderOf(info);
+    if (transfer.GetCachedReader().IsOutOfBounds())
+        return;
+    if constexpr (!IsArray)
+    {
+        T value;
+        if (ReadValue(transfer, value) && info.target.HasData())
+            memcpy(info.target.FieldAddress(args.staticInfo.offset), &value, sizeof(T));
+    }
+    else
+    {
+        int32_t count = 0;
+        if (!ReadCheckedCount(transfer, StoredSize<T>(), count))
+            return;
+        if constexpr (std::is_same_v<T, PropertyName>)
+        {
+            dynamic_array<T> values(kMemTempAlloc);
+            values.resize_uninitialized(size_t(count));
+            for (T& value : values)
+            {
+                if (!ReadValue(transfer, value))
+                    return;
+            }
+            transfer.Align();
+            if (transfer.GetCachedReader().IsOutOfBounds() || !info.target.HasData())
+                return;
+            ResizeHolder(*info.array, args.staticInfo.elementClass, int(sizeof(T)), count);
+            if (count != 0)
+                memcpy(scripting_array_element_ptr(info.array->array, 0, int(sizeof(T))), values.data(),
+                       size_t(count) * sizeof(T));
+        }
+        else
+        {
+            // The checked count leaves room for every element: read straight into the managed array.
+            CachedReader& reader = transfer.GetCachedReader();
+            if (!info.target.HasData())
+            {
+                reader.Skip(size_t(count) * sizeof(T));
+            }
+            else
+            {
+                ResizeHolder(*info.array, args.staticInfo.elementClass, int(sizeof(T)), count);
+                if (count != 0)
+                    reader.Read(scripting_array_element_ptr(info.array->array, 0, int(sizeof(T))),
+                                size_t(count) * sizeof(T));
+            }
+            transfer.Align();
+        }
+    }
+}
+
+template <typename T>
+void Transfer_Blittable_FixedBufferField(const SerializationCommandArguments& args,
+                                         RuntimeSerializationCommandInfo& info)
+{
+    StreamedBinaryRead& transfer = ReaderOf(info);
+    int32_t count = 0;
+    if (transfer.GetCachedReader().IsOutOfBounds() || !ReadCheckedCount(transfer, sizeof(T), count))
+        return;
+    const int32_t bufferBytes = scripting_class_instance_size(args.staticInfo.klass) - kObjectHeaderSize;
+    const size_t capacity = bufferBytes > 0 ? size_t(bufferBytes) / sizeof(T) : 0;
+    const size_t kept = size_t(count) < capacity ? size_t(count) : capacity;
+    dynamic_array<T> values(kMemTempAlloc);
+    values.resize_uninitialized(kept);
+    if (kept != 0)
+        transfer.GetCachedReader().Read(values.data(), kept * sizeof(T));
+    transfer.GetCachedReader().Skip((size_t(count) - kept) * sizeof(T));
+    transfer.Align();
+    if (transfer.GetCachedReader().IsOutOfBounds() || !info.target.HasData())
+        return;
+    if (kept != 0)
+        memcpy(info.target.FieldAddress(args.staticInfo.offset), values.data(), kept * sizeof(T));
+    transfer.Align();
+}
+
+template <bool IsArray>
+void Transfer_String(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    StreamedBinaryRead& transfer = ReaderOf(info);
+    if (transfer.GetCachedReader().IsOutOfBounds())
+        return;
+    if constexpr (!IsArray)
+    {
+        ScriptingStringPtr value;
+        if (ReadManagedString(transfer, value) && info.target.HasData())
+            info.target.SetValueOnField(args.staticInfo.offset, value.ToScriptingObject());
+    }
+    else
+    {
+        int32_t count = 0;
+        if (!ReadCheckedCount(transfer, 4, count))
+            return;
+        ArrayInfo& holder = *info.array;
+        const bool store = info.target.HasData();
+        if (store)
+            ResizeHolder(holder, args.staticInfo.elementClass, kReferenceSize, count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ScriptingStringPtr value;
+            if (!ReadManagedString(transfer, value))
+                return;
+            if (store)
+                Scripting::SetScriptingArrayStringElementImpl(holder.array, i, value);
+        }
+        transfer.Align();
+    }
+}
+
+// An object reference as an instance id.
+int32_t ReadReference(StreamedBinaryRead& transfer)
+{
+    PPtr<Object> reference;
+    transfer.TransferPPtr(reference);
+    return reference.GetInstanceID();
+}
+
+// A counted array of object references, then alignment; false when the data ended.
+bool ReadReferenceArray(StreamedBinaryRead& transfer, dynamic_array<int32_t>& ids)
+{
+    int32_t count = 0;
+    if (!ReadCheckedCount(transfer, kStreamedReferenceSize, count))
+        return false;
+    ids.resize_uninitialized(size_t(count));
+    for (int32_t& id : ids)
+        id = ReadReference(transfer);
+    transfer.Align();
+    return !transfer.GetCachedReader().IsOutOfBounds();
+}
+
+template <bool IsArray>
+void Transfer_OxlenEngineObject(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    StreamedBinaryRead& transfer = ReaderOf(info);
+    CachedReader& reader = transfer.GetCachedReader();
+    if (reader.IsOutOfBounds())
+        return;
+    if constexpr (!IsArray)
+    {
+        const int32_t id = ReadReference(transfer);
+        if (reader.IsOutOfBounds() || !info.target.HasData())
+            return;
+        info.target.SetValueOnField(args.staticInfo.offset,
+                                    TransferPPtrToMonoObject(id, transfer.GetFlags(), transfer.GetResolver()));
+    }
+    else
+    {
+        dynamic_array<int32_t> ids(kMemTempAlloc);
+        if (!ReadReferenceArray(transfer, ids) || !info.target.HasData())
+            return;
+        const int32_t count = int32_t(ids.size());
+        ResizeHolder(*info.array, args.staticInfo.elementClass, kReferenceSize, count);
+        for (int32_t i = 0; i < count; ++i)
+            Scripting::SetScriptingArrayObjectElementImpl(
+                info.array->array, i,
+                TransferPPtrToMonoObject(ids[size_t(i)], transfer.GetFlags(), transfer.GetResolver()));
+    }
+}
+
+template <bool IsArray>
+void Transfer_AssetReference(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    StreamedBinaryRead& transfer = ReaderOf(info);
+    CachedReader& reader = transfer.GetCachedReader();
+    if (reader.IsOutOfBounds())
+        return;
+    if constexpr (!IsArray)
+    {
+        const int32_t id = ReadReference(transfer);
+        if (!reader.IsOutOfBounds() && info.target.HasData())
+            memcpy(info.target.FieldAddress(args.staticInfo.offset), &id, sizeof(id));
+    }
+    else
+    {
+        dynamic_array<int32_t> ids(kMemTempAlloc);
+        if (!ReadReferenceArray(transfer, ids) || !info.target.HasData())
+            return;
+        const int32_t count = int32_t(ids.size());
+        ResizeHolder(*info.array, args.staticInfo.elementClass, int(sizeof(int32_t)), count);
+        if (count != 0)
+            memcpy(scripting_array_element_ptr(info.array->array, 0, int(sizeof(int32_t))), ids.data(),
+                   size_t(count) * sizeof(int32_t));
+    }
+}
+
+// The view a nested object's commands run against.
+GeneralMonoObject GeneralMonoObjectToTransferFor(const StaticTransferFieldInfo& field,
+                                                 const RuntimeSerializationCommandInfo& info)
+{
+    const GeneralMonoObject& target = info.target;
+    if (!target.HasData())
+    {
+        if (field.isValueType)
+            return GeneralMonoObject::ForObject(scripting_object_new(field.klass), field.klass);
+        return GeneralMonoObject(true, nullptr, field.klass, -1);
+    }
+    if (!field.isValueType)
+        return GetOrCreateObjectStoredInField(field.field, target, true);
+    const int32_t offset = target.IsObject() ? field.offset : field.offset - kObjectHeaderSize + target.GetOffset();
+    return GeneralMonoObject(false, target.GetData(), field.klass, offset);
+}
+
+void Transfer_ManagedObjectSingle(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    const GeneralMonoObject target = GeneralMonoObjectToTransferFor(args.staticInfo, info);
+    SerializationCommandProvider nested = TakeNestedCommands(*info.provider, args.staticInfo.nestedCommandCount);
+    if (ReaderOf(info).GetCachedReader().IsOutOfBounds())
+        return;
+    ExecuteSerializationCommands(nested, *info.transfer, target);
+}
+
+// Element i of a collection of nested objects: a value in place, else the element object (a new,
+// constructed one for a null element).
+GeneralMonoObject SetupManagedObjectTransferer(const ArrayInfo& holder, ScriptingClassPtr elementClass, bool isValueType,
+                                               int elementSize, int32_t index)
+{
+    if (isValueType)
+        return GeneralMonoObject(false, holder.array.GetBackendPointer(), elementClass,
+                                 scripting_array_object_header_size() + index * elementSize);
+    ScriptingObjectPtr element = Scripting::GetScriptingArrayObjectElementNoRefImpl(holder.array, index);
+    if (!element)
+    {
+        element = scripting_object_new(elementClass);
+        Scripting::RuntimeObjectInitLogException(element);
+        Scripting::SetScriptingArrayObjectElementImpl(holder.array, index, element);
+    }
+    return GeneralMonoObject::ForObject(element, elementClass);
+}
+
+void Transfer_ManagedObjectArray(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    StreamedBinaryRead& transfer = ReaderOf(info);
+    SerializationCommandProvider nested = TakeNestedCommands(*info.provider, args.staticInfo.nestedCommandCount);
+    ArrayInfo& holder = *info.array;
+    ScriptingClassPtr elementClass = args.staticInfo.elementClass;
+    ManagedReferencesTransferState* state = transfer.GetManagedReferencesTransferState();
+    if ((holder.length == -1 || holder.length == 0) && state != nullptr && !state->IsUsed() &&
+        TypeTreeQueries::HasManagedReferences(elementClass))
+    {
+        state->PrepareForTransfer(false, false);
+        state->SetUsed();
+    }
+    int32_t count = 0;
+    if (transfer.GetCachedReader().IsOutOfBounds() || !ReadCheckedCount(transfer, nested.count != 0 ? 1 : 0, count))
+        return;
+    const bool isValueType = scripting_class_is_valuetype(elementClass);
+    const int elementSize = isValueType ? scripting_class_array_element_size(elementClass) : kReferenceSize;
+    const bool store = info.target.HasData();
+    if (store)
+        ResizeHolder(holder, elementClass, elementSize, count);
+    for (int32_t i = 0; i < count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
+    {
+        nested.current = nested.begin;
+        nested.remaining = nested.count;
+        const GeneralMonoObject element = store ? SetupManagedObjectTransferer(holder, elementClass, isValueType,
+                                                                               elementSize, i)
+                                                : GeneralMonoObject(true, nullptr, elementClass, -1);
+        ExecuteSerializationCommands(nested, *info.transfer, element);
+    }
+}
+
+void TransferField_LinearCollection(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    const LinearCollectionField collection(info.target, args.staticInfo.field);
+    ArrayInfo holder{ScriptingArrayPtr(), -1};
+    if (info.target.HasData())
+        holder = collection.GetArray();
+    RuntimeSerializationCommandInfo element = info;
+    element.array = &holder;
+    args.staticInfo.elementFunction(args, element);
+    // A collection cut short by the end of the data is not stored: the read fails.
+    if (holder.length != -1 && info.target.HasData() && !ReaderOf(info).GetCachedReader().IsOutOfBounds())
+        collection.SetArray(holder);
+}
+
+void InvokeMethod(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    StreamedBinaryRead& transfer = ReaderOf(info);
+    // A clone's remapping pass calls it later.
+    if (!args.afterDeserialization || transfer.HasFlag(kTransferCloning) || !info.target.HasData())
+        return;
+    if (ManagedReferencesTransferState* state = transfer.GetManagedReferencesTransferState();
+        state != nullptr && state->IsUsed())
+    {
+        state->RegisterDeferredDeserializationCallback(info.target, args.method);
+        return;
+    }
+    ScriptingInvocation invocation(args.method);
+    info.target.SetTargetOfScriptingInvocation(invocation);
+    ScriptingExceptionPtr exception;
+    invocation.Invoke<void>(&exception);
+}
+
+ManagedReferencesTransferState* UsedState(StreamedBinaryRead& transfer)
+{
+    ManagedReferencesTransferState* state = transfer.GetManagedReferencesTransferState();
+    if (state != nullptr && !state->IsUsed())
+    {
+        state->PrepareForTransfer(false, false);
+        state->SetUsed();
+    }
+    return state;
+}
+
+template <bool IsArray>
+void Transfer_ManagedObjectRef(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    StreamedBinaryRead& transfer = ReaderOf(info);
+    ManagedReferencesTransferState* state = UsedState(transfer);
+    CachedReader& reader = transfer.GetCachedReader();
+    if (reader.IsOutOfBounds())
+        return;
+    if constexpr (!IsArray)
+    {
+        int64_t id = -1;
+        if (ReadValue(transfer, id) && id != -1 && state != nullptr && info.target.HasData())
+            state->RegisterFixupRequest(id, info.target, args.staticInfo.offset, args.staticInfo.klass);
+    }
+    else
+    {
+        int32_t count = 0;
+        if (!ReadCheckedCount(transfer, sizeof(int64_t), count))
+            return;
+        ArrayInfo& holder = *info.array;
+        const bool store = info.target.HasData() && state != nullptr;
+        const int32_t current = holder.length < 0 ? 0 : holder.length;
+        if (store && count != current)
+        {
+            holder.array = scripting_array_new(args.staticInfo.elementClass, kReferenceSize, uintptr_t(count));
+            holder.length = count;
+        }
+        for (int32_t i = 0; i < count; ++i)
+        {
+            int64_t id = -1;
+            if (!ReadValue(transfer, id))
+                return;
+            if (store && holder.array)
+                state->RegisterFixupRequest(id, holder.array, uint64_t(i), args.staticInfo.elementClass);
+        }
+    }
+}
+
+template <typename T>
+TransferFunctionScriptingTraits::CommandGroup BlittableGroup(ScriptingClassPtr klass, bool fixedBuffer,
+                                                             TransferMetaFlags metaFlags = kMetaNone0)
+{
+    return {klass, &Transfer_Blittable<T, false>, &Transfer_Blittable<T, true>,
+            fixedBuffer ? &Transfer_Blittable_FixedBufferField<T> : nullptr, metaFlags, false};
+}
+
+// Structs are read in place only when the managed layout is the stored one: a stand-in struct
+// without its fields would otherwise be written past its end.
+template <size_t N>
+void AddStructGroup(TransferFunctionScriptingTraits& traits, ScriptingClassPtr klass)
+{
+    if (klass != nullptr && scripting_class_instance_size(klass) - kObjectHeaderSize == int32_t(N))
+        traits.groups.push_back(BlittableGroup<BlittableBytes<N>>(klass, false));
+}
+} // namespace
+
+void InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(TransferFunctionScriptingTraits& traits)
+{
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    const CoreScriptingClasses* core = GetCoreScriptingClassesPtr();
+    traits.groups.clear();
+    traits.groups.push_back(BlittableGroup<int32_t>(common.int32, true));
+    traits.groups.push_back(BlittableGroup<uint8_t>(common.boolean, true, kMetaByteIsBoolean));
+    traits.groups.push_back(BlittableGroup<float>(common.floatSingle, true));
+    traits.groups.push_back({common.string, &Transfer_String<false>, &Transfer_String<true>, nullptr, kMetaNone, false});
+    if (core != nullptr)
+    {
+        AddStructGroup<12>(traits, core->vector3);
+        AddStructGroup<12>(traits, core->vector3Int);
+        AddStructGroup<8>(traits, core->vector2);
+        AddStructGroup<8>(traits, core->vector2Int);
+        AddStructGroup<16>(traits, core->quaternion);
+        AddStructGroup<16>(traits, core->color);
+        AddStructGroup<24>(traits, core->bounds);
+        AddStructGroup<24>(traits, core->boundsInt);
+    }
+    traits.groups.push_back(BlittableGroup<uint8_t>(common.byte, true));
+    traits.groups.push_back(BlittableGroup<int16_t>(common.int16, true));
+    traits.groups.push_back(BlittableGroup<int64_t>(common.int64, true));
+    traits.groups.push_back(BlittableGroup<uint16_t>(common.charClass, true, kMetaCharacter));
+    if (core != nullptr)
+    {
+        AddStructGroup<16>(traits, core->vector4);
+        AddStructGroup<16>(traits, core->rect);
+        AddStructGroup<16>(traits, core->rectInt);
+        AddStructGroup<64>(traits, core->matrix4x4);
+        AddStructGroup<4>(traits, core->color32);
+        AddStructGroup<4>(traits, core->layerMask);
+        if (core->propertyName != nullptr &&
+            scripting_class_instance_size(core->propertyName) - kObjectHeaderSize == int32_t(sizeof(PropertyName)))
+            traits.groups.push_back(BlittableGroup<PropertyName>(core->propertyName, false));
+        AddStructGroup<108>(traits, core->sphericalHarmonicsL2);
+        AddStructGroup<16>(traits, core->hash128);
+    }
+    traits.groups.push_back(BlittableGroup<int8_t>(common.sByte, true));
+    traits.groups.push_back(BlittableGroup<uint16_t>(common.uInt16, true));
+    traits.groups.push_back(BlittableGroup<uint32_t>(common.uInt32, true));
+    traits.groups.push_back(BlittableGroup<uint64_t>(common.uInt64, true));
+    traits.groups.push_back(BlittableGroup<double>(common.floatDouble, true));
+
+    traits.invoke = &InvokeMethod;
+    traits.linearCollection = &TransferField_LinearCollection;
+    traits.managedObject = {nullptr, &Transfer_ManagedObjectSingle, &Transfer_ManagedObjectArray, nullptr, kMetaNone,
+                            false};
+    traits.managedReference = {nullptr, &Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>, nullptr,
+                               kMetaNone, false};
+    traits.engineObject = {core != nullptr ? core->object : nullptr, &Transfer_OxlenEngineObject<false>,
+                           &Transfer_OxlenEngineObject<true>, nullptr, kMetaNone, true};
+    traits.assetReference = {common.int32, &Transfer_AssetReference<false>, &Transfer_AssetReference<true>, nullptr,
+                             kMetaNone, true};
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The entry point that serializes one managed object with one visitor: the class's command list
+// for the visitor (from the serialization cache, or built for this call alone), run against the
+// object's memory, then the references block when some field was a managed reference, then the
+// deferred after-deserialization callbacks. The object must not be null.
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class StreamedBinaryRead;
+struct MonoScriptCache;
+class GeneralMonoObject;
+namespace SerializationCache
+{
+struct Data;
+}
+
+// Uses the class cache's serialization data slot; a null cache works through a temporary pointer.
+void TransferScriptingObject(StreamedBinaryRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                             MonoScriptCache* cache);
+void TransferScriptingObject(StreamedBinaryRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                             SerializationCache::Data*& data);
+// Only the fields, with the transfer's references state as it is (the records of a references block).
+void TransferScriptingObjectFields(StreamedBinaryRead& transfer, const GeneralMonoObject& target);
