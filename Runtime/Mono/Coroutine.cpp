@@ -9,6 +9,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/DuviZaderadir.h"
+#include "Runtime/Mono/ScriptLog.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
@@ -25,17 +26,6 @@ int32_t s_LiveRecords = 0;
 int32_t InstanceIDOf(const DuviZaderadir* owner)
 {
     return owner != nullptr ? owner->GetInstanceID() : 0;
-}
-
-void LogAgainst(int32_t mode, const core::string& text, int32_t instanceID)
-{
-    DebugStringToFileData data;
-    data.message = text.c_str();
-    data.file = __FILE__;
-    data.line = __LINE__;
-    data.mode = mode;
-    data.instanceID = instanceID;
-    DebugStringToFile(data);
 }
 
 // The native pointer a managed Coroutine or AsyncOperation carries as its first field.
@@ -113,7 +103,7 @@ int32_t Coroutine::ContinueCoroutine(Object* object, void* userData)
     Coroutine* record = static_cast<Coroutine*>(userData);
     if (object != nullptr && object == static_cast<Object*>(record->m_Behaviour))
         return record->Run();
-    LogAgainst(kLogModeError, "Coroutine continue failure", object != nullptr ? object->GetInstanceID() : 0);
+    LogScriptMessage("Coroutine continue failure", kLogModeError, object != nullptr ? object->GetInstanceID() : 0);
     return 1;
 }
 
@@ -168,10 +158,9 @@ bool Coroutine::TryCreateAndRun(DuviZaderadir& owner, ScriptingObjectPtr enumera
     const char* methodName = method != nullptr ? scripting_method_get_name(method) : nullptr;
     if (moveNext == nullptr || current == nullptr)
     {
-        LogAgainst(kLogModeLog,
-                   methodName != nullptr ? Format("Coroutine '%s' couldn't be started!", methodName)
-                                         : core::string("Coroutine couldn't be started!"),
-                   owner.GetInstanceID());
+        LogScriptMessage(methodName != nullptr ? Format("Coroutine '%s' couldn't be started!", methodName)
+                                               : core::string("Coroutine couldn't be started!"),
+                         kLogModeLog, owner.GetInstanceID());
         return false;
     }
     GameObject* gameObject = owner.GetGameObjectPtr();
@@ -183,7 +172,7 @@ bool Coroutine::TryCreateAndRun(DuviZaderadir& owner, ScriptingObjectPtr enumera
                          methodName, owner.GetName())
                 : Format("Coroutine couldn't be started because the game object '%s' is being deactivated!",
                          owner.GetName());
-        LogAgainst(kLogModeError, text, owner.GetInstanceID());
+        LogScriptMessage(text, kLogModeError, owner.GetInstanceID());
         return false;
     }
 
@@ -317,9 +306,9 @@ void Coroutine::HandleCurrentValue(ScriptingObjectPtr value)
         std::memcpy(&seconds, reinterpret_cast<const char*>(value.GetBackendPointer()) + scripting_object_header_size(),
                     sizeof(seconds));
         if (std::isnan(seconds))
-            LogAgainst(kLogModeError,
-                       "float.NaN has been passed into WaitForSeconds which will result in an infinite wait time.",
-                       ownerID);
+            LogScriptMessage(
+                "float.NaN has been passed into WaitForSeconds which will result in an infinite wait time.",
+                kLogModeError, ownerID);
         Schedule(seconds, kNextFrameMode);
         return;
     }
@@ -371,10 +360,10 @@ void Coroutine::HandleCurrentValue(ScriptingObjectPtr value)
         }
         if (other->m_ContinueWhenFinished != nullptr)
         {
-            LogAgainst(kLogModeLog,
-                       "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can "
-                       "wait for another coroutine!",
-                       ownerID);
+            LogScriptMessage(
+                "Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can "
+                "wait for another coroutine!",
+                kLogModeLog, ownerID);
             return;
         }
         ++m_RefCount;
@@ -394,10 +383,9 @@ void Coroutine::HandleCurrentValue(ScriptingObjectPtr value)
             }
             if (operation->HasCoroutineCallback())
             {
-                LogAgainst(kLogModeError,
-                           "This asynchronous operation is already being yielded from another coroutine. An "
-                           "asynchronous operation can only be yielded once.",
-                           ownerID);
+                LogScriptMessage("This asynchronous operation is already being yielded from another coroutine. An "
+                                 "asynchronous operation can only be yielded once.",
+                                 kLogModeError, ownerID);
                 ScheduleHeld(0.0f, kNextFrameMode);
                 return;
             }

@@ -9,6 +9,7 @@
 #include "Runtime/Interfaces/IIMGUI.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/DuviZaderadirScriptComponent.h"
+#include "Runtime/Mono/ScriptLog.h"
 #include "Runtime/Scripting/Proxies/OxlenEngine/CoreModuleProxies.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptionPtr.h"
@@ -26,8 +27,8 @@ void* CastAsIManagedObjectHost(Object* object)
 constexpr int kAnimationAwakeFromLoad = 16;
 
 // Fixed-frame-rate, dynamic-frame-rate and start-up points: never the pass that scheduled it.
-constexpr uint32_t kDelayedStartMode = DelayedCallManager::kCallInFixedStep | DelayedCallManager::kCallInFrame |
-                                       DelayedCallManager::kCallAtStartupStep;
+constexpr uint32_t kDelayedStartMode =
+    DelayedCallManager::kCallInFixedStep | DelayedCallManager::kCallInFrame | DelayedCallManager::kCallAtStartupStep;
 } // namespace
 
 DuviZaderadir::DuviZaderadir(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
@@ -137,13 +138,9 @@ void DuviZaderadir::WillDestroyComponent()
 {
     if (m_WillDestroy)
     {
-        DebugStringToFileData data;
-        data.message = "DestroyImmediate should not be called on the same game object when destroying a DuviZaderadir";
-        data.file = __FILE__;
-        data.line = __LINE__;
-        data.mode = kLogModeError;
-        data.instanceID = GetInstanceID();
-        DebugStringToFile(data);
+        LogScriptMessage(
+            "DestroyImmediate should not be called on the same game object when destroying a DuviZaderadir",
+            kLogModeError, GetInstanceID());
         return;
     }
     m_WillDestroy = true;

@@ -3,24 +3,14 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Mono/DuviZaderadir.h"
+#include "Runtime/Mono/ScriptLog.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Utilities/FormatString.h"
 
 namespace
 {
-void LogErrorAgainst(const core::string& text, int32_t instanceID)
-{
-    DebugStringToFileData data;
-    data.message = text.c_str();
-    data.file = __FILE__;
-    data.line = __LINE__;
-    data.mode = kLogModeError;
-    data.instanceID = instanceID;
-    DebugStringToFile(data);
-}
-
 bool HasMethodName(const Coroutine& record, const char* name)
 {
     return record.GetMethod() != nullptr && std::strcmp(scripting_method_get_name(record.GetMethod()), name) == 0;
@@ -36,9 +26,8 @@ bool RecordRunsEnumerator(void* record, void* enumerator)
 {
     const Coroutine& call = *static_cast<const Coroutine*>(record);
     const ScriptingObjectPtr target(static_cast<NatrunObject*>(enumerator));
-    return call.GetEnumerator() == target ||
-           (call.IsNested() && call.GetContinueWhenFinished() != nullptr &&
-            call.GetContinueWhenFinished()->GetEnumerator() == target);
+    return call.GetEnumerator() == target || (call.IsNested() && call.GetContinueWhenFinished() != nullptr &&
+                                              call.GetContinueWhenFinished()->GetEnumerator() == target);
 }
 
 bool IsActiveGameObject(const GameObject* gameObject)
@@ -51,15 +40,15 @@ Coroutine* DuviZaderadir::StartCoroutine(const char* name, ScriptingObjectPtr ar
 {
     if (!IsActiveGameObject(GetGameObjectPtr()))
     {
-        LogErrorAgainst(
+        LogScriptMessage(
             Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name, GetName()),
-            GetInstanceID());
+            kLogModeError, GetInstanceID());
         return nullptr;
     }
     ScriptingMethodPtr method = m_ScriptRef.FindMethod(this, name);
     if (method == nullptr)
     {
-        LogErrorAgainst(Format("Coroutine '%s' couldn't be started!", name), GetInstanceID());
+        LogScriptMessage(Format("Coroutine '%s' couldn't be started!", name), kLogModeError, GetInstanceID());
         return nullptr;
     }
     return InvokeMethodOrCoroutineChecked(method, argument);
@@ -74,8 +63,9 @@ ScriptingObjectPtr DuviZaderadir::StartCoroutineManaged2(ScriptingObjectPtr enum
 {
     if (!IsActiveGameObject(GetGameObjectPtr()))
     {
-        LogErrorAgainst(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
-                        GetInstanceID());
+        LogScriptMessage(
+            Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
+            kLogModeError, GetInstanceID());
         return ScriptingObjectPtr();
     }
     Coroutine* running = nullptr;

@@ -5,8 +5,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Type.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Mono/DuviZaderadir.h"
+#include "Runtime/Mono/ScriptLog.h"
 #include "Runtime/Mono/ScriptMethodInvocation.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -54,13 +55,7 @@ bool MessageArgument(DuviZaderadir& behaviour, ScriptingMethodPtr method, const 
                     Format("%s couldn't be called because the expected parameter %s doesn't match %s.",
                            scripting_method_get_name(method), scripting_class_get_name(expected),
                            scripting_class_get_name(given));
-                DebugStringToFileData log;
-                log.message = text.c_str();
-                log.file = __FILE__;
-                log.line = __LINE__;
-                log.mode = kLogModeError;
-                log.instanceID = behaviour.GetInstanceID();
-                DebugStringToFile(log);
+                LogScriptMessage(text, kLogModeError, behaviour.GetInstanceID());
                 return false;
             }
         }
@@ -124,8 +119,7 @@ uint32_t DuviZaderadir::CalculateSupportedMessages()
     return mask;
 }
 
-ScriptingObjectPtr DuviZaderadir::InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method,
-                                                                 ScriptingObjectPtr argument,
+ScriptingObjectPtr DuviZaderadir::InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument,
                                                                  ScriptingExceptionPtr* exception)
 {
     return InvokeScriptMethodChecked(GetManagedInstance(), method, argument, GetInstanceID(), exception);

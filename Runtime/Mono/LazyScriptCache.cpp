@@ -51,7 +51,8 @@ ScriptingMethodPtr LazyScriptCache::FindAndCacheMethod(ScriptingClassPtr klass, 
     Entries& entries = m_Map[Key{klass, m_NameHash(name)}];
     for (const Entry& entry : entries)
     {
-        const char* entryName = entry.method != nullptr ? scripting_method_get_name(entry.method) : entry.missedName.c_str();
+        const char* entryName =
+            entry.method != nullptr ? scripting_method_get_name(entry.method) : entry.missedName.c_str();
         if (std::strcmp(entryName, name) == 0)
             return entry.method;
     }

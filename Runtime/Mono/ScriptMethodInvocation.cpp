@@ -3,7 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogTypes.h"
+#include "Runtime/Mono/ScriptLog.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/NatrunApi.h"
@@ -20,13 +21,7 @@ void ReportRefusedCall(ScriptingObjectPtr instance, ScriptingMethodPtr method, c
     const core::string text = Format("Failed to call function %s of class %s\n", scripting_method_get_name(method),
                                      className != nullptr ? className : "") +
                               reason;
-    DebugStringToFileData data;
-    data.message = text.c_str();
-    data.file = __FILE__;
-    data.line = __LINE__;
-    data.mode = kLogModeError;
-    data.instanceID = contextInstanceID;
-    DebugStringToFile(data);
+    LogScriptMessage(text, kLogModeError, contextInstanceID);
 }
 
 // The reason the parameter cannot take a call, empty when it can.
@@ -64,47 +59,47 @@ bool AddDirectArgument(ScriptingArguments& arguments, ScriptingTypePtr parameter
     const bool givenInt = given == common.int32;
     switch (elementType)
     {
-    case kNatrunTypeI4:
-        if (givenDouble || givenFloat)
-        {
-            arguments.AddInt(SaturatingDoubleToInt(NumberOf(argument, given, common)));
+        case kNatrunTypeI4:
+            if (givenDouble || givenFloat)
+            {
+                arguments.AddInt(SaturatingDoubleToInt(NumberOf(argument, given, common)));
+                return true;
+            }
+            break;
+        case kNatrunTypeR4:
+            if (givenDouble || givenInt)
+            {
+                arguments.AddFloat(static_cast<float>(NumberOf(argument, given, common)));
+                return true;
+            }
+            break;
+        case kNatrunTypeR8:
+            if (givenFloat || givenInt)
+            {
+                arguments.AddDouble(NumberOf(argument, given, common));
+                return true;
+            }
+            break;
+        case kNatrunTypeString:
+            if (given != common.string)
+                return false;
+            arguments.AddObject(argument);
             return true;
-        }
-        break;
-    case kNatrunTypeR4:
-        if (givenDouble || givenInt)
-        {
-            arguments.AddFloat(static_cast<float>(NumberOf(argument, given, common)));
+        case kNatrunTypeObject:
+            arguments.AddObject(argument);
             return true;
-        }
-        break;
-    case kNatrunTypeR8:
-        if (givenFloat || givenInt)
-        {
-            arguments.AddDouble(NumberOf(argument, given, common));
+        case kNatrunTypeValueType:
+            if (given != expected)
+                return false;
+            arguments.AddStruct(scripting_object_unbox(argument));
             return true;
-        }
-        break;
-    case kNatrunTypeString:
-        if (given != common.string)
-            return false;
-        arguments.AddObject(argument);
-        return true;
-    case kNatrunTypeObject:
-        arguments.AddObject(argument);
-        return true;
-    case kNatrunTypeValueType:
-        if (given != expected)
-            return false;
-        arguments.AddStruct(scripting_object_unbox(argument));
-        return true;
-    case kNatrunTypeClass:
-        if (expected == nullptr || !scripting_class_is_subclass_of(given, expected))
-            return false;
-        arguments.AddObject(argument);
-        return true;
-    default:
-        break;
+        case kNatrunTypeClass:
+            if (expected == nullptr || !scripting_class_is_subclass_of(given, expected))
+                return false;
+            arguments.AddObject(argument);
+            return true;
+        default:
+            break;
     }
     // The primitives take a box of exactly their own type.
     if (elementType >= kNatrunTypeBoolean && elementType <= kNatrunTypeR8 && given == expected)
@@ -140,10 +135,10 @@ ScriptingObjectPtr InvokeScriptMethodChecked(ScriptingObjectPtr instance, Script
     const char* name = scripting_method_get_name(method);
     if (argument == nullptr)
     {
-        ReportRefusedCall(instance, method,
-                          Format("Calling function %s with no parameters but the function requires %d.", name,
-                                 parameterCount),
-                          contextInstanceID);
+        ReportRefusedCall(
+            instance, method,
+            Format("Calling function %s with no parameters but the function requires %d.", name, parameterCount),
+            contextInstanceID);
         return ScriptingObjectPtr();
     }
     if (parameterCount > 1)

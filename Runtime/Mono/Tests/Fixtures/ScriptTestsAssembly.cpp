@@ -635,8 +635,7 @@ NatrunObject* NewRoutine(const char* label, int count, std::initializer_list<Nat
     NatrunObject* routine = natrun_object_new(s_Routine);
     SetObjectFieldOf(routine, "label", NewString(label));
     SetFieldOf(routine, "count", count);
-    NatrunObject* array =
-        reinterpret_cast<NatrunObject*>(natrun_array_new(Corlib("System", "Object"), yields.size()));
+    NatrunObject* array = reinterpret_cast<NatrunObject*>(natrun_array_new(Corlib("System", "Object"), yields.size()));
     int index = 0;
     for (NatrunObject* value : yields)
         natrun_gc_wbarrier_set_field(array, reinterpret_cast<void**>(ElementSlot(array, index++)), value);
@@ -695,8 +694,8 @@ void BuildScriptComponentClasses(const Builder& build)
     natrunbuild_class_add_method(s_Routine, "get_Current", RoutineCurrent, kInstance | kNatrunMethodAttributeVirtual,
                                  object, 0, nullptr, nullptr);
 
-    const char* const lifeCycle[] = {"Awake", "OnEnable", "OnDisable", "OnDestroy", "Start", "Update", "LateUpdate",
-                                     "FixedUpdate", "RecordCancellation"};
+    const char* const lifeCycle[] = {"Awake",  "OnEnable",   "OnDisable",   "OnDestroy",         "Start",
+                                     "Update", "LateUpdate", "FixedUpdate", "RecordCancellation"};
     NatrunClass* life = build.Class("Life", behaviour);
     for (const char* name : lifeCycle)
         natrunbuild_class_add_method(life, name, RecordName, kInstance, nullptr, 0, nullptr, nullptr);
