@@ -16,7 +16,9 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/FormatString.h"
 
-// The registered type of managed-object message values.
+// The registered types of message values the script component treats specially.
+class Collision;
+class Collision2D;
 struct MonoObject;
 
 namespace
@@ -41,6 +43,16 @@ bool MessageArgument(DuviZaderadir& behaviour, ScriptingMethodPtr method, const 
         arguments.AddFloat(data.GetData<float>());
     else if (data.type == TypeOf<bool>())
         arguments.AddBoolean(data.data != 0);
+    else if (data.type == TypeOf<Collision>())
+    {
+        // The sender stores the managed collision in the data word.
+        arguments.AddObject(ScriptingObjectPtr(reinterpret_cast<NatrunObject*>(data.data)));
+    }
+    else if (data.type == TypeOf<Collision2D>())
+    {
+        // Only the 2D physics module can make the managed collision; it is not built in.
+        arguments.AddObject(ScriptingObjectPtr());
+    }
     else if (data.type == TypeOf<MonoObject>())
     {
         ScriptingObjectPtr object = data.scriptingObject;
@@ -63,7 +75,7 @@ bool MessageArgument(DuviZaderadir& behaviour, ScriptingMethodPtr method, const 
     }
     else
     {
-        // An engine object: its managed wrapper. (Collisions arrive this way too, already managed.)
+        // An engine object: its managed wrapper.
         arguments.AddObject(Scripting::ScriptingWrapperFor(data.GetData<Object*>()));
     }
     // A handler declared without the parameter is called without it.
