@@ -38,6 +38,16 @@ T* NativePointerOf(ScriptingObjectPtr object)
     return pointer;
 }
 
+// The enumerator's own implementation of the interface method; null when it has none.
+ScriptingMethodPtr ImplementationOf(ScriptingObjectPtr enumerator, ScriptingMethodPtr interfaceMethod,
+                                    bool isEnumerator)
+{
+    if (!isEnumerator)
+        return nullptr;
+    ScriptingMethodPtr method = scripting_object_get_virtual_method(enumerator, interfaceMethod);
+    return method != interfaceMethod ? method : nullptr;
+}
+
 bool IsOfClass(ScriptingClassPtr klass, ScriptingClassPtr expected)
 {
     return expected != nullptr && scripting_class_is_subclass_of(klass, expected);
@@ -151,10 +161,10 @@ bool Coroutine::TryCreateAndRun(DuviZaderadir& owner, ScriptingObjectPtr enumera
 {
     *running = nullptr;
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    ScriptingMethodPtr moveNext =
-        enumerator != nullptr ? scripting_object_get_virtual_method(enumerator, common.iEnumeratorMoveNext) : nullptr;
-    ScriptingMethodPtr current =
-        enumerator != nullptr ? scripting_object_get_virtual_method(enumerator, common.iEnumeratorGetCurrent) : nullptr;
+    const bool isEnumerator = enumerator != nullptr && scripting_class_is_subclass_of(
+                                                           scripting_object_get_class(enumerator), common.iEnumerator);
+    ScriptingMethodPtr moveNext = ImplementationOf(enumerator, common.iEnumeratorMoveNext, isEnumerator);
+    ScriptingMethodPtr current = ImplementationOf(enumerator, common.iEnumeratorGetCurrent, isEnumerator);
     const char* methodName = method != nullptr ? scripting_method_get_name(method) : nullptr;
     if (moveNext == nullptr || current == nullptr)
     {

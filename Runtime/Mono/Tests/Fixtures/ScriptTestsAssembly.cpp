@@ -764,7 +764,6 @@ void BuildScriptComponentClasses(const Builder& build)
     natrunbuild_class_add_method(starter, "WithArgument", StarterWithArgument, kInstance, enumerator, 1, &int32,
                                  nullptr);
     natrunbuild_class_add_method(starter, "Plain", RecordName, kInstance, nullptr, 0, nullptr, nullptr);
-    natrunbuild_class_add_method(starter, "Update", RecordName, kInstance, nullptr, 0, nullptr, nullptr);
 
     // The sample script.
     NatrunClass* spinner = build.NamespacedClass("Sample", "Spinner", behaviour);
