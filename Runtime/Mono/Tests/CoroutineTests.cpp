@@ -255,12 +255,29 @@ TEST_F(CoroutineTest, StopCoroutineByNameEndsTheCoroutinesOfThatName)
     EXPECT_EQ(Coroutine::GetLiveRecordCount(), 0);
 }
 
-TEST_F(CoroutineTest, WaitForSecondsReadsItsFirstFieldAndReportsNaN)
+TEST_F(CoroutineTest, YieldObjectsKeepWhatTheEngineReadsInTheirFirstField)
 {
-    ScriptingFieldPtr seconds =
-        scripting_class_get_field_from_name(GetCoreScriptingClasses().waitForSeconds, "m_Seconds");
-    ASSERT_NE(seconds, nullptr);
-    EXPECT_EQ(scripting_field_get_offset(seconds), scripting_object_header_size());
+    const CoreScriptingClasses& core = GetCoreScriptingClasses();
+    struct Case
+    {
+        ScriptingClassPtr klass;
+        const char* field;
+    };
+    // The operation's pointer was dropped once its subclass had fixed the layout.
+    const Case cases[] = {
+        {core.waitForSeconds, "m_Seconds"}, {core.coroutine, "m_Ptr"}, {core.asyncOperation, "m_Ptr"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        ScriptingFieldPtr field = scripting_class_get_field_from_name(c.klass, c.field);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(scripting_field_get_offset(field), scripting_object_header_size());
+        EXPECT_GE(scripting_class_instance_size(c.klass), scripting_object_header_size() + sizeof(void*) / 2);
+    }
+}
+
+TEST_F(CoroutineTest, WaitForSecondsReportsNaN)
+{
     LogCapture log;
     log.Expect(LogType_Error,
                "float.NaN has been passed into WaitForSeconds which will result in an infinite wait time.");
@@ -268,6 +285,18 @@ TEST_F(CoroutineTest, WaitForSecondsReadsItsFirstFieldAndReportsNaN)
     RunFrames(3);
     EXPECT_EQ(TakeEvents(), "R 0");
     host->StopAllCoroutines();
+    EXPECT_EQ(Coroutine::GetLiveRecordCount(), 0);
+}
+
+TEST_F(CoroutineTest, AWaiterWhoseNestedEnumeratorFailsToStartEnds)
+{
+    LogCapture log;
+    log.Expect(LogType_Error, "step failed");
+    Start(Routine("Outer", 2, {Routine("Inner", 2, {}, 1)}));
+    RunFrames(3);
+    EXPECT_EQ(TakeEvents(), "Outer 0");
+    // It is never resumed, and nothing keeps it.
+    EXPECT_TRUE(host->GetActiveCoroutines().empty());
     EXPECT_EQ(Coroutine::GetLiveRecordCount(), 0);
 }
 
