@@ -765,6 +765,27 @@ void BuildScriptComponentClasses(const Builder& build)
                                  nullptr);
     natrunbuild_class_add_method(starter, "Plain", RecordName, kInstance, nullptr, 0, nullptr, nullptr);
 
+    // OnRenderImage with the image-effect attributes.
+    const NatrunType* renderTexture = build.CoreType("RenderTexture");
+    const NatrunType* textures[] = {renderTexture, renderTexture};
+    struct EffectRow
+    {
+        const char* className;
+        std::initializer_list<const char*> attributes;
+    };
+    const EffectRow effects[] = {
+        {"EffectOpaqueScaled", {"ImageEffectOpaque", "ImageEffectAfterScale"}},
+        {"EffectScaled", {"ImageEffectAfterScale", "ImageEffectTransformsToLDR"}},
+        {"EffectPlain", {"ImageEffectUsesCommandBuffer"}},
+    };
+    for (const EffectRow& row : effects)
+    {
+        NatrunMethod* method = natrunbuild_class_add_method(build.Class(row.className, behaviour), "OnRenderImage",
+                                                            RecordName, kInstance, nullptr, 2, textures, nullptr);
+        for (const char* attribute : row.attributes)
+            natrunbuild_method_add_attribute(method, build.Core(attribute));
+    }
+
     // The sample script.
     NatrunClass* spinner = build.NamespacedClass("Sample", "Spinner", behaviour);
     for (const char* name : {"Awake", "OnEnable", "OnDisable", "OnDestroy", "Update"})
