@@ -235,6 +235,21 @@ TEST_F(CoroutineTest, AnOperationYieldedTwiceResumesTheSecondNextFrame)
     EXPECT_EQ(Coroutine::GetLiveRecordCount(), 0);
 }
 
+TEST_F(CoroutineTest, AStoppedCoroutineWaitingForAnOperationEndsWhenItCompletes)
+{
+    auto* operation = OXLEN_NEW(CoroutineTestOperation, kMemDefault)();
+    ScriptingObjectPtr managed = WrapAsyncOperationForScripts(operation, GetCoreScriptingClasses().asyncOperation);
+    Start(Routine("W", 2, {managed}));
+    host->StopAllCoroutines();
+    // The operation's callback holds the last reference; it never resumes the coroutine.
+    EXPECT_EQ(Coroutine::GetLiveRecordCount(), 1);
+    operation->done = true;
+    operation->InvokeCoroutine();
+    EXPECT_EQ(TakeEvents(), "W 0");
+    EXPECT_EQ(Coroutine::GetLiveRecordCount(), 0);
+    ReleaseAsyncOperationFromScripts(operation);
+}
+
 TEST_F(CoroutineTest, StopCoroutineByNameEndsTheCoroutinesOfThatName)
 {
     host->StartCoroutine("Counted", ScriptingObjectPtr());
