@@ -27,6 +27,7 @@
 #include "Runtime/Scripting/ScriptingAssemblies.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -55,6 +56,7 @@ bool StartEngineAndScripts()
     TypeManager::Get().CallInitializeTypes();
     TypeManager::Get().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
+    FileSystem::Start();
     const char* arguments[] = {""};
     if (!LoadNatrun(core::string()) || !InitializeNatrunFromMain(core::string(), DataFolder(), 1, arguments, false) ||
         !LoadScriptingAssemblies(DataFolder()))
