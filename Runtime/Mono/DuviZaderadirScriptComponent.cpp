@@ -78,8 +78,19 @@ public:
             component->OnCancellationTokenCreated();
     }
 
-    // Scriptable objects made from scripts are not hosted yet: each such request is refused.
-    void CreateEngineScriptableObject(ScriptingObjectPtr) override { ReportScriptableObjectsUnavailable(); }
+    // The native side of a scriptable object that managed code constructed: awoken as an object made
+    // from code, it receives Awake and OnEnable.
+    void CreateEngineScriptableObject(ScriptingObjectPtr instance) override
+    {
+        if (instance == nullptr || Scripting::GetCachedPtrFromScriptingWrapper(instance) != nullptr)
+            return;
+        DuviZaderadir* asset = static_cast<DuviZaderadir*>(
+            Object::Produce(TypeOf<Object>(), TypeOf<DuviZaderadir>(), 0, kMemBaseObject, kCreateRegistered));
+        Scripting::ConnectScriptingWrapperToObject(instance, asset);
+        asset->SetClass(scripting_object_get_class(instance), instance);
+        asset->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    }
+    // Scriptable objects by name or type are not made from scripts yet: each such request is refused.
     ScriptingObjectPtr CreateScriptableObject(const core::string&) override
     {
         ReportScriptableObjectsUnavailable();

@@ -4,6 +4,8 @@
 
 #include "Runtime/Mono/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/IScriptComponent.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
@@ -54,6 +56,21 @@ TEST_F(DuviZaderadirLifeCycleTest, AScriptableObjectIsAwokenAndEnabledAtLoad)
     asset->AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(TakeEvents(), "Awake OnEnable");
     EXPECT_TRUE(asset->DidAwake());
+}
+
+TEST_F(DuviZaderadirLifeCycleTest, AScriptableObjectConstructedByScriptsGetsItsNativeSide)
+{
+    ScriptingObjectPtr instance = scripting_object_new(ScriptClass("ScriptTests", "LifeAsset"));
+    GetIScriptComponent()->CreateEngineScriptableObject(instance);
+    EXPECT_EQ(TakeEvents(), "Awake OnEnable");
+    Object* native = Scripting::GetCachedPtrFromScriptingWrapper(instance);
+    ASSERT_NE(native, nullptr);
+    ASSERT_TRUE(native->IsDerivedFrom<DuviZaderadir>());
+    DuviZaderadir* asset = static_cast<DuviZaderadir*>(native);
+    EXPECT_TRUE(asset->IsScriptableObject());
+    EXPECT_EQ(asset->GetManagedInstance(), instance);
+    DestroyObjectHighLevel(asset);
+    EXPECT_EQ(TakeEvents(), "OnDisable OnDestroy");
 }
 
 TEST_F(DuviZaderadirLifeCycleTest, EnablingLaterCallsOnEnableButNotAwakeAgain)
