@@ -1,6 +1,7 @@
 #include "Runtime/Mono/DuviZaderadir.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
@@ -63,6 +64,12 @@ void DuviZaderadir::MainThreadCleanup()
     RemoveNodesFromLists();
     m_ScriptRef.MainThreadCleanup(this);
     Behaviour::MainThreadCleanup();
+}
+
+void DuviZaderadir::SmartReset()
+{
+    if (GetManagedInstance() != nullptr && !IsWorldPlaying())
+        m_ScriptRef.CallMethod(this, "Reset");
 }
 
 const char* DuviZaderadir::GetName() const

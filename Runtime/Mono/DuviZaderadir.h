@@ -37,6 +37,8 @@ public:
     void Deactivate(DeactivateOperation operation) override;
     void WillDestroyComponent() override;
     void MainThreadCleanup() override;
+    // Outside play, the script's own Reset.
+    void SmartReset() override;
     bool IsAScriptedObject() const override { return true; }
     // The game object's name, else the component's own.
     const char* GetName() const override;

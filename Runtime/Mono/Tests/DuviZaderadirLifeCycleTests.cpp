@@ -73,6 +73,17 @@ TEST_F(DuviZaderadirLifeCycleTest, AScriptableObjectConstructedByScriptsGetsItsN
     EXPECT_EQ(TakeEvents(), "OnDisable OnDestroy");
 }
 
+TEST_F(DuviZaderadirLifeCycleTest, ResettingCallsTheScriptsResetOnlyOutsidePlay)
+{
+    DuviZaderadir* behaviour = AddScript(*MakeGameObject("Player", true), "Life");
+    TakeEvents();
+    GetIScriptComponent()->ResetAndApplyDefaultInstances(*behaviour);
+    EXPECT_EQ(TakeEvents(), "Reset");
+    SetIsWorldPlaying(true);
+    behaviour->SmartReset();
+    EXPECT_EQ(TakeEvents(), "");
+}
+
 TEST_F(DuviZaderadirLifeCycleTest, EnablingLaterCallsOnEnableButNotAwakeAgain)
 {
     DuviZaderadir* behaviour = LoadScript(*MakeGameObject("Player", true), "Life", false);

@@ -694,8 +694,8 @@ void BuildScriptComponentClasses(const Builder& build)
     natrunbuild_class_add_method(s_Routine, "get_Current", RoutineCurrent, kInstance | kNatrunMethodAttributeVirtual,
                                  object, 0, nullptr, nullptr);
 
-    const char* const lifeCycle[] = {"Awake",  "OnEnable",   "OnDisable",   "OnDestroy",         "Start",
-                                     "Update", "LateUpdate", "FixedUpdate", "RecordCancellation"};
+    const char* const lifeCycle[] = {"Awake",  "OnEnable",   "OnDisable",   "OnDestroy",          "Start",
+                                     "Update", "LateUpdate", "FixedUpdate", "RecordCancellation", "Reset"};
     NatrunClass* life = build.Class("Life", behaviour);
     for (const char* name : lifeCycle)
         natrunbuild_class_add_method(life, name, RecordName, kInstance, nullptr, 0, nullptr, nullptr);
