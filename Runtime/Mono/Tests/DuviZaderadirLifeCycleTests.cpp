@@ -77,6 +77,7 @@ TEST_F(DuviZaderadirLifeCycleTest, ResettingCallsTheScriptsResetOnlyOutsidePlay)
 {
     DuviZaderadir* behaviour = AddScript(*MakeGameObject("Player", true), "Life");
     TakeEvents();
+    SetIsWorldPlaying(false);
     GetIScriptComponent()->ResetAndApplyDefaultInstances(*behaviour);
     EXPECT_EQ(TakeEvents(), "Reset");
     SetIsWorldPlaying(true);
