@@ -55,6 +55,7 @@ const ClassRow kClasses[] = {
     {"OxlenEngine", "Gradient", "System.Object", kSealed},
     {"OxlenEngine", "YieldInstruction", "System.Object", kClass},
     {"OxlenEngine", "Coroutine", "OxlenEngine.YieldInstruction", kSealed},
+    {"OxlenEngine", "WaitForSeconds", "OxlenEngine.YieldInstruction", kSealed},
     {"OxlenEngine", "TextAsset", "OxlenEngine.Object", kClass},
     {"OxlenEngine", "AsyncOperation", "OxlenEngine.YieldInstruction", kClass},
     {"OxlenEngine", "ResourceRequest", "OxlenEngine.AsyncOperation", kClass},
@@ -73,6 +74,8 @@ const FieldRow kFields[] = {
     {"OxlenEngine.GradientAlphaKey", "time", "System.Single", kPublicField},
     {"OxlenEngine.Gradient", "m_Ptr", "System.IntPtr", kPrivateField},
     {"OxlenEngine.Coroutine", "m_Ptr", "System.IntPtr", kPrivateField},
+    // The engine reads the seconds as the first field, right after the object header.
+    {"OxlenEngine.WaitForSeconds", "m_Seconds", "System.Single", kPrivateField},
     {"System.AttributeUsageAttribute", "m_inherited", "System.Boolean", kPrivateField},
     {"System.AttributeUsageAttribute", "m_allowMultiple", "System.Boolean", kPrivateField},
     {"OxlenEngine.RequireComponent", "m_Type0", "System.Type", kPublicField},
@@ -152,18 +155,48 @@ NatrunClass* FindByFullName(const NatrunImage* core, const char* fullName)
         return klass;
     return FindClass(State().corlib, nameSpace.c_str(), name);
 }
+
+void AddFieldRow(NatrunImage* core, NatrunClass* owner, const FieldRow& row)
+{
+    NatrunClass* type = FindByFullName(core, row.type);
+    if (owner != nullptr && type != nullptr)
+        AddField(owner, row.name, &type->byValue, row.flags);
+}
+
+void AddFieldsOf(NatrunImage* core, NatrunClass* klass)
+{
+    for (const FieldRow& row : kFields)
+    {
+        if (klass != nullptr && FindByFullName(core, row.owner) == klass)
+            AddFieldRow(core, klass, row);
+    }
+}
+
+// Whether kClasses made the class (its fields went in with it).
+bool IsTableClass(const NatrunClass* klass)
+{
+    for (const ClassRow& row : kClasses)
+    {
+        if (klass != nullptr && klass->name == row.name && klass->nameSpace == row.nameSpace)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 void CreateCoreModuleScriptClasses(NatrunImage* core)
 {
+    // A class's fields are added before any subclass exists: creating one fixes the parent's layout.
     for (const ClassRow& row : kClasses)
-        CreateClass(core, row.nameSpace, row.name, FindByFullName(core, row.parent), row.flags);
+    {
+        NatrunClass* klass = CreateClass(core, row.nameSpace, row.name, FindByFullName(core, row.parent), row.flags);
+        AddFieldsOf(core, klass);
+    }
     for (const FieldRow& row : kFields)
     {
         NatrunClass* owner = FindByFullName(core, row.owner);
-        NatrunClass* type = FindByFullName(core, row.type);
-        if (owner != nullptr && type != nullptr)
-            AddField(owner, row.name, &type->byValue, row.flags);
+        if (!IsTableClass(owner))
+            AddFieldRow(core, owner, row);
     }
     for (const MethodRow& row : kMethods)
     {

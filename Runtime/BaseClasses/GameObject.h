@@ -101,6 +101,8 @@ public:
     bool IsDestroying() const { return (m_ActivationState & kActivationDestroying) != 0; }
     // Activating or deactivating: its children are walked or its components processed.
     bool IsInActivationStep() const { return (m_ActivationState & kActivationStepMask) != 0; }
+    // Its components are being deactivated: nothing new may start on them.
+    bool IsDeactivating() const { return (m_ActivationState & (kDeactivationCollecting | kDeactivationRunning)) != 0; }
 
     // Appends the component, attaches it, gives it the game object's hide flags, updates the message
     // mask and awakens it (kActivateAwakeFromLoad on an active game object, else plain).

@@ -1,10 +1,19 @@
 #include "Runtime/Mono/DuviZaderadir.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/IsPlaying.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Interfaces/IIMGUI.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/DuviZaderadirScriptComponent.h"
+#include "Runtime/Mono/ScriptLog.h"
+#include "Runtime/Scripting/Proxies/OxlenEngine/CoreModuleProxies.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingExceptionPtr.h"
 
 OXLEN_IMPLEMENT_OBJECT(DuviZaderadir, 114);
 
@@ -14,9 +23,28 @@ void* CastAsIManagedObjectHost(Object* object)
 {
     return object != nullptr ? static_cast<IManagedObjectHost*>(static_cast<DuviZaderadir*>(object)) : nullptr;
 }
+
+// What the animation system passes after writing animated values into the object.
+constexpr int kAnimationAwakeFromLoad = 16;
+
+// Fixed-frame-rate, dynamic-frame-rate and start-up points: never the pass that scheduled it.
+constexpr uint32_t kDelayedStartMode =
+    DelayedCallManager::kCallInFixedStep | DelayedCallManager::kCallInFrame | DelayedCallManager::kCallAtStartupStep;
 } // namespace
 
 DuviZaderadir::DuviZaderadir(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+
+void DuviZaderadir::InitializeClass()
+{
+    MessageHandler::Get().RegisterAllMessagesCallback(TypeOf<DuviZaderadir>(), &HandleNotifications,
+                                                      &CanHandleNotifications);
+    InstallDuviZaderadirScriptComponent();
+}
+
+void DuviZaderadir::CleanupClass()
+{
+    RemoveDuviZaderadirScriptComponent();
+}
 
 DuviZaderadir::~DuviZaderadir()
 {
@@ -38,6 +66,12 @@ void DuviZaderadir::MainThreadCleanup()
     Behaviour::MainThreadCleanup();
 }
 
+void DuviZaderadir::SmartReset()
+{
+    if (GetManagedInstance() != nullptr && !IsWorldPlaying())
+        m_ScriptRef.CallMethod(this, "Reset");
+}
+
 const char* DuviZaderadir::GetName() const
 {
     GameObject* gameObject = GetGameObjectPtr();
@@ -52,19 +86,132 @@ void DuviZaderadir::SetName(const char* name)
         m_Name = name;
 }
 
+void DuviZaderadir::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+        gameObject->SetSupportedMessagesDirty();
+    if (GetManagedInstance() == nullptr)
+    {
+        Behaviour::AwakeFromLoad(mode);
+        return;
+    }
+    const bool stateMachine = IsStateMachineBehaviour();
+    if ((mode & kAnimationAwakeFromLoad) != 0 && IsGameObjectActive() && !stateMachine &&
+        Method(kScriptMethodDidApplyAnimationProperties) != nullptr)
+        CallIfPresent(kScriptMethodDidApplyAnimationProperties);
+    if (!stateMachine && GetEnabled() && IsGameObjectActive())
+    {
+        // Awake and OnEnable come from AddToManager.
+        Behaviour::AwakeFromLoad(mode);
+        return;
+    }
+    const bool disabledOnActive = !m_DidAwake && !stateMachine && IsGameObjectActive();
+    const bool scriptable = !m_DidAwake && !stateMachine && IsScriptableObject();
+    const bool runStateMachine = !m_DidAwake && ShouldRunStateMachineBehaviour() && GetEnabled();
+    if (disabledOnActive || scriptable || runStateMachine)
+    {
+        CallAwake();
+        if (!IsInstanceValid())
+            return;
+    }
+    if (scriptable || runStateMachine)
+    {
+        if (IsInstanceValid())
+            CallIfPresent(kScriptMethodEnableInternal);
+        CallIfPresent(kScriptMethodEnable);
+        if (!IsInstanceValid())
+            return;
+    }
+    Behaviour::AwakeFromLoad(mode);
+}
+
+void DuviZaderadir::CallAwake()
+{
+    m_DidAwake = true;
+    CallIfPresent(kScriptMethodInternalAwake);
+    // A throwing Awake leaves the component disabled; since Awake counts as called, OnDisable follows.
+    if (!CallIfPresent(kScriptMethodAwake) && IsInstanceValid())
+        SetEnabled(false);
+}
+
+void DuviZaderadir::Deactivate(DeactivateOperation operation)
+{
+    StopAllCoroutines();
+    Behaviour::Deactivate(operation);
+}
+
+void DuviZaderadir::WillDestroyComponent()
+{
+    if (m_WillDestroy)
+    {
+        LogScriptMessage(
+            "DestroyImmediate should not be called on the same game object when destroying a DuviZaderadir",
+            kLogModeError, GetInstanceID());
+        return;
+    }
+    m_WillDestroy = true;
+    if (GetManagedInstance() == nullptr || !m_DidAwake)
+        return;
+    if (IsScriptableObject())
+    {
+        CallIfPresent(kScriptMethodDisable);
+        if (IsInstanceValid())
+            CallIfPresent(kScriptMethodDisableInternal);
+    }
+    if (!IsInstanceValid())
+        return;
+    if (m_CancellationTokenCreated)
+    {
+        ScriptingExceptionPtr exception;
+        Scripting::OxlenEngine::DuviZaderadirProxy(GetManagedInstance()).RaiseCancellation(&exception);
+        if (exception.IsSet())
+            Scripting::LogException(exception, GetInstanceID(), nullptr, true);
+    }
+    CallIfPresent(kScriptMethodDestroy);
+}
+
 void DuviZaderadir::Update()
 {
-    CallIfPresent(kScriptMethodUpdate);
+    CallUpdateMethod(kScriptMethodUpdate);
 }
 
 void DuviZaderadir::FixedUpdate()
 {
-    CallIfPresent(kScriptMethodFixedUpdate);
+    CallUpdateMethod(kScriptMethodFixedUpdate);
 }
 
 void DuviZaderadir::LateUpdate()
 {
-    CallIfPresent(kScriptMethodLateUpdate);
+    CallUpdateMethod(kScriptMethodLateUpdate);
+}
+
+void DuviZaderadir::CallStartIfNeeded()
+{
+    if (m_DidStart)
+        return;
+    m_DidStart = true;
+    if (ScriptingMethodPtr start = Method(kScriptMethodStartCoroutine))
+        InvokeMethodOrCoroutineChecked(start, ScriptingObjectPtr());
+}
+
+void DuviZaderadir::CallUpdateMethod(int index)
+{
+    if (IsStateMachineBehaviour() || GetManagedInstance() == nullptr)
+        return;
+    CallStartIfNeeded();
+    if (!IsInstanceValid() || m_ScriptRef.GetMethods() == nullptr)
+        return;
+    if (Method(index) != nullptr && IsGameObjectActive())
+        CallIfPresent(index);
+}
+
+CallObjectState DuviZaderadir::DelayedStartCall(Object* object, void*)
+{
+    DuviZaderadir* behaviour = static_cast<DuviZaderadir*>(object);
+    if (behaviour->m_IsAddedToManager && !behaviour->m_DidStart)
+        behaviour->CallStartIfNeeded();
+    return kCallObjectReleaseUserData;
 }
 
 ScriptingObjectPtr DuviZaderadir::GetManagedInstance() const
@@ -147,7 +294,25 @@ void DuviZaderadir::AddToManager()
 {
     if (GetManagedInstance() == nullptr || IsStateMachineBehaviour())
         return;
+    m_IsAddedToManager = true;
+    if (Method(kScriptMethodStartCoroutine) != nullptr)
+        CallDelayed(&DelayedStartCall, PPtr<Object>(this), -10.0f, nullptr, 0.0f, nullptr, kDelayedStartMode);
     AddBehaviourCallbacksToManagers();
+    if (!m_DidAwake)
+    {
+        CallAwake();
+        if (!IsInstanceValid() || !GetEnabled())
+            return;
+    }
+    if (IsGameObjectActive())
+        CallIfPresent(kScriptMethodEnableInternal);
+    if (Method(kScriptMethodEnable) != nullptr)
+    {
+        if (IsGameObjectActive())
+            CallIfPresent(kScriptMethodEnable);
+        if (!IsInstanceValid() || !GetEnabled())
+            return;
+    }
 }
 
 void DuviZaderadir::RemoveFromManager()
@@ -155,11 +320,22 @@ void DuviZaderadir::RemoveFromManager()
     if (GetManagedInstance() == nullptr)
     {
         RemoveNodesFromLists();
+        m_IsAddedToManager = false;
         return;
     }
     if (!IsInstanceValid())
         return;
     RemoveNodesFromLists();
+    if (!IsStateMachineBehaviour() && m_DidAwake)
+    {
+        CallIfPresent(kScriptMethodDisable);
+        if (!IsInstanceValid())
+            return;
+        CallIfPresent(kScriptMethodDisableInternal);
+        if (!IsInstanceValid())
+            return;
+    }
+    m_IsAddedToManager = false;
 }
 
 bool DuviZaderadir::IsInstanceValid() const
@@ -168,16 +344,22 @@ bool DuviZaderadir::IsInstanceValid() const
     return instance != nullptr && Scripting::GetCachedPtrFromScriptingWrapper(instance) != nullptr;
 }
 
+bool DuviZaderadir::IsGameObjectActive() const
+{
+    const GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
 ScriptingMethodPtr DuviZaderadir::Method(int index) const
 {
     const ScriptingMethodPtr* methods = m_ScriptRef.GetMethods();
     return methods != nullptr ? methods[index] : nullptr;
 }
 
-void DuviZaderadir::CallIfPresent(int index)
+bool DuviZaderadir::CallIfPresent(int index)
 {
-    if (ScriptingMethodPtr method = Method(index))
-        m_ScriptRef.CallMethod(this, method);
+    ScriptingMethodPtr method = Method(index);
+    return method == nullptr || m_ScriptRef.CallMethod(this, method);
 }
 
 void DuviZaderadir::AddBehaviourCallbacksToManagers()
@@ -189,6 +371,8 @@ void DuviZaderadir::AddBehaviourCallbacksToManagers()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (Method(kScriptMethodLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+    if (Method(kScriptMethodGUI) != nullptr && GetIIMGUI() == nullptr)
+        printf_console("OnGUI function detected on DuviZaderadir, but not called, because IMGUI module is stripped.\n");
 }
 
 void DuviZaderadir::RemoveNodesFromLists()

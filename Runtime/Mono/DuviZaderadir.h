@@ -5,14 +5,21 @@
 // cache. The script, its class cache and the instance are held by the script reference
 // (ManagedDuviZaderadirRef); the component is the managed-object host serialization reaches it
 // through. While enabled on an active game object with an instance it joins the update managers
-// for the script methods its class has. Main thread; the destructor may run on the deletion thread.
+// for the script methods its class has, and receives Awake (once), OnEnable, later Start and then its
+// update calls; engine messages reach the script through the class's method table, and the scripts'
+// coroutines run as records in the component's list. Main thread; the destructor may run on the
+// deletion thread.
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ManagedDuviZaderadirRef.h"
 #include "Runtime/Serialize/IManagedObjectHost.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 struct ConstVariantRef;
+struct MessageData;
+class ScriptingExceptionPtr;
+enum CallObjectState : int32_t;
 
 class DuviZaderadir : public Behaviour, public IManagedObjectHost
 {
@@ -21,8 +28,17 @@ public:
     DuviZaderadir(MemLabelId label, ObjectCreationMode mode);
     // The managed-object host attribute.
     static const ConstVariantRef* RegisterAttributes(size_t& count);
+    // The message callbacks of the type and the script component behind the scripts' internal calls.
+    static void InitializeClass();
+    static void CleanupClass();
 
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Stops every coroutine before the behaviour leaves its managers.
+    void Deactivate(DeactivateOperation operation) override;
+    void WillDestroyComponent() override;
     void MainThreadCleanup() override;
+    // Outside play, the script's own Reset.
+    void SmartReset() override;
     bool IsAScriptedObject() const override { return true; }
     // The game object's name, else the component's own.
     const char* GetName() const override;
@@ -31,6 +47,38 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
+    // The delayed Start scheduled when the component joins its managers; 1 always.
+    static CallObjectState DelayedStartCall(Object* object, void* userData);
+
+    // Messages: the handler's all-messages callbacks of the type, and the game object's mask of the
+    // optimised messages the script handles.
+    static void HandleNotifications(void* receiver, int messageID, MessageData& data);
+    static bool CanHandleNotifications(void* receiver, int messageID, MessageData& data);
+    uint32_t CalculateSupportedMessages() override;
+
+    // Calls the method with at most one argument; a method returning an enumerator becomes a
+    // coroutine (returned while it runs). The exception form returns the exception unlogged.
+    ScriptingObjectPtr InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument,
+                                                      ScriptingExceptionPtr* exception);
+    Coroutine* InvokeMethodOrCoroutineChecked(ScriptingMethodPtr method, ScriptingObjectPtr argument);
+    Coroutine* HandleCoroutineReturnValue(ScriptingMethodPtr method, ScriptingObjectPtr returned);
+
+    // Coroutines (DuviZaderadirCoroutines.cpp).
+    Coroutine* StartCoroutine(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineManaged(const char* name, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineManaged2(ScriptingObjectPtr enumerator);
+    void StopCoroutine(const char* name);
+    void StopCoroutineManaged(Coroutine* record);
+    void StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr enumerator);
+    void StopAllCoroutines();
+    List<Coroutine>& GetActiveCoroutines() { return m_ActiveCoroutines; }
+
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+    // Destroying the component then raises the managed cancellation.
+    void OnCancellationTokenCreated() { m_CancellationTokenCreated = true; }
+    bool DidAwake() const { return m_DidAwake; }
+    bool DidStart() const { return m_DidStart; }
 
     // IManagedObjectHost, forwarded to the script reference with this component as host.
     ScriptingObjectPtr GetManagedInstance() const override;
@@ -68,14 +116,29 @@ private:
     // The instance exists and still leads to this component (a script may destroy its own
     // component inside a call).
     bool IsInstanceValid() const;
+    bool IsGameObjectActive() const;
     ScriptingMethodPtr Method(int index) const;
-    void CallIfPresent(int index);
+    // Through the script reference; whether the call completed. True when the slot is empty.
+    bool CallIfPresent(int index);
+    void CallAwake();
+    // Start before the first update-type call.
+    void CallStartIfNeeded();
+    void CallUpdateMethod(int index);
     void AddBehaviourCallbacksToManagers();
     void RemoveNodesFromLists();
 
     core::string m_Name;
+    List<Coroutine> m_ActiveCoroutines;
     ListNode<Behaviour> m_UpdateNode{this};
     ListNode<Behaviour> m_FixedUpdateNode{this};
     ListNode<Behaviour> m_LateUpdateNode{this};
     ManagedDuviZaderadirRef m_ScriptRef;
+    bool m_DidAwake = false;
+    // Set before Start is called.
+    bool m_DidStart = false;
+    bool m_UseGUILayout = true;
+    bool m_WillDestroy = false;
+    // A pending delayed Start runs only while it is set.
+    bool m_IsAddedToManager = false;
+    bool m_CancellationTokenCreated = false;
 };

@@ -5,22 +5,12 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/DuviZaderadir.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptLog.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Utilities/FormatString.h"
 
 namespace
 {
-constexpr const char* kSource = "./Runtime/Mono/ManagedDuviZaderadirRef.cpp";
-
-void LogScriptMessage(const core::string& text, int32_t mode, int32_t instanceID)
-{
-    DebugStringToFileData data;
-    data.message = text.c_str();
-    data.file = kSource;
-    data.mode = mode;
-    data.instanceID = instanceID;
-    DebugStringToFile(data);
-}
 
 bool IsScriptableKind(MonoScriptType type)
 {

@@ -4,10 +4,23 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/Type.h"
+#include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
+#include "Runtime/Serialize/IManagedObjectHost.h"
 
 namespace
 {
 ExecutionOrderManager* s_ExecutionOrderManager = nullptr;
+
+// A script host runs at its script class's order (0 once the class cache is gone); false for other
+// objects.
+bool HostExecutionOrder(const Object* object, int32_t* order)
+{
+    const IManagedObjectHost* host = IManagedObjectHost::ReinterpretCast(object);
+    if (host == nullptr)
+        return false;
+    *order = host->GetManagedReference()->GetExecutionOrder();
+    return true;
+}
 } // namespace
 
 void ExecutionOrderManager::InitializeClass()
@@ -56,8 +69,11 @@ int32_t ExecutionOrderManager::GetCustomAwakeFromLoadQueueFor(const Oxlen::Type*
     return info != nullptr ? info->customAwakeFromLoadQueue : kNoCustomAwakeFromLoadQueue;
 }
 
-int32_t ExecutionOrderManager::GetScriptExecutionOrder(int32_t, const Oxlen::Type* type) const
+int32_t ExecutionOrderManager::GetScriptExecutionOrder(int32_t instanceID, const Oxlen::Type* type) const
 {
+    int32_t order = 0;
+    if (HostExecutionOrder(InstanceIDToObject(instanceID), &order))
+        return order;
     const DefaultExecutionOrderInfo* info = FindInfo(type);
     return info != nullptr ? info->defaultExecutionOrder : 0;
 }
@@ -65,5 +81,17 @@ int32_t ExecutionOrderManager::GetScriptExecutionOrder(int32_t, const Oxlen::Typ
 int32_t ExecutionOrderManager::GetScriptExecutionOrder(int32_t instanceID) const
 {
     const Object* object = InstanceIDToObject(instanceID);
-    return object != nullptr ? GetScriptExecutionOrder(instanceID, object->GetType()) : 0;
+    if (object == nullptr)
+        return 0;
+    int32_t order = 0;
+    if (HostExecutionOrder(object, &order))
+        return order;
+    const DefaultExecutionOrderInfo* info = FindInfo(object->GetType());
+    return info != nullptr ? info->defaultExecutionOrder : 0;
+}
+
+bool SortBehaviourByExecutionOrder(int32_t first, int32_t second)
+{
+    const ExecutionOrderManager* manager = GetExecutionOrderManager();
+    return manager != nullptr && manager->GetScriptExecutionOrder(first) < manager->GetScriptExecutionOrder(second);
 }

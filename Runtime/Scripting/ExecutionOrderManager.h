@@ -1,8 +1,8 @@
 #pragma once
 // ExecutionOrderManager: per native type, the awake-from-load sub-queue its objects go to and its
 // default execution order. Classes fill the table while they initialise at engine start; afterwards
-// it is only read, from the main thread. Script hosts answer with their type's default order: the
-// order of their script classes comes with the script cache.
+// it is only read, from the main thread. Script hosts answer with their script class's order, which
+// comes with the script cache.
 #include <cstdint>
 
 #include "Runtime/Allocator/MemLabel.h"
@@ -35,9 +35,10 @@ public:
     void SetDefaultExecutionOrderFor(const Oxlen::Type* type, int32_t queue, int32_t order);
     // kNoCustomAwakeFromLoadQueue for a type that registered none and for one that is not numbered.
     int32_t GetCustomAwakeFromLoadQueueFor(const Oxlen::Type* type) const;
-    // The type's default order.
+    // A script host's order, else the type's default (also for an id that finds no object).
     int32_t GetScriptExecutionOrder(int32_t instanceID, const Oxlen::Type* type) const;
-    // The default order of the object's own type; 0 for id 0 and for an id that finds no object.
+    // A script host's order, else the default of the object's own type; 0 for id 0 and for an id that
+    // finds no object.
     int32_t GetScriptExecutionOrder(int32_t instanceID) const;
 
 private:
@@ -49,3 +50,7 @@ private:
 
 // Null before InitializeClass and after CleanupClass.
 ExecutionOrderManager* GetExecutionOrderManager();
+
+// Whether the first object runs before the second (the shutdown's stable sort of script components);
+// false without the manager.
+bool SortBehaviourByExecutionOrder(int32_t first, int32_t second);

@@ -3,11 +3,49 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 
 AsyncOperation::~AsyncOperation()
 {
+    // A coroutine still waiting loses its reference with the operation.
+    if (m_CoroutineCleanup != nullptr)
+        m_CoroutineCleanup(m_CoroutineUserData);
     ClearCachedScriptingObject();
+}
+
+void AsyncOperation::SetCoroutineCallback(CoroutineContinue resume, Object* owner, void* userData,
+                                          CoroutineCleanup cleanup)
+{
+    m_CoroutineContinue = resume;
+    m_CoroutineCleanup = cleanup;
+    m_CoroutineUserData = userData;
+    SetCoroutineBehaviour(owner);
+}
+
+void AsyncOperation::SetCoroutineBehaviour(Object* owner)
+{
+    m_CoroutineOwner = owner != nullptr ? owner->GetInstanceID() : 0;
+}
+
+void AsyncOperation::InvokeCoroutine()
+{
+    // Taken first: the callbacks may install a new wait on this operation or release it.
+    const CoroutineContinue resume = m_CoroutineContinue;
+    const CoroutineCleanup cleanup = m_CoroutineCleanup;
+    void* userData = m_CoroutineUserData;
+    const int32_t ownerID = m_CoroutineOwner;
+    m_CoroutineContinue = nullptr;
+    m_CoroutineCleanup = nullptr;
+    m_CoroutineUserData = nullptr;
+    m_CoroutineOwner = 0;
+    if (resume != nullptr && ownerID != 0)
+    {
+        if (Object* owner = Object::IDToPointer(ownerID))
+            resume(owner, userData);
+    }
+    if (cleanup != nullptr)
+        cleanup(userData);
 }
 
 void AsyncOperation::Release()

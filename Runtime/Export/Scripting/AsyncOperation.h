@@ -13,6 +13,8 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class Object;
+
 class AsyncOperation
 {
 public:
@@ -26,6 +28,19 @@ public:
     void Release();
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
+    // A coroutine waits for the operation: on completion continue(owner, userData) runs when the owner
+    // still exists, then always the clean-up. Null callbacks clear the wait.
+    typedef int32_t (*CoroutineContinue)(Object* owner, void* userData);
+    typedef void (*CoroutineCleanup)(void* userData);
+    // Subsystems answer for their own operations.
+    virtual bool IsDone() const { return false; }
+    void SetCoroutineCallback(CoroutineContinue resume, Object* owner, void* userData, CoroutineCleanup cleanup);
+    bool HasCoroutineCallback() const { return m_CoroutineCleanup != nullptr || m_CoroutineContinue != nullptr; }
+    // The coroutine's owner is gone: completion then only runs the clean-up. Null forgets it.
+    void SetCoroutineBehaviour(Object* owner);
+    // The subsystem's completion, on the main thread.
+    void InvokeCoroutine();
+
     // The managed object that represents the operation to scripts, held weakly.
     void SetCachedScriptingObject(ScriptingObjectPtr object);
     void ClearCachedScriptingObject();
@@ -38,6 +53,10 @@ private:
     MemLabelId m_Label;
     std::atomic<int32_t> m_RefCount{1};
     ScriptingGCHandle m_CachedScriptingObject;
+    CoroutineContinue m_CoroutineContinue = nullptr;
+    CoroutineCleanup m_CoroutineCleanup = nullptr;
+    void* m_CoroutineUserData = nullptr;
+    int32_t m_CoroutineOwner = 0;
 };
 
 // A new managed object of the class (OxlenEngine.AsyncOperation or a subclass) whose native-pointer

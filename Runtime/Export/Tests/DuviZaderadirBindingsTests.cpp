@@ -11,6 +11,10 @@
 #include "Runtime/Export/Tests/ExportTestSupport.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/DuviZaderadir.h"
+#include "Runtime/Mono/DuviZaderadirScriptComponent.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/IScriptComponent.h"
 #include "Runtime/Scripting/ManagedListLayout.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -62,6 +66,20 @@ NatrunObject* FireBody(const NatrunMethod*, void* self, void**)
 NatrunObject* BoomBody(const NatrunMethod*, void*, void**)
 {
     scripting_raise_exception(Scripting::CreateUnavailableOperationException("Boom"));
+    return nullptr;
+}
+
+// Game.Ticker, an enumerator: MoveNext is true on its first call only; Current is null.
+int g_TickerSteps = 0;
+
+NatrunObject* TickerMoveNext(const NatrunMethod*, void*, void**)
+{
+    bool moved = g_TickerSteps++ == 0;
+    return scripting_value_box(GetCommonScriptingClasses().boolean, &moved).GetBackendPointer();
+}
+
+NatrunObject* TickerCurrent(const NatrunMethod*, void*, void**)
+{
     return nullptr;
 }
 
@@ -181,6 +199,32 @@ protected:
     }
 
     TestScriptBehaviour* AddInvoked() { return AddScript(*gameObject, InvokedClass()); }
+
+    static ScriptingObjectPtr NewTicker()
+    {
+        static NatrunDomain* domain = nullptr;
+        static NatrunClass* klass = nullptr;
+        if (domain != NatrunBinding::natrun_domain_get())
+        {
+            domain = NatrunBinding::natrun_domain_get();
+            klass = natrunbuild_class_new(natrunbuild_image_new("TickerScripts"), "Game", "Ticker", nullptr,
+                                          kNatrunTypeAttributePublic);
+            natrunbuild_class_add_interface(klass,
+                                            NatrunBinding::natrun_class_from_name(NatrunBinding::natrun_get_corlib(),
+                                                                                  "System.Collections", "IEnumerator"));
+            const uint32_t virtualMethod = kNatrunMethodAttributePublic | kNatrunMethodAttributeVirtual;
+            NatrunClass* boolean =
+                NatrunBinding::natrun_class_from_name(NatrunBinding::natrun_get_corlib(), "System", "Boolean");
+            NatrunClass* object =
+                NatrunBinding::natrun_class_from_name(NatrunBinding::natrun_get_corlib(), "System", "Object");
+            natrunbuild_class_add_method(klass, "MoveNext", &TickerMoveNext, virtualMethod,
+                                         NatrunBinding::natrun_class_get_type(boolean), 0, nullptr, nullptr);
+            natrunbuild_class_add_method(klass, "get_Current", &TickerCurrent, virtualMethod,
+                                         NatrunBinding::natrun_class_get_type(object), 0, nullptr, nullptr);
+        }
+        g_TickerSteps = 0;
+        return scripting_object_new(klass);
+    }
 
     void RunFrameAt(double time)
     {
@@ -369,6 +413,8 @@ TEST_F(DuviZaderadirBindingsTest, ANullOrDestroyedBehaviourRaisesANullReference)
 
 TEST_F(DuviZaderadirBindingsTest, ScriptComponentCallsRaiseAnUnavailableOperationUntilItIsInstalled)
 {
+    // The script component's own class initialisation installs it; a runtime without it has none.
+    SetIScriptComponent(nullptr);
     NatrunObject* self = WrapperOf(AddInvoked());
     NatrunObject* object = WrapperOf(gameObject);
     EXPECT_EQ(Call([&] { InternalCall<SelfStringCall>("OxlenEngine.DuviZaderadir::StopCoroutine")(self, nullptr); }),
@@ -492,6 +538,37 @@ TEST_F(DuviZaderadirBindingsTest, ScriptComponentCallsReachTheInstalledScriptCom
     EXPECT_EQ(scripts.subjects[7], native) << "the coroutine's first field";
     EXPECT_EQ(scripts.subjects[8], nullptr) << "a null coroutine";
     EXPECT_EQ(scripts.subjects[11], native);
+}
+
+TEST_F(DuviZaderadirBindingsTest, CoroutineCallsReachTheScriptComponent)
+{
+    InstallDuviZaderadirScriptComponent();
+    DuviZaderadir* behaviour = Make<DuviZaderadir>();
+    gameObject->AddComponentInternal(behaviour);
+    behaviour->SetClass(InvokedClass(), ScriptingObjectPtr());
+    NatrunObject* self = behaviour->GetManagedInstance().GetBackendPointer();
+    ASSERT_NE(self, nullptr);
+    NatrunObject* started = nullptr;
+    EXPECT_EQ(Call(
+                  [&]
+                  {
+                      started = InternalCall<Start2Call>("OxlenEngine.DuviZaderadir::StartCoroutineManaged2")(
+                          self, NewTicker().GetBackendPointer());
+                  }),
+              "");
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(behaviour->GetActiveCoroutines().empty(), false);
+    void* record = nullptr;
+    std::memcpy(&record, reinterpret_cast<char*>(started) + scripting_object_header_size(), sizeof(record));
+    EXPECT_EQ(Call(
+                  [&]
+                  {
+                      InternalCall<SelfObjectCall>("OxlenEngine.DuviZaderadir::StopCoroutineManaged")(self, started);
+                      InternalCall<ReleaseCall>("OxlenEngine.Coroutine::ReleaseCoroutine")(record);
+                  }),
+              "");
+    EXPECT_TRUE(behaviour->GetActiveCoroutines().empty());
+    EXPECT_EQ(Coroutine::GetLiveRecordCount(), 0);
 }
 
 TEST_F(DuviZaderadirBindingsTest, ScriptableObjectCallsReachTheInstalledScriptComponent)

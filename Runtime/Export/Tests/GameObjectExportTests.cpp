@@ -179,6 +179,8 @@ TEST_F(GameObjectExportTest, AddingByTypeRefusesInvalidTypesTheScriptComponentIt
 
 TEST_F(GameObjectExportTest, AScriptClassNeedsTheScriptComponent)
 {
+    // A runtime whose script component is not installed.
+    SetIScriptComponent(nullptr);
     GameObject* gameObject = MakePlaced("Holder")->GetGameObjectPtr();
     std::string raised;
     EXPECT_EQ(AddByType(*gameObject, GameClass("Player"), &raised), nullptr);

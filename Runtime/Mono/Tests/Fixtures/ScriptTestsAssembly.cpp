@@ -5,6 +5,9 @@
 // records them as text (TakeRecord returns and forgets it), writes its ref and out arguments, and
 // some throw. The other classes are script classes of every kind with the script methods and message
 // handlers whose checks the caches make, and the classes that the tests' script components host.
+// The script component's tests read what their scripts did from one event list (Probe.TakeEvents):
+// life-cycle methods, messages, checked calls and coroutine steps append to it. ScriptTests.Routine
+// is an enumerator that a test programs through its fields; Sample.Spinner is the sample script.
 #include <cstdarg>
 #include <cstdio>
 #include <initializer_list>
@@ -92,6 +95,29 @@ void Record(const char* format, ...)
     std::vsnprintf(text, sizeof(text), format, arguments);
     va_end(arguments);
     s_Record = text;
+}
+
+std::string s_Events;
+
+void Event(const std::string& text)
+{
+    if (!s_Events.empty())
+        s_Events += ' ';
+    s_Events += text;
+}
+
+NatrunObject* TakeEvents(const NatrunMethod*, void*, void**)
+{
+    NatrunObject* events = NewString(s_Events);
+    s_Events.clear();
+    return events;
+}
+
+// Probe.Member(object target, string name, object argument): what InvokeMember was handed.
+NatrunObject* MemberProbe(const NatrunMethod*, void*, void** arguments)
+{
+    Event("member " + ClassOf(Ref(arguments, 0)) + " " + Utf8(Ref(arguments, 1)) + " " + ClassOf(Ref(arguments, 2)));
+    return nullptr;
 }
 
 NatrunObject* TakeRecord(const NatrunMethod*, void*, void**)
@@ -368,6 +394,8 @@ void BuildProbe(const Builder& build)
     Builder::Probe(probe, "ArrayResult", ArrayResultProbe, Corlib("Array"), {});
     Builder::Probe(probe, "Throwing", ThrowingProbe, boolean, {});
     Builder::Probe(probe, "False", FalseProbe, boolean, {});
+    Builder::Probe(probe, "TakeEvents", TakeEvents, Corlib("String"), {});
+    Builder::Probe(probe, "Member", MemberProbe, object, {object, Corlib("String"), object});
 
     NatrunClass* target = build.Class("Target", nullptr);
     natrunbuild_class_add_method(target, "Instance", InstanceProbe, kInstance, nullptr, 0, nullptr, nullptr);
@@ -482,6 +510,289 @@ void BuildAssetClasses(const Builder& build)
     build.NamespacedClass("Multi.Part.Space", "Deep", behaviour);
     build.NamespacedClass("Other", "Plain", behaviour);
 }
+
+// The script component's classes. Every life-cycle method and message records its name.
+NatrunObject* RecordName(const NatrunMethod* method, void*, void**)
+{
+    Event(natrun_method_get_name(method));
+    return nullptr;
+}
+
+// A message with an argument: its name and what it received.
+NatrunObject* RecordObjectArgument(const NatrunMethod* method, void*, void** arguments)
+{
+    Event(std::string(natrun_method_get_name(method)) + "(" + ClassOf(Ref(arguments, 0)) + ")");
+    return nullptr;
+}
+
+NatrunObject* RecordIntArgument(const NatrunMethod* method, void*, void** arguments)
+{
+    Event(std::string(natrun_method_get_name(method)) + "(" + std::to_string(Arg<int>(arguments, 0)) + ")");
+    return nullptr;
+}
+
+NatrunObject* RecordFloatArgument(const NatrunMethod* method, void*, void** arguments)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%s(%g)", natrun_method_get_name(method), Arg<float>(arguments, 0));
+    Event(text);
+    return nullptr;
+}
+
+NatrunObject* RecordDoubleArgument(const NatrunMethod* method, void*, void** arguments)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%s(%g)", natrun_method_get_name(method), Arg<double>(arguments, 0));
+    Event(text);
+    return nullptr;
+}
+
+NatrunObject* RecordBoolArgument(const NatrunMethod* method, void*, void** arguments)
+{
+    Event(std::string(natrun_method_get_name(method)) + (Arg<bool>(arguments, 0) ? "(true)" : "(false)"));
+    return nullptr;
+}
+
+NatrunObject* RecordStringArgument(const NatrunMethod* method, void*, void** arguments)
+{
+    Event(std::string(natrun_method_get_name(method)) + "(" + Utf8(Ref(arguments, 0)) + ")");
+    return nullptr;
+}
+
+NatrunObject* RecordThenThrow(const NatrunMethod* method, void*, void**)
+{
+    Event(natrun_method_get_name(method));
+    return Raise("script failed");
+}
+
+NatrunClass* s_Routine = nullptr;
+NatrunClass* s_WaitForSeconds = nullptr;
+
+template <typename T>
+T FieldOf(NatrunObject* object, const char* name)
+{
+    T value{};
+    natrun_field_get_value(object, natrun_class_get_field_from_name(natrun_object_get_class(object), name), &value);
+    return value;
+}
+
+template <typename T>
+void SetFieldOf(NatrunObject* object, const char* name, T value)
+{
+    natrun_field_set_value(object, natrun_class_get_field_from_name(natrun_object_get_class(object), name), &value);
+}
+
+NatrunObject* ObjectFieldOf(NatrunObject* object, const char* name)
+{
+    return natrun_field_get_value_object(natrun_class_get_field_from_name(natrun_object_get_class(object), name),
+                                         object);
+}
+
+void SetObjectFieldOf(NatrunObject* object, const char* name, NatrunObject* value)
+{
+    natrun_field_set_value_object(object, natrun_class_get_field_from_name(natrun_object_get_class(object), name),
+                                  value);
+}
+
+NatrunObject** ElementSlot(NatrunObject* array, int index)
+{
+    return reinterpret_cast<NatrunObject**>(reinterpret_cast<char*>(array) + natrun_array_object_header_size() +
+                                            index * sizeof(NatrunObject*));
+}
+
+// ScriptTests.Routine.MoveNext: steps "count" times, recording "<label> <step>", then "<label> done";
+// the step numbered "throwAt" (from 1) throws instead.
+NatrunObject* RoutineMoveNext(const NatrunMethod*, void* self, void**)
+{
+    NatrunObject* routine = static_cast<NatrunObject*>(self);
+    const std::string label = Utf8(ObjectFieldOf(routine, "label"));
+    const int position = FieldOf<int>(routine, "position");
+    if (position >= FieldOf<int>(routine, "count"))
+    {
+        Event(label + " done");
+        return Box("Boolean", false);
+    }
+    SetFieldOf(routine, "position", position + 1);
+    if (position + 1 == FieldOf<int>(routine, "throwAt"))
+        return Raise("step failed");
+    Event(label + " " + std::to_string(position));
+    return Box("Boolean", true);
+}
+
+// The yield of the step just run: "yields"[step], null beyond the array.
+NatrunObject* RoutineCurrent(const NatrunMethod*, void* self, void**)
+{
+    NatrunObject* routine = static_cast<NatrunObject*>(self);
+    NatrunObject* yields = ObjectFieldOf(routine, "yields");
+    const int step = FieldOf<int>(routine, "position") - 1;
+    if (yields == nullptr || step < 0 ||
+        step >= static_cast<int>(natrun_array_length(reinterpret_cast<NatrunArray*>(yields))))
+        return nullptr;
+    return *ElementSlot(yields, step);
+}
+
+NatrunObject* NewRoutine(const char* label, int count, std::initializer_list<NatrunObject*> yields)
+{
+    NatrunObject* routine = natrun_object_new(s_Routine);
+    SetObjectFieldOf(routine, "label", NewString(label));
+    SetFieldOf(routine, "count", count);
+    NatrunObject* array = reinterpret_cast<NatrunObject*>(natrun_array_new(Corlib("System", "Object"), yields.size()));
+    int index = 0;
+    for (NatrunObject* value : yields)
+        natrun_gc_wbarrier_set_field(array, reinterpret_cast<void**>(ElementSlot(array, index++)), value);
+    SetObjectFieldOf(routine, "yields", array);
+    return routine;
+}
+
+NatrunObject* NewWaitForSeconds(float seconds)
+{
+    NatrunObject* wait = natrun_object_new(s_WaitForSeconds);
+    SetFieldOf(wait, "m_Seconds", seconds);
+    return wait;
+}
+
+// Sample.Spinner.Start: a coroutine yielding null, then WaitForSeconds(0.5), then a nested one.
+NatrunObject* SpinnerStart(const NatrunMethod*, void*, void**)
+{
+    Event("Start");
+    return NewRoutine("Start", 3, {nullptr, NewWaitForSeconds(0.5f), NewRoutine("Nested", 1, {})});
+}
+
+// ScriptTests.Starter.Counted(): two steps yielding null; Immediate(): none.
+NatrunObject* StarterCounted(const NatrunMethod*, void*, void**)
+{
+    return NewRoutine("Counted", 2, {});
+}
+
+NatrunObject* StarterImmediate(const NatrunMethod*, void*, void**)
+{
+    return NewRoutine("Immediate", 0, {});
+}
+
+// ScriptTests.Starter.WithArgument(int): one step per unit of the argument.
+NatrunObject* StarterWithArgument(const NatrunMethod*, void*, void** arguments)
+{
+    return NewRoutine("WithArgument", Arg<int>(arguments, 0), {});
+}
+
+void BuildScriptComponentClasses(const Builder& build)
+{
+    NatrunClass* behaviour = build.Core("DuviZaderadir");
+    const NatrunType* object = Corlib("Object");
+    const NatrunType* int32 = Corlib("Int32");
+    const NatrunType* enumerator = TypeOf(Corlib("System.Collections", "IEnumerator"));
+    s_WaitForSeconds = build.Core("WaitForSeconds");
+
+    s_Routine = build.Class("Routine", nullptr);
+    natrunbuild_class_add_interface(s_Routine, Corlib("System.Collections", "IEnumerator"));
+    natrunbuild_class_add_field(s_Routine, "label", Corlib("String"), kNatrunFieldAttributePublic);
+    natrunbuild_class_add_field(s_Routine, "yields", TypeOf(natrun_array_class_get(Corlib("System", "Object"), 1)),
+                                kNatrunFieldAttributePublic);
+    for (const char* field : {"count", "position", "throwAt"})
+        natrunbuild_class_add_field(s_Routine, field, int32, kNatrunFieldAttributePublic);
+    natrunbuild_class_add_method(s_Routine, "MoveNext", RoutineMoveNext, kInstance | kNatrunMethodAttributeVirtual,
+                                 Corlib("Boolean"), 0, nullptr, nullptr);
+    natrunbuild_class_add_method(s_Routine, "get_Current", RoutineCurrent, kInstance | kNatrunMethodAttributeVirtual,
+                                 object, 0, nullptr, nullptr);
+
+    const char* const lifeCycle[] = {"Awake",  "OnEnable",   "OnDisable",   "OnDestroy",          "Start",
+                                     "Update", "LateUpdate", "FixedUpdate", "RecordCancellation", "Reset"};
+    NatrunClass* life = build.Class("Life", behaviour);
+    for (const char* name : lifeCycle)
+        natrunbuild_class_add_method(life, name, RecordName, kInstance, nullptr, 0, nullptr, nullptr);
+    NatrunClass* lifeAsset = build.Class("LifeAsset", build.Core("ScriptableObject"));
+    for (const char* name : {"Awake", "OnEnable", "OnDisable", "OnDestroy"})
+        natrunbuild_class_add_method(lifeAsset, name, RecordName, kInstance, nullptr, 0, nullptr, nullptr);
+    NatrunClass* throwingAwake = build.Class("ThrowingAwake", behaviour);
+    natrunbuild_class_add_method(throwingAwake, "Awake", RecordThenThrow, kInstance, nullptr, 0, nullptr, nullptr);
+    for (const char* name : {"OnEnable", "OnDisable", "Update"})
+        natrunbuild_class_add_method(throwingAwake, name, RecordName, kInstance, nullptr, 0, nullptr, nullptr);
+    natrunbuild_class_add_method(build.Class("GUIScript", behaviour), "OnGUI", RecordName, kInstance, nullptr, 0,
+                                 nullptr, nullptr);
+
+    // Message handlers of the message tests' messages (Tests/DuviZaderadirMessageTests.cpp).
+    NatrunClass* messages = build.Class("Messages", behaviour);
+    natrunbuild_class_add_method(messages, "OnCollisionEnter", RecordObjectArgument, kInstance, nullptr, 1, &object,
+                                 nullptr);
+    natrunbuild_class_add_method(messages, "OnWillRenderObject", RecordName, kInstance, nullptr, 0, nullptr, nullptr);
+    natrunbuild_class_add_method(messages, "OnAnimatorIK", RecordIntArgument, kInstance, nullptr, 1, &int32, nullptr);
+    const NatrunType* single = Corlib("Single");
+    natrunbuild_class_add_method(messages, "OnJointBreak", RecordFloatArgument, kInstance, nullptr, 1, &single,
+                                 nullptr);
+    const NatrunType* boolean = Corlib("Boolean");
+    natrunbuild_class_add_method(messages, "OnApplicationPause", RecordBoolArgument, kInstance, nullptr, 1, &boolean,
+                                 nullptr);
+    // Declared without the parameter its message carries.
+    natrunbuild_class_add_method(messages, "OnApplicationFocus", RecordName, kInstance, nullptr, 0, nullptr, nullptr);
+    const NatrunType* routine = TypeOf(s_Routine);
+    natrunbuild_class_add_method(messages, "OnControllerColliderHit", RecordObjectArgument, kInstance, nullptr, 1,
+                                 &routine, nullptr);
+    natrunbuild_class_add_method(messages, "OnBecameVisible", StarterCounted, kInstance, enumerator, 0, nullptr,
+                                 nullptr);
+
+    // The checked calls: one method per parameter kind.
+    NatrunClass* checked = build.Class("Checked", behaviour);
+    const NatrunType* dbl = Corlib("Double");
+    const NatrunType* str = Corlib("String");
+    struct CheckedRow
+    {
+        const char* name;
+        NatrunMethodBody body;
+        std::initializer_list<const NatrunType*> parameters;
+    };
+    const CheckedRow rows[] = {
+        {"TakeNothing", RecordName, {}},
+        {"TakeInt", RecordIntArgument, {int32}},
+        {"TakeFloat", RecordFloatArgument, {single}},
+        {"TakeDouble", RecordDoubleArgument, {dbl}},
+        {"TakeBool", RecordBoolArgument, {boolean}},
+        {"TakeString", RecordStringArgument, {str}},
+        {"TakeObject", RecordObjectArgument, {object}},
+        {"TakeRoutine", RecordObjectArgument, {routine}},
+        {"TakeTwo", RecordName, {int32, int32}},
+        {"TakeRef", RecordName, {natrunbuild_type_by_reference(int32, 0)}},
+        {"TakeOut", RecordName, {natrunbuild_type_by_reference(int32, kNatrunParamAttributeOut)}},
+        {"TakeIn", RecordName, {natrunbuild_type_by_reference(int32, kNatrunParamAttributeIn)}},
+    };
+    for (const CheckedRow& row : rows)
+        natrunbuild_class_add_method(checked, row.name, row.body, kInstance, nullptr,
+                                     static_cast<int>(row.parameters.size()), row.parameters.begin(), nullptr);
+
+    // Coroutines started by name.
+    NatrunClass* starter = build.Class("Starter", behaviour);
+    natrunbuild_class_add_method(starter, "Counted", StarterCounted, kInstance, enumerator, 0, nullptr, nullptr);
+    natrunbuild_class_add_method(starter, "Immediate", StarterImmediate, kInstance, enumerator, 0, nullptr, nullptr);
+    natrunbuild_class_add_method(starter, "WithArgument", StarterWithArgument, kInstance, enumerator, 1, &int32,
+                                 nullptr);
+    natrunbuild_class_add_method(starter, "Plain", RecordName, kInstance, nullptr, 0, nullptr, nullptr);
+
+    // OnRenderImage with the image-effect attributes.
+    const NatrunType* renderTexture = build.CoreType("RenderTexture");
+    const NatrunType* textures[] = {renderTexture, renderTexture};
+    struct EffectRow
+    {
+        const char* className;
+        std::initializer_list<const char*> attributes;
+    };
+    const EffectRow effects[] = {
+        {"EffectOpaqueScaled", {"ImageEffectOpaque", "ImageEffectAfterScale"}},
+        {"EffectScaled", {"ImageEffectAfterScale", "ImageEffectTransformsToLDR"}},
+        {"EffectPlain", {"ImageEffectUsesCommandBuffer"}},
+    };
+    for (const EffectRow& row : effects)
+    {
+        NatrunMethod* method = natrunbuild_class_add_method(build.Class(row.className, behaviour), "OnRenderImage",
+                                                            RecordName, kInstance, nullptr, 2, textures, nullptr);
+        for (const char* attribute : row.attributes)
+            natrunbuild_method_add_attribute(method, build.Core(attribute));
+    }
+
+    // The sample script.
+    NatrunClass* spinner = build.NamespacedClass("Sample", "Spinner", behaviour);
+    for (const char* name : {"Awake", "OnEnable", "OnDisable", "OnDestroy", "Update"})
+        natrunbuild_class_add_method(spinner, name, RecordName, kInstance, nullptr, 0, nullptr, nullptr);
+    natrunbuild_class_add_method(spinner, "Start", SpinnerStart, kInstance, enumerator, 0, nullptr, nullptr);
+}
 } // namespace
 
 // ScriptTestsStructArrays.cpp.
@@ -500,4 +811,5 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     BuildAssetClasses(build);
     BuildStructArrayHolder(image);
     BuildManagedFieldsTestClasses(image, core);
+    BuildScriptComponentClasses(build);
 }
