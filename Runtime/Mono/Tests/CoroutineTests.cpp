@@ -368,7 +368,7 @@ TEST_F(CoroutineTest, MisdirectedResumptionsAndEarlyReleasesAreReported)
         log.Expect(LogType_Error, "Coroutine continue failure");
         EXPECT_EQ(Coroutine::ContinueCoroutine(other, record), 1);
     }
-    ScriptingObjectPtr handle = Wrap(record);
+    Wrap(record); // a wrapper the script side would hold
     {
         LogCapture log;
         log.Expect(LogType_Error, "coroutine->IsInList()");
