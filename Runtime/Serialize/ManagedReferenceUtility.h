@@ -1,8 +1,8 @@
 #pragma once
 // ManagedReferenceUtility: the reference ids of one managed-object host's registry, as native code
-// and scripts query them. -2 names the null reference, -1 an object without id; other negative ids
-// are reserved. A host that does not carry managed data is reported in the log and every query
-// answers with its failure value. Main thread (the internal calls' thread check).
+// and scripts query and assign them. -2 names the null reference, -1 an object without id; other
+// negative ids are reserved. A host that does not carry managed data is reported in the log and
+// every call answers with its failure value. Main thread (the internal calls' thread check).
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
