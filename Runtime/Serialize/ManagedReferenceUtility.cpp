@@ -1,9 +1,12 @@
 #include "Runtime/Serialize/ManagedReferenceUtility.h"
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommandQueueBuilder.h"
 #include "Runtime/Scripting/ManagedReference/ManagedReferencesRegistry.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Serialize/IManagedObjectHost.h"
+#include "Runtime/Utilities/FormatString.h"
 
 namespace
 {
@@ -30,6 +33,44 @@ ManagedReferencesRegistry* GetRegistry(PPtr<Object> host, bool create)
     }
     SerializableManagedRef* reference = managedHost->GetManagedReference();
     return reference != nullptr ? reference->GetManagedReferencesRegistry(create) : nullptr;
+}
+
+bool SetManagedReferenceIdForObject(PPtr<Object> host, ScriptingObjectPtr obj, int64_t id)
+{
+    if (obj == nullptr)
+        return false;
+    ManagedReferencesRegistry* registry = GetRegistry(host, true);
+    if (registry == nullptr)
+        return false;
+    if (id < 0)
+    {
+        DebugStringToFile("Negative managed reference IDs are reserved and cannot be set using "
+                          "SetManagedReferenceIdForObject.",
+                          kSource, __LINE__, -1, kLogModeError);
+        return false;
+    }
+    ScriptingClassPtr klass = scripting_object_get_class(obj);
+    if (klass == nullptr)
+        return false;
+    // The object's own class is what its data is written as, so it must be a concrete serializable one.
+    if (!CanTransferTypeAsNestedObject(klass, kTransferByValue))
+    {
+        DebugStringToFile("The provided object cannot be assigned a managed reference ID because it cannot be "
+                          "serialized on a [SerializeReference] field.",
+                          kSource, __LINE__, -1, kLogModeError);
+        return false;
+    }
+    const int64_t current = registry->LookupIDByInstance(obj);
+    if (current == id)
+        return true;
+    if (current == ManagedReferencesRegistry::kNoRefId)
+        return registry->TrackInstance(id, obj, kTrackKeepAndLogOnConflict);
+    DebugStringToFile(Format("The provided object cannot be assigned managed reference ID %lld because it is already "
+                             "assigned ID %lld.",
+                             static_cast<long long>(id), static_cast<long long>(current))
+                          .c_str(),
+                      kSource, __LINE__, -1, kLogModeError);
+    return false;
 }
 
 int64_t GetManagedReferenceIdForObject(PPtr<Object> host, ScriptingObjectPtr obj)

@@ -1,8 +1,8 @@
 #pragma once
 // ManagedReferenceUtility: the reference ids of one managed-object host's registry, as native code
-// and scripts query them. -2 names the null reference, -1 an object without id; other negative ids
-// are reserved. A host that does not carry managed data is reported in the log and every query
-// answers with its failure value. Main thread (the internal calls' thread check).
+// and scripts query and assign them. -2 names the null reference, -1 an object without id; other
+// negative ids are reserved. A host that does not carry managed data is reported in the log and
+// every call answers with its failure value. Main thread (the internal calls' thread check).
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -17,6 +17,11 @@ namespace ManagedReferenceUtility
 // object that cannot be found and (with an error) for one that is no managed-object host.
 ManagedReferencesRegistry* GetRegistry(PPtr<Object> host, bool create);
 
+// Registers the object under the id, making the host's registry. False (with an error) for a
+// reserved id, for an object whose class cannot be serialized by reference, for an object that has
+// another id and for an id of another object; false for a null object and for a host that cannot
+// have a registry. True when the object has the id already.
+bool SetManagedReferenceIdForObject(PPtr<Object> host, ScriptingObjectPtr obj, int64_t id);
 // -2 for a null object, -1 when the host has no registry or the object no id.
 int64_t GetManagedReferenceIdForObject(PPtr<Object> host, ScriptingObjectPtr obj);
 // Null for -2, for a host without registry and for an id without live object.

@@ -16,6 +16,14 @@ PPtr<Object> HostOf(ScriptingBackendNativeObjectPtrOpaque* host)
     return PPtr<Object>(Scripting::GetInstanceIDFor(ScriptingObjectPtr(host)));
 }
 
+// static bool ManagedReferenceUtility.SetManagedReferenceIdForObjectInternal(Object host, object obj, long id)
+unsigned char ManagedReferenceUtility_CUSTOM_SetManagedReferenceIdForObjectInternal(
+    ScriptingBackendNativeObjectPtrOpaque* host, ScriptingBackendNativeObjectPtrOpaque* obj, int64_t id)
+{
+    OXLEN_SCRIPTING_GUARD("SetManagedReferenceIdForObjectInternal");
+    return ManagedReferenceUtility::SetManagedReferenceIdForObject(HostOf(host), ScriptingObjectPtr(obj), id) ? 1 : 0;
+}
+
 // static long ManagedReferenceUtility.GetManagedReferenceIdForObjectInternal(Object host, object obj)
 int64_t
 ManagedReferenceUtility_CUSTOM_GetManagedReferenceIdForObjectInternal(ScriptingBackendNativeObjectPtrOpaque* host,
@@ -43,6 +51,8 @@ ManagedReferenceUtility_CUSTOM_GetManagedReferenceIdsForObjectInternal(Scripting
 }
 
 const InternalCallEntry kManagedReferenceUtilityBindings[] = {
+    OXLEN_INTERNAL_CALL("OxlenEngine.Serialization.ManagedReferenceUtility::SetManagedReferenceIdForObjectInternal",
+                        ManagedReferenceUtility_CUSTOM_SetManagedReferenceIdForObjectInternal),
     OXLEN_INTERNAL_CALL("OxlenEngine.Serialization.ManagedReferenceUtility::GetManagedReferenceIdForObjectInternal",
                         ManagedReferenceUtility_CUSTOM_GetManagedReferenceIdForObjectInternal),
     OXLEN_INTERNAL_CALL("OxlenEngine.Serialization.ManagedReferenceUtility::GetManagedReferenceInternal",

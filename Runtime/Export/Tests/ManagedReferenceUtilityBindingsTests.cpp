@@ -9,14 +9,18 @@
 #include "Runtime/Mono/DuviZaderadir.h"
 #include "Runtime/Scripting/ManagedReference/ManagedReferencesRegistry.h"
 #include "Runtime/Serialize/ManagedReferenceUtility.h"
+#include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
 using Opaque = ScriptingBackendNativeObjectPtrOpaque;
+using SetRefIdCall = unsigned char(Opaque*, Opaque*, int64_t);
 using RefIdForObjectCall = int64_t(Opaque*, Opaque*);
 using ReferenceCall = Opaque*(Opaque*, int64_t);
 using RefIdsCall = ScriptingBackendNativeArrayPtrOpaque*(Opaque*);
 
+constexpr const char* kSetRefId =
+    "OxlenEngine.Serialization.ManagedReferenceUtility::SetManagedReferenceIdForObjectInternal";
 constexpr const char* kRefIdForObject =
     "OxlenEngine.Serialization.ManagedReferenceUtility::GetManagedReferenceIdForObjectInternal";
 constexpr const char* kReference = "OxlenEngine.Serialization.ManagedReferenceUtility::GetManagedReferenceInternal";
@@ -92,6 +96,36 @@ TEST_F(ManagedReferenceUtilityBindingsTest, ScriptsReadTheIdsAndObjectsOfAHost)
                   scripting_array_class_get(CorlibClass("System", "Int64"), 1));
 }
 
+TEST_F(ManagedReferenceUtilityBindingsTest, ScriptsAssignIdsToObjectsThatCanBeSerialized)
+{
+    NatrunObject* self = WrapperOf(host);
+    NatrunObject* saved = scripting_object_new(GameClass("Saved")).GetBackendPointer();
+    unsigned char assigned = 0, again = 1, reserved = 1, unserializable = 1, noHost = 1;
+    int64_t id = 0;
+    LogCapture log;
+    log.Expect(LogType_Error, "Negative managed reference IDs are reserved");
+    log.Expect(LogType_Error, "because it cannot be serialized on a [SerializeReference] field.");
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      assigned = InternalCall<SetRefIdCall>(kSetRefId)(self, saved, 5);
+                      id = InternalCall<RefIdForObjectCall>(kRefIdForObject)(self, saved);
+                      again = InternalCall<SetRefIdCall>(kSetRefId)(self, saved, 5);
+                      reserved = InternalCall<SetRefIdCall>(kSetRefId)(self, saved, -5);
+                      unserializable = InternalCall<SetRefIdCall>(kSetRefId)(self, NewManagedObject(), 6);
+                      noHost = InternalCall<SetRefIdCall>(kSetRefId)(nullptr, saved, 7);
+                  }),
+              "");
+    EXPECT_EQ(assigned, 1);
+    EXPECT_EQ(id, 5);
+    EXPECT_EQ(again, 1);
+    EXPECT_EQ(reserved, 0);
+    EXPECT_EQ(unserializable, 0);
+    EXPECT_EQ(noHost, 0);
+    EXPECT_EQ(log.Texts(LogType_Error).size(), 2u);
+    EXPECT_EQ(registry->GetAllInstanceIDs().size(), 1u);
+}
+
 TEST_F(ManagedReferenceUtilityBindingsTest, DuringSerializationEveryCallIsRefusedUnderItsMemberName)
 {
     NatrunObject* self = WrapperOf(host);
@@ -101,6 +135,7 @@ TEST_F(ManagedReferenceUtilityBindingsTest, DuringSerializationEveryCallIsRefuse
         std::function<void()> call;
     };
     const Case cases[] = {
+        {"SetManagedReferenceIdForObjectInternal", [&] { InternalCall<SetRefIdCall>(kSetRefId)(self, nullptr, 1000); }},
         {"GetManagedReferenceIdForObjectInternal",
          [&] { InternalCall<RefIdForObjectCall>(kRefIdForObject)(self, nullptr); }},
         {"GetManagedReferenceInternal", [&] { InternalCall<ReferenceCall>(kReference)(self, 1000); }},

@@ -33,12 +33,6 @@ constexpr int kFieldNotSerializedMask = 0xB0;
 constexpr int kClassSerializable = 0x2000;
 constexpr int32_t kMaxSerializationDepth = 10;
 constexpr TransferMetaFlags kMetaFixedBuffer = TransferMetaFlags(0x8000000);
-
-enum NestedObjectConstraint
-{
-    kTransferByValue = 0,
-    kTransferByReference = 1,
-};
 } // namespace
 
 struct TransferField_Info
@@ -204,6 +198,7 @@ bool InitializeTransferFieldFromScriptingField(TransferField_Info& info, const T
     info.enclosing = enclosing;
     return ShouldTransferField(builder, info);
 }
+} // namespace
 
 bool CanTransferTypeAsNestedObject(ScriptingClassPtr klass, NestedObjectConstraint constraint)
 {
@@ -222,6 +217,8 @@ bool CanTransferTypeAsNestedObject(ScriptingClassPtr klass, NestedObjectConstrai
     return manager != nullptr && manager->GetAssemblyIndexFromImage(image) != -1;
 }
 
+namespace
+{
 const TransferFunctionScriptingTraits::CommandGroup* SerializationCommandGroupFor(
     const TransferFunctionScriptingTraits& traits, ScriptingClassPtr klass, ScriptingFieldPtr field, int32_t typeCode,
     const CoreScriptingClasses& core)

@@ -27,6 +27,17 @@ struct SerializationCommandQueueBuilder
 
 struct TransferField_Info;
 
+enum NestedObjectConstraint
+{
+    // An object stored in place: a concrete class of the script assemblies.
+    kTransferByValue = 0,
+    // An object stored by reference: also interfaces, abstract classes and System.Object.
+    kTransferByReference = 1,
+};
+
+// Whether objects of the class may be serialized as a nested object under the constraint.
+bool CanTransferTypeAsNestedObject(ScriptingClassPtr klass, NestedObjectConstraint constraint);
+
 void BuildSerializationCommandQueueFor(const BuildSerializationCommandQueueArgs& args,
                                        SerializationCommandQueueBuilder& builder, bool basePass,
                                        const TransferField_Info* enclosing);

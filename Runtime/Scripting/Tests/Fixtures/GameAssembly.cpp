@@ -176,6 +176,8 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     NatrunClass* summary = natrunbuild_class_new(image, "Game", "Summary", nullptr, kPublic);
     natrunbuild_class_add_field(summary, "count", TypeOf(Corlib("Int32")), kField);
     natrunbuild_class_add_field(summary, "total", TypeOf(Corlib("Int64")), kField);
+    // Game.Saved, a class whose objects can be serialized by reference.
+    natrunbuild_class_new(image, "Game", "Saved", nullptr, kPublic | kNatrunTypeAttributeSerializable);
     // Game.Handle, whose instances own a native pointer in their first field.
     NatrunClass* handle = natrunbuild_class_new(image, "Game", "Handle", nullptr, kPublic);
     natrunbuild_class_add_field(handle, "m_Ptr", TypeOf(Corlib("IntPtr")), kField);
