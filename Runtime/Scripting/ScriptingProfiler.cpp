@@ -38,7 +38,8 @@ constexpr int kCollectionBegin = 6;
 constexpr int kCollectionEnd = 9;
 constexpr int kAlwaysReportedEvents = kNatrunProfileAllocations | kNatrunProfileCollections | kNatrunProfileThreads;
 
-ScriptingProfiler* s_Instance = nullptr;
+// Published to the profiler's dispatcher thread, which joins the instance it finds.
+std::atomic<ScriptingProfiler*> s_Instance{nullptr};
 
 // With a recording profiler: the calling thread records. Without one: someone listens for markers.
 bool IsCurrentThreadProfiled()
@@ -96,10 +97,10 @@ void thread_end(NatrunProfiler*, unsigned long)
 // Deep samples only where they can be seen.
 Marker* DeepSampler(const NatrunMethod* method)
 {
-    if (method == nullptr || s_Instance == nullptr || !s_Instance->IsDeepProfilingEnabled() ||
-        !IsCurrentThreadProfiled())
+    ScriptingProfiler* instance = s_Instance.load(std::memory_order_acquire);
+    if (method == nullptr || instance == nullptr || !instance->IsDeepProfilingEnabled() || !IsCurrentThreadProfiled())
         return nullptr;
-    return s_Instance->GetOrCreateSampler(method);
+    return instance->GetOrCreateSampler(method);
 }
 
 void enter_mono_sample(NatrunProfiler*, const NatrunMethod* method)
@@ -159,14 +160,15 @@ void ScriptingProfilerInitialize()
 
 void ScriptingProfiler::Initialize()
 {
-    if (s_Instance == nullptr)
-        s_Instance = OXLEN_NEW_AUTOLABEL(ScriptingProfiler, kMemProfiler, "Profiling", "ScriptingProfiler");
+    if (s_Instance.load(std::memory_order_relaxed) == nullptr)
+        s_Instance.store(OXLEN_NEW_AUTOLABEL(ScriptingProfiler, kMemProfiler, "Profiling", "ScriptingProfiler"),
+                         std::memory_order_release);
 }
 
 void ScriptingProfiler::Shutdown()
 {
-    if (s_Instance != nullptr)
-        OXLEN_DELETE(s_Instance, kMemProfiler);
+    if (ScriptingProfiler* instance = s_Instance.exchange(nullptr, std::memory_order_acq_rel))
+        OXLEN_DELETE(instance, kMemProfiler);
 }
 
 ScriptingProfiler::ScriptingProfiler() : m_Samplers(kMemProfiler), m_MethodData(kMemProfiler), m_Listeners(kMemProfiler)
@@ -393,7 +395,7 @@ Marker* ScriptingProfiler::GetGCCollectMarker()
 
 ScriptingProfiler* GetScriptingProfiler()
 {
-    return s_Instance;
+    return s_Instance.load(std::memory_order_acquire);
 }
 
 core::string GetFullyQualifiedMethodName(std::string_view assembly, std::string_view nameSpace,
