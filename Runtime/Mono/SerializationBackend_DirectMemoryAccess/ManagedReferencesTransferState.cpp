@@ -48,7 +48,7 @@ void ManagedReferencesTransferState::PrepareForTransfer(bool isWriting, bool seq
         m_OwnsRegistry = true;
     }
     if (sequentialIds)
-        m_Registry->GetGenerator().Reset(kRefIdSequential, ManagedReferencesRegistry::kFirstSequentialRefId);
+        m_Registry->GetGenerator().Reset(RefIdGenerator::kRefIdSequential, ManagedReferencesRegistry::kFirstSequentialRefId);
 }
 
 ManagedReferencesTransferState::FixupList& ManagedReferencesTransferState::FixupsOf(int64_t id)
