@@ -9,12 +9,31 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/Tests/ManagedFieldsTestSupport.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Serialize/GenerateIDFunctor.h"
+#include "Runtime/Serialize/RemapPPtrTransfer.h"
 
 namespace
 {
 struct SpinnerTilt
 {
     int32_t x, y;
+};
+
+// Maps one instance id to another and counts the visits.
+class SpinnerScriptRemapper : public GenerateIDFunctor
+{
+public:
+    SpinnerScriptRemapper(int32_t from, int32_t to) : m_From(from), m_To(to) {}
+    int32_t GenerateInstanceID(int32_t oldInstanceID, TransferMetaFlags) override
+    {
+        visited += oldInstanceID == m_From;
+        return oldInstanceID == m_From ? m_To : oldInstanceID;
+    }
+    int visited = 0;
+
+private:
+    int32_t m_From;
+    int32_t m_To;
 };
 
 class DuviZaderadirTransferTest : public ManagedFieldsTest
@@ -108,5 +127,22 @@ TEST_F(DuviZaderadirTransferTest, WritingGivesTheEngineFieldsInReadingOrder)
     spinner->SetName("Named");
     const Bytes expected = FieldBytes().Reference(0).Byte(1).Reference(script->GetInstanceID()).String("Named").Get();
     EXPECT_EQ(WriteObject(*spinner), expected);
+}
+TEST_F(DuviZaderadirTransferTest, RemappingAssignsTheMappedScriptOnlyWhenIdsAreWrittenBack)
+{
+    MonoScript* other = Make<MonoScript>();
+    other->Initialize("Spinner", "Sample", "ScriptTests.dll");
+    other->AwakeFromLoad(kDefaultAwakeFromLoad);
+    spinner->SetScript(script, ScriptingObjectPtr());
+    for (const bool writeBack : {false, true})
+    {
+        SCOPED_TRACE(writeBack);
+        SpinnerScriptRemapper remapper(script->GetInstanceID(), other->GetInstanceID());
+        RemapPPtrTransfer transfer(kNoTransferInstructionFlags, writeBack);
+        transfer.SetGenerateIDFunctor(&remapper);
+        spinner->VirtualRedirectTransfer(transfer);
+        EXPECT_EQ(remapper.visited, 1);
+        EXPECT_EQ(spinner->GetScript(), (writeBack ? other : script)->GetInstanceID());
+    }
 }
 } // namespace
