@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the raw reader of managed fields: one of the test classes of
 // "ScriptTests.dll" (fields, [SerializeReference] fields and the references block that follows
-// them; a script component's script reference and hosted fields), read straight into managed
-// memory. The first byte picks the class, the second the block size of the source (1 to 256); the
+// them; a script component's script reference and hosted fields; the sample script's component
+// through its whole stored form, its script reference patched to the sample's script so that its
+// fields are reached), read straight into managed memory. The first byte picks the class, the second the block size of the source (1 to 256); the
 // rest is the stream. No count in the data is trusted: a read never runs more than alignment past
 // the stream, and the managed collector runs again after every read. The assemblies come from the
 // data folder the environment names (OXLEN_NATRUN_DATA_FOLDER), else from the build tree's
@@ -10,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <unistd.h>
 
 #include "Fuzz/FuzzSupport.h"
@@ -92,12 +95,21 @@ struct ManagedWorld
         script->AwakeFromLoad(kDefaultAwakeFromLoad);
         host = Produce<DuviZaderadir>();
         host->AwakeFromLoad(kDefaultAwakeFromLoad);
+        spinnerScript = Produce<MonoScript>();
+        spinnerScript->Initialize("Spinner", "Sample", "ScriptTests.dll");
+        spinnerScript->AwakeFromLoad(kDefaultAwakeFromLoad);
+        spinner = Produce<DuviZaderadir>();
     }
 
     ScriptingClassPtr classes[kClassCount] = {};
     MonoScript* script = nullptr;
     DuviZaderadir* host = nullptr;
+    MonoScript* spinnerScript = nullptr;
+    DuviZaderadir* spinner = nullptr;
 };
+
+// The stored form starts with the game object reference (12 bytes) and the enabled flag (4).
+constexpr size_t kSpinnerScriptOffset = 16;
 
 ManagedWorld* s_World = nullptr;
 } // namespace
@@ -113,14 +125,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < kHeaderSize)
         return 0;
-    const size_t choice = data[0] % (kClassCount + 1);
+    const size_t choice = data[0] % (kClassCount + 2);
     const size_t blockSize = size_t(data[1]) + 1;
     const size_t streamSize = size - kHeaderSize;
-    fuzzing::StreamBlocks blocks(data + kHeaderSize, streamSize, blockSize);
+    std::vector<uint8_t> stream(data + kHeaderSize, data + size);
+    if (choice == kClassCount + 1 && streamSize >= kSpinnerScriptOffset + 4)
+    {
+        const int32_t scriptID = s_World->spinnerScript->GetInstanceID();
+        memcpy(stream.data() + kSpinnerScriptOffset, &scriptID, sizeof(scriptID));
+    }
+    fuzzing::StreamBlocks blocks(stream.data(), streamSize, blockSize);
     StreamedBinaryRead transfer;
     CachedReader& reader = transfer.GetCachedReader();
     reader.InitRead(blocks.Source(), 0, streamSize);
-    if (choice == kClassCount)
+    if (choice == kClassCount + 1)
+    {
+        s_World->spinner->VirtualRedirectTransfer(transfer);
+    }
+    else if (choice == kClassCount)
     {
         SerializableManagedRef& ref = *s_World->host->GetManagedReference();
         SerializableManagedRefTransfer::Transfer(*s_World->host, ref, transfer, true);

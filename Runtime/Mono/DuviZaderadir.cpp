@@ -11,9 +11,12 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/DuviZaderadirScriptComponent.h"
 #include "Runtime/Mono/ScriptLog.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializableManagedRefTransfer.h"
 #include "Runtime/Scripting/Proxies/OxlenEngine/CoreModuleProxies.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptionPtr.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
+#include "Runtime/Serialize/TransferObject.h"
 
 OXLEN_IMPLEMENT_OBJECT(DuviZaderadir, 114);
 
@@ -381,3 +384,46 @@ void DuviZaderadir::RemoveNodesFromLists()
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
 }
+
+template <class TransferFunction>
+void DuviZaderadir::Transfer(TransferFunction& transfer, bool withEngineData)
+{
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead>)
+    {
+        if (withEngineData)
+        {
+            Super::Transfer(transfer);
+            SerializableManagedRefTransfer::Transfer(*this, m_ScriptRef, transfer, true);
+            transfer.Transfer(m_Name, "m_Name");
+        }
+        else
+        {
+            SerializableManagedRefTransfer::Transfer(*this, m_ScriptRef, transfer, false);
+        }
+    }
+    else if (withEngineData)
+    {
+        // The instance's fields are read by the streamed reader only; the other visitors see the
+        // engine part.
+        Super::Transfer(transfer);
+        PPtr<MonoScript> script(GetScript());
+        transfer.Transfer(script, "m_Script");
+        if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+            SetScript(script.GetInstanceID(), ScriptingObjectPtr());
+        else if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
+        {
+            if (transfer.IsReadingPPtr())
+                SetScript(script.GetInstanceID(), ScriptingObjectPtr());
+        }
+        transfer.Transfer(m_Name, "m_Name");
+    }
+}
+
+template <class TransferFunction>
+void DuviZaderadir::Transfer(TransferFunction& transfer)
+{
+    Transfer(transfer, true);
+    Transfer(transfer, false);
+}
+
+OXLEN_IMPLEMENT_OBJECT_SERIALIZE(DuviZaderadir)

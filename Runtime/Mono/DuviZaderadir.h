@@ -24,7 +24,12 @@ enum CallObjectState : int32_t;
 class DuviZaderadir : public Behaviour, public IManagedObjectHost
 {
     OXLEN_DECLARE_OBJECT(DuviZaderadir, Behaviour)
+    OXLEN_DECLARE_OBJECT_SERIALIZE()
 public:
+    // Without engine data only the instance's fields; with it the behaviour's fields, the script
+    // reference and the name. The whole object (Transfer(transfer)) is both, engine data first.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer, bool withEngineData);
     DuviZaderadir(MemLabelId label, ObjectCreationMode mode);
     // The managed-object host attribute.
     static const ConstVariantRef* RegisterAttributes(size_t& count);

@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/DataWriter/DataWriterEncoder.h"
+#include "Tools/DataWriter/DataWriterManagedFields.h"
 
 namespace
 {
@@ -72,6 +73,13 @@ bool GenerateClassTypeTree(const Oxlen::Type* type, TypeTree& tree)
     return !tree.Root().Type().IsNull();
 }
 
+// Script components: their stored form goes on with the managed instance's fields.
+bool HostsManagedInstance(const Oxlen::Type* type)
+{
+    const Oxlen::Type* host = Oxlen::Type::FindTypeByName("DuviZaderadir");
+    return host != nullptr && type->IsDerivedFrom(host);
+}
+
 class FileBuilder
 {
 public:
@@ -124,8 +132,16 @@ private:
             return Fail(m_Error, object.line, "\"" + object.className + "\" has no serialized form");
         m_Data.resize_initialized(AlignUp(m_Data.size(), kObjectAlignment), 0);
         const size_t start = m_Data.size();
-        if (!EncodeDataWriterObject(object, *m_Metadata.m_Types[typeIndex].m_OldType, m_Document.bigEndian,
-                                    m_Document.externals.size(), m_Data, m_Error))
+        // A script component's managed fields follow its engine fields; the type tree knows only these.
+        DataWriterObject engineFields = object;
+        std::erase_if(engineFields.fields, IsDataWriterManagedMember);
+        if (engineFields.fields.size() != object.fields.size() && !HostsManagedInstance(type))
+            return Fail(m_Error, object.line,
+                        "\"" + object.className + "\" hosts no managed instance: it takes no \"managed\" or \"references\"");
+        if (!EncodeDataWriterObject(engineFields, *m_Metadata.m_Types[typeIndex].m_OldType, m_Document.bigEndian,
+                                    m_Document.externals.size(), m_Data, m_Error) ||
+            !EncodeDataWriterManagedFields(object, m_Document.bigEndian, m_Document.externals.size(), start, m_Data,
+                                           m_Error))
             return false;
         if (m_Data.size() - start > UINT32_MAX)
             return Fail(m_Error, object.line, "the object takes more than 4 GB");

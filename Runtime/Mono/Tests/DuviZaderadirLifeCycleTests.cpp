@@ -172,7 +172,7 @@ TEST_F(DuviZaderadirLifeCycleTest, TheSpinnerRunsItsStartCoroutineBesideItsUpdat
 {
     GameObject* gameObject = MakeGameObject("Spinner", true);
     DuviZaderadir* spinner = AddScript(*gameObject, "Spinner", "Sample");
-    EXPECT_EQ(TakeEvents(), "Awake OnEnable");
+    EXPECT_EQ(TakeEvents(), "Awake count=0 label=null speed=0 tilt=0,0 OnEnable");
     RunFrame(1.0);
     // The frame that ran Start updates right after Start's first step.
     EXPECT_EQ(TakeEvents(), "Start Start 0 Update");

@@ -27,6 +27,8 @@ inline ScriptComponentClock& TheScriptComponentClock()
     return clock;
 }
 
+constexpr int kScriptComponentDelayedCallSlot = 8;
+
 inline double ScriptComponentFrameTime()
 {
     return TheScriptComponentClock().time;
@@ -42,27 +44,62 @@ inline int64_t ScriptComponentFrameCount()
     return TheScriptComponentClock().frame;
 }
 
+// The delayed-call manager in its context slot, on the test clock from zero.
+inline void InstallScriptComponentClock(DelayedCallManager* delayedCalls)
+{
+    SetManagerPtrInContext(kScriptComponentDelayedCallSlot, delayedCalls);
+    static const DelayedCallTimeSource source = {&ScriptComponentFixedTime, &ScriptComponentFrameTime,
+                                                 &ScriptComponentFrameTime, &ScriptComponentFrameCount};
+    SetDelayedCallTimeSource(&source);
+    TheScriptComponentClock() = ScriptComponentClock();
+}
+
+inline void RemoveScriptComponentClock(DelayedCallManager* delayedCalls)
+{
+    delayedCalls->ClearAll();
+    SetManagerPtrInContext(kScriptComponentDelayedCallSlot, nullptr);
+    SetDelayedCallTimeSource(nullptr);
+}
+
+// One frame of the script points, in the player loop's order, at the given time.
+inline void RunScriptComponentFrame(DelayedCallManager& delayedCalls, double time)
+{
+    ScriptComponentClock& clock = TheScriptComponentClock();
+    ++clock.frame;
+    clock.time = time;
+    clock.fixedTime = time;
+    delayedCalls.Update(DelayedCallManager::kCallAtStartupStep);
+    delayedCalls.Update(DelayedCallManager::kCallInFixedStep);
+    GetFixedBehaviourManager().Update();
+    delayedCalls.Update(DelayedCallManager::kCallInFrame);
+    GetBehaviourManager().Update();
+    GetLateBehaviourManager().Update();
+    delayedCalls.Update(DelayedCallManager::kCallInFrame);
+    delayedCalls.Update(DelayedCallManager::kCallAtEndOfFrame);
+}
+
+// What the test scripts recorded since the last call, space-separated; forgotten.
+inline std::string TakeScriptTestEvents()
+{
+    ScriptingClassPtr probe = scripting_class_from_fullname("ScriptTests.dll", "ScriptTests", "Probe");
+    ScriptingInvocation invocation(scripting_class_get_method_from_name(probe, "TakeEvents", -1));
+    ScriptingExceptionPtr exception;
+    return scripting_cpp_string_for(invocation.Invoke<ScriptingStringPtr>(&exception)).c_str();
+}
+
 class ScriptComponentTest : public ScriptHostsTest
 {
 protected:
-    static constexpr int kDelayedCallSlot = 8;
-
     void SetUp() override
     {
         ScriptHostsTest::SetUp();
         delayedCalls = Make<DelayedCallManager>();
-        SetManagerPtrInContext(kDelayedCallSlot, delayedCalls);
-        static const DelayedCallTimeSource source = {&ScriptComponentFixedTime, &ScriptComponentFrameTime,
-                                                     &ScriptComponentFrameTime, &ScriptComponentFrameCount};
-        SetDelayedCallTimeSource(&source);
-        TheScriptComponentClock() = ScriptComponentClock();
+        InstallScriptComponentClock(delayedCalls);
         TakeEvents();
     }
     void TearDown() override
     {
-        delayedCalls->ClearAll();
-        SetManagerPtrInContext(kDelayedCallSlot, nullptr);
-        SetDelayedCallTimeSource(nullptr);
+        RemoveScriptComponentClock(delayedCalls);
         ScriptHostsTest::TearDown();
     }
 
@@ -93,29 +130,10 @@ protected:
     }
 
     // What the test scripts recorded since the last call, space-separated; forgotten.
-    static std::string TakeEvents()
-    {
-        ScriptingInvocation invocation(ProbeMethod("TakeEvents"));
-        ScriptingExceptionPtr exception;
-        return scripting_cpp_string_for(invocation.Invoke<ScriptingStringPtr>(&exception)).c_str();
-    }
+    static std::string TakeEvents() { return TakeScriptTestEvents(); }
 
     // One frame of the script points, in the player loop's order, at the given time.
-    void RunFrame(double time)
-    {
-        ScriptComponentClock& clock = TheScriptComponentClock();
-        ++clock.frame;
-        clock.time = time;
-        clock.fixedTime = time;
-        delayedCalls->Update(DelayedCallManager::kCallAtStartupStep);
-        delayedCalls->Update(DelayedCallManager::kCallInFixedStep);
-        GetFixedBehaviourManager().Update();
-        delayedCalls->Update(DelayedCallManager::kCallInFrame);
-        GetBehaviourManager().Update();
-        GetLateBehaviourManager().Update();
-        delayedCalls->Update(DelayedCallManager::kCallInFrame);
-        delayedCalls->Update(DelayedCallManager::kCallAtEndOfFrame);
-    }
+    void RunFrame(double time) { RunScriptComponentFrame(*delayedCalls, time); }
     // Frames at 0.1 s steps after the current time.
     void RunFrames(int count)
     {

@@ -658,6 +658,23 @@ NatrunObject* SpinnerStart(const NatrunMethod*, void*, void**)
     return NewRoutine("Start", 3, {nullptr, NewWaitForSeconds(0.5f), NewRoutine("Nested", 1, {})});
 }
 
+// Sample.Spinner.Awake: the stored plain values, the nested struct's among them.
+NatrunObject* SpinnerAwake(const NatrunMethod*, void* self, void**)
+{
+    NatrunObject* spinner = static_cast<NatrunObject*>(self);
+    struct Tilt
+    {
+        int32_t x, y;
+    };
+    const Tilt tilt = FieldOf<Tilt>(spinner, "tilt");
+    char values[128];
+    std::snprintf(values, sizeof(values), "Awake count=%d label=%s speed=%g tilt=%d,%d",
+                  FieldOf<int32_t>(spinner, "count"), Utf8(ObjectFieldOf(spinner, "label")).c_str(),
+                  static_cast<double>(FieldOf<float>(spinner, "speed")), tilt.x, tilt.y);
+    Event(values);
+    return nullptr;
+}
+
 // ScriptTests.Starter.Counted(): two steps yielding null; Immediate(): none.
 NatrunObject* StarterCounted(const NatrunMethod*, void*, void**)
 {
@@ -787,9 +804,32 @@ void BuildScriptComponentClasses(const Builder& build)
             natrunbuild_method_add_attribute(method, build.Core(attribute));
     }
 
-    // The sample script.
+    // The sample script and its stored fields: plain values, a private serialized string, a list,
+    // a nested struct, a game object and two references serialized by reference.
+    constexpr uint32_t kSerializable = kPublic | kNatrunTypeAttributeSerializable;
+    NatrunClass* tilt = build.NamespacedClass("Sample", "Tilt", Corlib("System", "ValueType"),
+                                              kSerializable | kNatrunTypeAttributeSealed);
+    natrunbuild_class_add_field(tilt, "x", int32, kNatrunFieldAttributePublic);
+    natrunbuild_class_add_field(tilt, "y", int32, kNatrunFieldAttributePublic);
+    NatrunClass* step = build.NamespacedClass("Sample", "Step", nullptr, kSerializable);
+    natrunbuild_class_add_field(step, "value", int32, kNatrunFieldAttributePublic);
     NatrunClass* spinner = build.NamespacedClass("Sample", "Spinner", behaviour);
-    for (const char* name : {"Awake", "OnEnable", "OnDisable", "OnDestroy", "Update"})
+    natrunbuild_class_add_field(spinner, "count", int32, kNatrunFieldAttributePublic);
+    NatrunClassField* label = natrunbuild_class_add_field(spinner, "label", Corlib("String"), kNatrunFieldAttributePrivate);
+    natrunbuild_field_add_attribute(label, build.Core("SerializeField"));
+    natrunbuild_class_add_field(spinner, "speed", Corlib("Single"), kNatrunFieldAttributePublic);
+    NatrunClass* int32Class = Corlib("System", "Int32");
+    natrunbuild_class_add_field(
+        spinner, "steps",
+        TypeOf(natrunbuild_class_inflate(Corlib("System.Collections.Generic", "List`1"), 1, &int32Class)),
+        kNatrunFieldAttributePublic);
+    natrunbuild_class_add_field(spinner, "tilt", TypeOf(tilt), kNatrunFieldAttributePublic);
+    natrunbuild_class_add_field(spinner, "target", build.CoreType("GameObject"), kNatrunFieldAttributePublic);
+    for (const char* name : {"first", "second"})
+        natrunbuild_field_add_attribute(natrunbuild_class_add_field(spinner, name, TypeOf(step), kNatrunFieldAttributePublic),
+                                        build.Core("SerializeReference"));
+    natrunbuild_class_add_method(spinner, "Awake", SpinnerAwake, kInstance, nullptr, 0, nullptr, nullptr);
+    for (const char* name : {"OnEnable", "OnDisable", "OnDestroy", "Update"})
         natrunbuild_class_add_method(spinner, name, RecordName, kInstance, nullptr, 0, nullptr, nullptr);
     natrunbuild_class_add_method(spinner, "Start", SpinnerStart, kInstance, enumerator, 0, nullptr, nullptr);
 }
