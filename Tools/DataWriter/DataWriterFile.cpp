@@ -193,6 +193,11 @@ private:
             "the file takes 4 GB or more, which format " + std::to_string(Version()) + " cannot store";
         if (Version() < kLargeFiles && m_Data.size() >= 0xFFFFFFFFu)
             return Fail(m_Error, m_Document.formatLine, tooLarge);
+        // Readers of these versions refuse a file without type records.
+        if (Version() < kTypeIndexInObjects && m_Metadata.m_Types.empty())
+            return Fail(m_Error, m_Document.formatLine,
+                        "a file without objects cannot be stored in format " + std::to_string(Version()) +
+                            ", whose readers need a type record");
         dynamic_array<uint8_t> metadata(kMemTempAlloc);
         WriteSerializedFileMetadata(m_Metadata, m_Document.bigEndian, metadata, Version());
         SerializedFileHeader header;

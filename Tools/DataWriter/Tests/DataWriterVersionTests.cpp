@@ -249,6 +249,8 @@ TEST_F(DataWriterVersionTest, WhatAnOlderVersionCannotStoreIsRefusedWithItsLine)
          "path id -2147483649 does not fit the 32 bits of format 13"},
         {"format 15\nobject 1 DataWriterWideThing\n  m_Value: 1\n", 2,
          "\"DataWriterWideThing\" has the persistent type id 91200, which does not fit the 16 bits of format 15"},
+        {"format 10\n", 1, "a file without objects cannot be stored in format 10, whose readers need a type record"},
+        {"format 15\n", 1, "a file without objects cannot be stored in format 15, whose readers need a type record"},
     };
     for (const auto& c : cases)
     {
@@ -267,10 +269,12 @@ TEST_F(DataWriterVersionTest, WhatAnOlderVersionCannotStoreIsRefusedWithItsLine)
             std::string("format 14\nobject ") + pathID + " Component\n  m_GameObject: {file: 0, id: 0}\n", file, error))
             << error.message;
     }
-    // From format 16 objects name their type record, not their class.
-    dynamic_array<uint8_t> file(kMemTempAlloc);
-    DataWriterError error;
-    EXPECT_TRUE(BuildDataWriterText("format 16\nobject 1 DataWriterWideThing\n  m_Value: 1\n", file, error))
-        << error.message;
+    // From format 16 objects name their type record, not their class, and a file may have none.
+    for (const char* text : {"format 16\nobject 1 DataWriterWideThing\n  m_Value: 1\n", "format 16\n"})
+    {
+        dynamic_array<uint8_t> file(kMemTempAlloc);
+        DataWriterError error;
+        EXPECT_TRUE(BuildDataWriterText(text, file, error)) << error.message;
+    }
 }
 } // namespace
