@@ -110,12 +110,15 @@ __attribute__((noinline)) void FillVectorOfPairs()
     s_Vector[1] = kVectorElements;
     for (size_t i = 0; i < kVectorElements; ++i)
     {
+        // A link kept from an earlier fill whose target survived.
+        GC_unregister_disappearing_link(reinterpret_cast<void**>(&s_WeakTargets[i]));
         void* target = GC_MALLOC_ATOMIC(24);
         s_Vector[2 + i * kPairWords] = reinterpret_cast<GC_word>(target);
         s_WeakTargets[i] = GC_HIDE_POINTER(target);
         GC_general_register_disappearing_link(reinterpret_cast<void**>(&s_WeakTargets[i]), target);
     }
     // The second word of an element is no reference.
+    GC_unregister_disappearing_link(reinterpret_cast<void**>(&s_WeakUnmarked));
     void* unmarked = GC_MALLOC_ATOMIC(24);
     s_Vector[3] = reinterpret_cast<GC_word>(unmarked);
     s_WeakUnmarked = GC_HIDE_POINTER(unmarked);
@@ -133,18 +136,25 @@ size_t LiveVectorTargets()
 // The kind's procedure keeps the objects its elements name alive, and nothing else does.
 TEST_F(NatrunGcAdditions, ElementsKeepTheirTargetsAlive)
 {
-    FillVectorOfPairs();
-    GC_gcollect();
-    GC_gcollect();
-    EXPECT_EQ(LiveVectorTargets(), kVectorElements);
-    EXPECT_EQ(s_WeakUnmarked, 0u);
-
-    s_Vector = nullptr;
-    GC_clear_stack(nullptr);
-    for (int i = 0; i < 3; ++i)
+    // The collector scans stacks conservatively: a stale copy of the array's address can keep the
+    // whole array alive for a round, so a few rounds are given for it to go.
+    size_t liveAfterDrop = kVectorElements;
+    for (int round = 0; round < 5 && liveAfterDrop >= kVectorElements / 10; ++round)
+    {
+        FillVectorOfPairs();
         GC_gcollect();
-    // A stale copy on the stack could keep the odd target; the array itself is gone.
-    EXPECT_LT(LiveVectorTargets(), kVectorElements / 10);
+        GC_gcollect();
+        EXPECT_EQ(LiveVectorTargets(), kVectorElements);
+        EXPECT_EQ(s_WeakUnmarked, 0u);
+
+        s_Vector = nullptr;
+        GC_clear_stack(nullptr);
+        for (int i = 0; i < 3; ++i)
+            GC_gcollect();
+        liveAfterDrop = LiveVectorTargets();
+    }
+    // A stale copy could keep the odd target; the array itself is gone.
+    EXPECT_LT(liveAfterDrop, kVectorElements / 10);
 }
 
 TEST_F(NatrunGcAdditions, MarkProcPushesElementsGroupsAndContinuations)
