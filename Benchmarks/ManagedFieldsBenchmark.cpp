@@ -8,13 +8,11 @@
 // "time_per_object" divides them by the object count. The script assembly comes from the data
 // folder the environment names (OXLEN_NATRUN_DATA_FOLDER), else from the build tree's
 // ScriptTestData/Managed beside this program's folder.
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <istream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -23,24 +21,14 @@
 #include <cereal/types/vector.hpp>
 
 #include "Benchmarks/EngineBenchmarkMain.h"
+#include "Benchmarks/EngineBenchmarkStart.h"
 #include "Benchmarks/MemoryStreamBuffer.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
-#include "Runtime/Profiler/ProfilerSampling.h"
-#include "Runtime/Scripting/MonoManager.h"
-#include "Runtime/Scripting/NatrunBinding.h"
-#include "Runtime/Scripting/NatrunStartup.h"
-#include "Runtime/Scripting/ScriptingAssemblies.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -113,18 +101,6 @@ void AppendRaw(std::string& stream, const TenFields& object)
     text(object.title);
 }
 
-core::string DataFolder()
-{
-    if (const char* folder = getenv("OXLEN_NATRUN_DATA_FOLDER"))
-        return core::string(folder);
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    core::string folder(path, length > 0 ? size_t(length) : 0);
-    folder = folder.substr(0, folder.rfind('/'));
-    folder = folder.substr(0, folder.rfind('/'));
-    return folder + "/ScriptTestData/Managed";
-}
-
 struct World
 {
     ScriptingClassPtr klass = nullptr;
@@ -136,22 +112,8 @@ struct World
 
 World* StartWorld()
 {
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    profiler_set_enabled(false);
-    RegisterAllClasses();
-    TypeManager::Get().InitializeAllTypes();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContextInitializeClasses();
-    TypeManager::Get().CallInitializeTypes();
-    TypeManager::Get().CallPostInitializeTypes();
-    FileSystem::Start();
-    const core::string folder = DataFolder();
-    const char* arguments[] = {""};
-    if (!LoadNatrun(core::string()) || !InitializeNatrunFromMain(core::string(), folder, 1, arguments, false) ||
-        !LoadScriptingAssemblies(folder))
+    if (!StartEngineWithScriptTests())
         return nullptr;
-    Object* manager = Object::Produce(TypeOf<Object>(), TypeOf<MonoManager>(), 0, kMemBaseObject, kCreateRegistered);
-    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
     World* world = new World;
     world->klass = scripting_class_from_fullname("ScriptTests.dll", "FieldTests", "TenFields");
     if (world->klass == nullptr)

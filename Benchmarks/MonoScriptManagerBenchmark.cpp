@@ -13,15 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/EngineBenchmarkMain.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Benchmarks/EngineBenchmarkStart.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptManager.h"
-#include "Runtime/Profiler/ProfilerSampling.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -39,18 +34,6 @@ struct Names
 
 Names* s_Names = nullptr;
 MonoScriptManager* s_Registry = nullptr;
-
-void StartEngine()
-{
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    profiler_set_enabled(false);
-    RegisterAllClasses();
-    TypeManager::Get().InitializeAllTypes();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContextInitializeClasses();
-    TypeManager::Get().CallInitializeTypes();
-    TypeManager::Get().CallPostInitializeTypes();
-}
 
 // The scripts, listed, and every looked-up name cached by one lookup.
 bool MakeScripts()
@@ -144,7 +127,7 @@ BENCHMARK(BM_AbslQualifiedNameHits);
 int main(int argc, char** argv)
 {
     MemoryManager::StaticInitialize();
-    StartEngine();
+    StartEngineTypes();
     if (!MakeScripts())
         return 1;
     benchmark::Initialize(&argc, argv);

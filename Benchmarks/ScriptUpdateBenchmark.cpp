@@ -5,29 +5,18 @@
 // manager's walk, the component's checks, one method-table load and one managed invocation. Items
 // per second count Update calls. Run from the build folder (the assembly lies in
 // ScriptTestData/Managed) or with OXLEN_NATRUN_DATA_FOLDER naming that folder.
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/EngineBenchmarkMain.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
+#include "Benchmarks/EngineBenchmarkStart.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Mono/DuviZaderadir.h"
 #include "Runtime/Mono/MonoScriptManager.h"
-#include "Runtime/Profiler/ProfilerSampling.h"
-#include "Runtime/Scripting/MonoManager.h"
-#include "Runtime/Scripting/NatrunBinding.h"
-#include "Runtime/Scripting/NatrunStartup.h"
-#include "Runtime/Scripting/ScriptingAssemblies.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -37,32 +26,6 @@ template <typename T>
 T* Produce()
 {
     return static_cast<T*>(Object::Produce(TypeOf<Object>(), TypeOf<T>(), 0, kMemBaseObject, kCreateRegistered));
-}
-
-core::string DataFolder()
-{
-    const char* folder = std::getenv("OXLEN_NATRUN_DATA_FOLDER");
-    return folder != nullptr ? core::string(folder) : core::string("ScriptTestData/Managed");
-}
-
-bool StartEngineAndScripts()
-{
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    profiler_set_enabled(false);
-    RegisterAllClasses();
-    TypeManager::Get().InitializeAllTypes();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContextInitializeClasses();
-    TypeManager::Get().CallInitializeTypes();
-    TypeManager::Get().CallPostInitializeTypes();
-    MessageHandler::Get().ResolveCallbacks();
-    FileSystem::Start();
-    const char* arguments[] = {""};
-    if (!LoadNatrun(core::string()) || !InitializeNatrunFromMain(core::string(), DataFolder(), 1, arguments, false) ||
-        !LoadScriptingAssemblies(DataFolder()))
-        return false;
-    Produce<MonoManager>()->AwakeFromLoad(kDefaultAwakeFromLoad);
-    return true;
 }
 
 // 10,000 enabled script components on active game objects, in the update manager.
@@ -88,7 +51,7 @@ bool MakeScriptComponents()
 
 void BM_ScriptComponentUpdates(benchmark::State& state)
 {
-    static const bool ready = StartEngineAndScripts() && MakeScriptComponents();
+    static const bool ready = StartEngineWithScriptTests() && MakeScriptComponents();
     if (!ready)
     {
         state.SkipWithError("the managed runtime or the tests' assembly could not be started");
