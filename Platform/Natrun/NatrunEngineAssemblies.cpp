@@ -3,6 +3,7 @@
 // the handler of unhandled exceptions, both written by hand where the engine relies on what their
 // classes do; then every engine assembly gets the neutral rest of the engine's managed surface
 // (NatrunStubAssemblies.h), the hand-written classes and members left as they are.
+#include "Platform/Natrun/NatrunBuilder.h"
 #include "Platform/Natrun/NatrunExports.h"
 #include "Platform/Natrun/NatrunRuntime.h"
 #include "Platform/Natrun/NatrunStubAssemblies.h"
@@ -141,5 +142,14 @@ void CreateEngineAssemblies(Runtime& runtime)
     AddMethod(handler, "RegisterUECatcher", RegisterUECatcher,
               kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic, nullptr, 0, nullptr, nullptr);
     CreateStubAssemblies(runtime);
+    // Script classes extend the engine's script component through the managed DuviZaderadir: adding a
+    // component of a script class finds its native type by this attribute.
+    if (core != nullptr)
+    {
+        NatrunClass* extension = FindClass(core, "OxlenEngine", "ExtensionOfNativeClassAttribute");
+        NatrunClass* behaviour = FindClass(core, "OxlenEngine", "DuviZaderadir");
+        if (extension != nullptr && behaviour != nullptr)
+            natrunbuild_class_add_attribute(behaviour, extension);
+    }
 }
 } // namespace natrun

@@ -7,8 +7,11 @@
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ComponentRequirements.h"
+#include "Runtime/Misc/ComponentScripts.h"
 #include "Runtime/Misc/GameObjectUtilityLog.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Scripting/IScriptComponent.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/FormatString.h"
 
@@ -16,7 +19,13 @@ namespace
 {
 using Oxlen::Component;
 using Oxlen::Type;
-using TypeList = dynamic_array<const Type*>;
+// One addition of a plan: the native type and, for a script host, the script class it is bound to.
+struct PlannedComponent
+{
+    const Type* type;
+    ScriptingClassPtr scriptClass;
+};
+using Plan = dynamic_array<PlannedComponent>;
 
 profiling::Marker s_AddComponentMarker(profiling::kProfilerCategoryLoading, "GameObject.AddComponent", 0);
 
@@ -26,11 +35,11 @@ void SetError(core::string* error, const core::string& text)
         *error = text;
 }
 
-bool AnyDerivesFrom(const TypeList& types, const Type* base)
+bool AnyDerivesFrom(const Plan& plan, const Type* base)
 {
-    for (const Type* type : types)
+    for (const PlannedComponent& entry : plan)
     {
-        if (type->IsDerivedFrom(base))
+        if (entry.type->IsDerivedFrom(base))
             return true;
     }
     return false;
@@ -62,9 +71,50 @@ bool CheckForAbstractClass(GameObject& go, const Type* type, core::string* error
     return false;
 }
 
+bool CollectAllComponentsWithoutAdding(GameObject& go, const Type* type, ScriptingClassPtr scriptClass, Plan& toAdd,
+                                       Plan& working, core::string* error);
+
+// The script checks of a script host bound to scriptClass: its script, the single-instance rule and
+// its managed requirements, planned before it.
+bool PlanHasManagedClass(const Plan& plan, ScriptingClassPtr klass)
+{
+    for (const PlannedComponent& entry : plan)
+    {
+        if (IsClassOrSubclass(ManagedClassOf(entry.type, entry.scriptClass), klass))
+            return true;
+    }
+    return false;
+}
+
+bool CollectScriptRequirements(GameObject& go, ScriptingClassPtr scriptClass, Plan& toAdd, Plan& working,
+                               core::string* error)
+{
+    ScriptOfClass script;
+    const bool hasScript = FindScriptOfClass(scriptClass, script);
+    if (hasScript && !ValidateScriptComponent(script, error))
+        return false;
+    const char* scriptName = hasScript ? script.className.c_str() : "<NULL>";
+    if (!CanAddScript(go, scriptClass, scriptName, error))
+        return false;
+    dynamic_array<ScriptingClassPtr> required(kMemTempAlloc);
+    ManagedAttributeManager::GetRequiredComponents(scriptClass, required);
+    for (ScriptingClassPtr requirement : required)
+    {
+        if (PlanHasManagedClass(working, requirement) || HasComponentOfManagedClass(go, requirement))
+            continue;
+        PlannedComponent resolved;
+        if (!ResolveManagedRequirement(requirement, resolved.type, resolved.scriptClass))
+            continue;
+        if (!CheckForAbstractClass(go, resolved.type, error) ||
+            !CollectAllComponentsWithoutAdding(go, resolved.type, resolved.scriptClass, toAdd, working, error))
+            return false;
+    }
+    return true;
+}
+
 // Plans the additions, requirements before the components that need them; nothing is added.
-bool CollectAllComponentsWithoutAdding(GameObject& go, const Type* type, TypeList& toAdd, TypeList& working,
-                                       core::string* error)
+bool CollectAllComponentsWithoutAdding(GameObject& go, const Type* type, ScriptingClassPtr scriptClass, Plan& toAdd,
+                                       Plan& working, core::string* error)
 {
     const char* typeName = type->GetName();
     if (go.IsDestroying())
@@ -111,16 +161,19 @@ bool CollectAllComponentsWithoutAdding(GameObject& go, const Type* type, TypeLis
                                typeName, typeName));
         return false;
     }
-    working.push_back(type);
+    working.push_back({type, scriptClass});
     for (const Type* required : FindRequiredComponentsForComponent(type))
     {
         if (HasDerivedComponent(go, required) || AnyDerivesFrom(working, required))
             continue;
         if (!CheckForAbstractClass(go, required, error) ||
-            !CollectAllComponentsWithoutAdding(go, required, toAdd, working, error))
+            !CollectAllComponentsWithoutAdding(go, required, nullptr, toAdd, working, error))
             return false;
     }
-    toAdd.push_back(type);
+    if (scriptClass != nullptr && HostsManagedScript(type) &&
+        !CollectScriptRequirements(go, scriptClass, toAdd, working, error))
+        return false;
+    toAdd.push_back({type, scriptClass});
     return true;
 }
 
@@ -144,7 +197,7 @@ Component* StillAlive(int32_t instanceID)
     return static_cast<Component*>(Object::IDToPointer(instanceID));
 }
 
-Component* AddComponentUnchecked(GameObject& go, const Type* type, core::string* error)
+Component* AddComponentUnchecked(GameObject& go, const Type* type, ScriptingClassPtr scriptClass, core::string* error)
 {
     Component* component = nullptr;
     if (type->IsDerivedFrom(TypeOf<Transform>()))
@@ -186,8 +239,16 @@ Component* AddComponentUnchecked(GameObject& go, const Type* type, core::string*
         go.AddComponentInternal(component);
         if (StillAlive(id) == nullptr)
             return nullptr;
+        if (scriptClass != nullptr)
+        {
+            AssignScript(*component, scriptClass);
+            if (StillAlive(id) == nullptr)
+                return nullptr;
+        }
         component->Reset();
         component->SmartReset();
+        if (StillAlive(id) == nullptr)
+            return nullptr;
     }
 
     const int32_t id = component->GetInstanceID();
@@ -208,18 +269,24 @@ void LogUtilityError(const core::string& text)
 
 Component* AddComponent(GameObject& go, const Type* type, core::string* error, dynamic_array<Component*>* added)
 {
+    return AddComponent(go, type, nullptr, error, added);
+}
+
+Component* AddComponent(GameObject& go, const Type* type, ScriptingClassPtr scriptClass, core::string* error,
+                        dynamic_array<Component*>* added)
+{
     if (type == nullptr)
         return nullptr;
     profiler_begin_object(&s_AddComponentMarker, &go);
-    TypeList toAdd(kMemTempAlloc);
-    TypeList working(kMemTempAlloc);
+    Plan toAdd(kMemTempAlloc);
+    Plan working(kMemTempAlloc);
     Component* result = nullptr;
-    if (CollectAllComponentsWithoutAdding(go, type, toAdd, working, error))
+    if (CollectAllComponentsWithoutAdding(go, type, scriptClass, toAdd, working, error))
     {
-        for (const Type* entry : toAdd)
+        for (const PlannedComponent& entry : toAdd)
         {
             core::string itemError;
-            result = AddComponentUnchecked(go, entry, error != nullptr ? &itemError : nullptr);
+            result = AddComponentUnchecked(go, entry.type, entry.scriptClass, error != nullptr ? &itemError : nullptr);
             if (error != nullptr)
                 *error += itemError;
             if (added != nullptr)

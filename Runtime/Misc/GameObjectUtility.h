@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class GameObject;
@@ -29,6 +30,10 @@ inline constexpr uint32_t kHideFlagDontAllowDestruction = 0x40;
 // component of type, or null; `added` receives every component added (null for a failed one).
 Oxlen::Component* AddComponent(GameObject& go, const Oxlen::Type* type, core::string* error,
                                dynamic_array<Oxlen::Component*>* added = nullptr);
+// A component of the native type bound to the script class (null: none); a script host is checked
+// against its script and gets the components its script class requires, before it.
+Oxlen::Component* AddComponent(GameObject& go, const Oxlen::Type* type, ScriptingClassPtr scriptClass,
+                               core::string* error, dynamic_array<Oxlen::Component*>* added = nullptr);
 // By class name; a leading "OxlenEngine." is ignored.
 Oxlen::Component* AddComponent(GameObject& go, const char* className, core::string* error,
                                dynamic_array<Oxlen::Component*>* added = nullptr);
@@ -55,6 +60,9 @@ bool CanRemoveComponent(Oxlen::Component& component, core::string* error);
 // the replacement satisfies do not count.
 bool CanReplaceComponent(Oxlen::Component& component, const Oxlen::Type* replacement, core::string* error);
 core::string GetComponentOrScriptName(Oxlen::Component& component);
+// The component's managed class (its script's class for a script host, else the class registered
+// for its native type) is the class or derives from it; false when either is null.
+bool IsComponentSubclassOfMonoClass(Oxlen::Component& component, ScriptingClassPtr klass);
 
 // False, with an error, for an object marked as not destroyable (during SmartResetObject).
 bool CheckAllowDestruction(Object* object);

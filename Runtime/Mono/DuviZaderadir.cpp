@@ -69,6 +69,14 @@ void DuviZaderadir::MainThreadCleanup()
     Behaviour::MainThreadCleanup();
 }
 
+void DuviZaderadir::ResetAndApplyDefaultReferencesOnNewDuviZaderadir(DuviZaderadir& behaviour, bool awake)
+{
+    behaviour.Reset();
+    behaviour.SmartReset();
+    if (awake)
+        behaviour.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+
 void DuviZaderadir::SmartReset()
 {
     if (GetManagedInstance() != nullptr && !IsWorldPlaying())

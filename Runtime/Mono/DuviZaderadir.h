@@ -106,6 +106,8 @@ public:
     bool IsPersistentStateMachineBehaviour() const;
     bool ShouldRunStateMachineBehaviour() const;
     void ValidateScript() {}
+    // A behaviour made at run time: Reset, SmartReset, and with `awake` woken as made from code.
+    static void ResetAndApplyDefaultReferencesOnNewDuviZaderadir(DuviZaderadir& behaviour, bool awake);
     // Before a scriptable object is unloaded: its OnDisable calls; whether its instance survived them.
     bool WillUnloadScriptableObject();
 

@@ -1,16 +1,20 @@
 #include "Runtime/Mono/DuviZaderadirScriptComponent.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/DuviZaderadir.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/IScriptComponent.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/IManagedObjectHost.h"
+#include "Runtime/Utilities/FormatString.h"
 
 namespace
 {
@@ -78,30 +82,75 @@ public:
             component->OnCancellationTokenCreated();
     }
 
-    // The native side of a scriptable object that managed code constructed: awoken as an object made
-    // from code, it receives Awake and OnEnable.
+    // The native side of a scriptable object that managed code constructed with `new`: made anyway,
+    // with a warning, and woken as an object made from code.
     void CreateEngineScriptableObject(ScriptingObjectPtr instance) override
     {
         if (instance == nullptr || Scripting::GetCachedPtrFromScriptingWrapper(instance) != nullptr)
             return;
-        DuviZaderadir* asset = static_cast<DuviZaderadir*>(
-            Object::Produce(TypeOf<Object>(), TypeOf<DuviZaderadir>(), 0, kMemBaseObject, kCreateRegistered));
-        Scripting::ConnectScriptingWrapperToObject(instance, asset);
-        asset->SetClass(scripting_object_get_class(instance), instance);
-        asset->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        ScriptingClassPtr klass = scripting_object_get_class(instance);
+        const char* nameSpace = scripting_class_get_namespace(klass);
+        const char* name = scripting_class_get_name(klass);
+        WarningString(Format("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of "
+                             "new %s.",
+                             nameSpace, *nameSpace != '\0' ? "." : "", name, name)
+                          .c_str());
+        DuviZaderadir* host = ProduceScriptableObjectHost();
+        Scripting::ConnectScriptingWrapperToObject(instance, host);
+        host->SetClass(klass, instance);
+        DuviZaderadir::ResetAndApplyDefaultReferencesOnNewDuviZaderadir(*host, true);
     }
-    // Scriptable objects by name or type are not made from scripts yet: each such request is refused.
-    ScriptingObjectPtr CreateScriptableObject(const core::string&) override
+    ScriptingObjectPtr CreateScriptableObject(const core::string& className) override
     {
-        ReportScriptableObjectsUnavailable();
-        return ScriptingObjectPtr();
+        ScriptingManager* manager = GetScriptingManager();
+        MonoScript* script =
+            manager != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(className) : nullptr;
+        if (script == nullptr)
+        {
+            ErrorString(Format("Instance of %s couldn't be created because there is no script with that name.",
+                               className.c_str())
+                            .c_str());
+            return ScriptingObjectPtr();
+        }
+        if (script->GetScriptType() != kMonoScriptScriptableClass)
+        {
+            ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from "
+                               "ScriptableObject.",
+                               className.c_str())
+                            .c_str());
+            return ScriptingObjectPtr();
+        }
+        if (script->GetClass() == nullptr)
+        {
+            ErrorString(Format("Instance of %s couldn't be created. All script needs to successfully compile first!",
+                               className.c_str())
+                            .c_str());
+            return ScriptingObjectPtr();
+        }
+        DuviZaderadir* host = ProduceScriptableObjectHost();
+        host->SetScript(script, ScriptingObjectPtr());
+        DuviZaderadir::ResetAndApplyDefaultReferencesOnNewDuviZaderadir(*host, true);
+        return host->GetManagedInstance();
     }
-    ScriptingObjectPtr CreateScriptableObjectWithType(ScriptingSystemTypeObjectPtr, bool,
-                                                      ScriptingExceptionPtr* exception) override
+    // A class that no scriptable object can have (not derived from ScriptableObject, abstract or
+    // generic) is refused with the registry's errors rather than instantiated.
+    ScriptingObjectPtr CreateScriptableObjectWithType(ScriptingSystemTypeObjectPtr type, bool applyDefaults,
+                                                      ScriptingExceptionPtr*) override
     {
-        if (exception != nullptr)
-            *exception = Scripting::CreateUnavailableOperationException("ScriptableObject.CreateInstance");
-        return ScriptingObjectPtr();
+        ScriptingClassPtr klass = type != nullptr ? scripting_class_from_systemtypeinstance(type) : nullptr;
+        if (klass == nullptr || !IsScriptableObjectClass(klass))
+            return ScriptingObjectPtr();
+        DuviZaderadir* host = ProduceScriptableObjectHost();
+        host->SetClass(klass, ScriptingObjectPtr());
+        // The class was refused (abstract, not compiled): its error is logged and no empty host stays.
+        if (host->GetManagedInstance() == nullptr)
+        {
+            DestroySingleObject(host);
+            return ScriptingObjectPtr();
+        }
+        if (applyDefaults)
+            DuviZaderadir::ResetAndApplyDefaultReferencesOnNewDuviZaderadir(*host, true);
+        return host->GetManagedInstance();
     }
     void ResetAndApplyDefaultInstances(Object& object) override
     {
@@ -119,19 +168,40 @@ public:
         if (manager != nullptr && manager->GetMonoScriptManager().FindRuntimeScript(klass) == nullptr)
             CreateMonoScriptFromScriptingType(klass);
     }
+    bool FindScriptOfClass(ScriptingClassPtr klass, ScriptOfClass& found) override
+    {
+        ScriptingManager* manager = GetScriptingManager();
+        const MonoScript* script =
+            manager != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(klass) : nullptr;
+        if (script == nullptr)
+            return false;
+        found.instanceID = script->GetInstanceID();
+        found.scriptType = script->GetScriptType();
+        found.className = script->GetScriptClassName();
+        return true;
+    }
     Oxlen::Component* AddComponentWithClass(GameObject& gameObject, const Oxlen::Type* nativeType,
                                             ScriptingClassPtr klass, core::string* error) override
     {
-        Oxlen::Component* component = AddComponent(gameObject, nativeType, error);
-        if (IManagedObjectHost* host = IManagedObjectHost::ReinterpretCast(component))
-            host->SetClass(klass, ScriptingObjectPtr());
-        return component;
+        return AddComponent(gameObject, nativeType, klass, error);
     }
 
 private:
-    static void ReportScriptableObjectsUnavailable()
+    static DuviZaderadir* ProduceScriptableObjectHost()
     {
-        ErrorString("Scriptable objects cannot be created from scripts in this player.");
+        return static_cast<DuviZaderadir*>(
+            Object::Produce(TypeOf<Object>(), TypeOf<DuviZaderadir>(), 0, kMemBaseObject, kCreateRegistered));
+    }
+    static bool IsScriptableObjectClass(ScriptingClassPtr klass)
+    {
+        ScriptingClassPtr scriptable = GetCoreScriptingClasses().scriptableObject;
+        if (scriptable != nullptr && scripting_class_is_subclass_of(klass, scriptable))
+            return true;
+        ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from "
+                           "ScriptableObject.",
+                           scripting_class_get_name(klass))
+                        .c_str());
+        return false;
     }
 };
 

@@ -4,6 +4,8 @@
 // when it starts and removes it when it stops; while none is installed each internal call that
 // needs one raises the InvalidOperationException of Scripting::CreateUnavailableOperationException
 // naming the operation. Main thread.
+#include <cstdint>
+
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -16,6 +18,16 @@ namespace Oxlen
 class Component;
 class Type;
 } // namespace Oxlen
+
+// The run-time script asset of a managed class, as adding a script component checks it.
+struct ScriptOfClass
+{
+    int32_t instanceID = 0;
+    // The script class cache's kind (0 a script component class, 3 an extension of an engine
+    // component, negative for classes that cannot be added).
+    int32_t scriptType = -1;
+    core::string className;
+};
 
 class IScriptComponent
 {
@@ -53,6 +65,8 @@ public:
     virtual ScriptingClassPtr FindOldestAncestorExtendingANativeClass(ScriptingClassPtr klass) = 0;
     // MonoScriptManager::FindRuntimeScript, else CreateMonoScriptFromScriptingType.
     virtual void EnsureRuntimeScript(ScriptingClassPtr klass) = 0;
+    // False when the class has no run-time script asset.
+    virtual bool FindScriptOfClass(ScriptingClassPtr klass, ScriptOfClass& script) = 0;
     // AddComponent(gameObject, type, class, error): a component of the native type bound to the
     // script class; null with the error text of the refusal.
     virtual Oxlen::Component* AddComponentWithClass(GameObject& gameObject, const Oxlen::Type* nativeType,

@@ -139,6 +139,7 @@ public:
     void ResetAndApplyDefaultInstances(Object& object) override { Record("ResetAndApplyDefaultInstances", &object); }
     ScriptingClassPtr FindOldestAncestorExtendingANativeClass(ScriptingClassPtr) override { return nullptr; }
     void EnsureRuntimeScript(ScriptingClassPtr) override {}
+    bool FindScriptOfClass(ScriptingClassPtr, ScriptOfClass&) override { return false; }
     Oxlen::Component* AddComponentWithClass(GameObject&, const Oxlen::Type*, ScriptingClassPtr, core::string*) override
     {
         return nullptr;

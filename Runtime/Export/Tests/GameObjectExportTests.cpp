@@ -44,6 +44,7 @@ public:
     void ResetAndApplyDefaultInstances(Object&) override {}
     ScriptingClassPtr FindOldestAncestorExtendingANativeClass(ScriptingClassPtr) override { return ancestor; }
     void EnsureRuntimeScript(ScriptingClassPtr klass) override { ensured = klass; }
+    bool FindScriptOfClass(ScriptingClassPtr, ScriptOfClass&) override { return false; }
     Oxlen::Component* AddComponentWithClass(GameObject& gameObject, const Oxlen::Type* nativeType,
                                             ScriptingClassPtr klass, core::string* error) override
     {

@@ -498,6 +498,28 @@ void BuildComponentClasses(const Builder& build)
     build.Class("LaterAttributed", component);
 }
 
+// Script classes with component rules (namespace "Rules"): required components, one per game object,
+// abstract. "WithoutScript" is left without a script asset by the tests.
+void BuildComponentRuleClasses(const Builder& build, NatrunClass* life)
+{
+    NatrunClass* behaviour = build.Core("DuviZaderadir");
+    NatrunClass* require = build.Core("RequireComponent");
+    auto make = [&](const char* name, NatrunClass* parent, uint32_t flags = kPublic)
+    { return build.NamespacedClass("Rules", name, parent, flags); };
+    auto requiring = [&](const char* name, NatrunClass* required)
+    {
+        const NatrunAttributeValue value[] = {{"m_Type0", 0, required}};
+        natrunbuild_class_add_attribute_with_values(make(name, behaviour), require, 1, value);
+    };
+    requiring("NeedsLife", life);
+    requiring("NeedsTransform", build.Core("Transform"));
+    requiring("NeedsUnscripted", make("WithoutScript", behaviour));
+    NatrunClass* single = make("Single", behaviour);
+    natrunbuild_class_add_attribute(single, build.Core("DisallowMultipleComponent"));
+    make("SingleChild", single);
+    make("Abstract", behaviour, kPublic | kNatrunTypeAttributeAbstract);
+}
+
 // The script assets' naming: nested classes, the global namespace, a namespace of several parts,
 // and a class name that two namespaces share.
 void BuildAssetClasses(const Builder& build)
@@ -717,6 +739,7 @@ void BuildScriptComponentClasses(const Builder& build)
     NatrunClass* life = build.Class("Life", behaviour);
     for (const char* name : lifeCycle)
         natrunbuild_class_add_method(life, name, RecordName, kInstance, nullptr, 0, nullptr, nullptr);
+    BuildComponentRuleClasses(build, life);
     NatrunClass* lifeAsset = build.Class("LifeAsset", build.Core("ScriptableObject"));
     for (const char* name : {"Awake", "OnEnable", "OnDisable", "OnDestroy"})
         natrunbuild_class_add_method(lifeAsset, name, RecordName, kInstance, nullptr, 0, nullptr, nullptr);
@@ -815,7 +838,8 @@ void BuildScriptComponentClasses(const Builder& build)
     natrunbuild_class_add_field(step, "value", int32, kNatrunFieldAttributePublic);
     NatrunClass* spinner = build.NamespacedClass("Sample", "Spinner", behaviour);
     natrunbuild_class_add_field(spinner, "count", int32, kNatrunFieldAttributePublic);
-    NatrunClassField* label = natrunbuild_class_add_field(spinner, "label", Corlib("String"), kNatrunFieldAttributePrivate);
+    NatrunClassField* label =
+        natrunbuild_class_add_field(spinner, "label", Corlib("String"), kNatrunFieldAttributePrivate);
     natrunbuild_field_add_attribute(label, build.Core("SerializeField"));
     natrunbuild_class_add_field(spinner, "speed", Corlib("Single"), kNatrunFieldAttributePublic);
     NatrunClass* int32Class = Corlib("System", "Int32");
@@ -826,8 +850,9 @@ void BuildScriptComponentClasses(const Builder& build)
     natrunbuild_class_add_field(spinner, "tilt", TypeOf(tilt), kNatrunFieldAttributePublic);
     natrunbuild_class_add_field(spinner, "target", build.CoreType("GameObject"), kNatrunFieldAttributePublic);
     for (const char* name : {"first", "second"})
-        natrunbuild_field_add_attribute(natrunbuild_class_add_field(spinner, name, TypeOf(step), kNatrunFieldAttributePublic),
-                                        build.Core("SerializeReference"));
+        natrunbuild_field_add_attribute(
+            natrunbuild_class_add_field(spinner, name, TypeOf(step), kNatrunFieldAttributePublic),
+            build.Core("SerializeReference"));
     natrunbuild_class_add_method(spinner, "Awake", SpinnerAwake, kInstance, nullptr, 0, nullptr, nullptr);
     for (const char* name : {"OnEnable", "OnDisable", "OnDestroy", "Update"})
         natrunbuild_class_add_method(spinner, name, RecordName, kInstance, nullptr, 0, nullptr, nullptr);
