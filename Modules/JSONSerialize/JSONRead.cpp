@@ -543,6 +543,12 @@ const char* JSONRead::GetCurrentNodeString() const
     return node != nullptr && node->IsString() ? node->GetString() : nullptr;
 }
 
+bool JSONRead::IsCurrentNodeObject() const
+{
+    const JSONValue* node = AsValue(m_CurrentNode);
+    return node != nullptr && node->IsObject();
+}
+
 int32_t JSONRead::ReadReferenceInstanceID()
 {
     int32_t instanceID = 0;
