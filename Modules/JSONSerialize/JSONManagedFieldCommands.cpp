@@ -6,6 +6,7 @@
 // nothing but null element slots of arrays of nested objects, which get new objects.
 #include <cstring>
 
+#include "Modules/JSONSerialize/JSONArrayMember.h"
 #include "Modules/JSONSerialize/JSONManagedReferences.h"
 #include "Modules/JSONSerialize/JSONRead.h"
 #include "Modules/JSONSerialize/JSONTransferScriptingObject.h"
@@ -163,8 +164,7 @@ void Transfer_Blittable(const SerializationCommandArguments& args, RuntimeSerial
         }
         else
         {
-            transfer.Transfer(values, field.name, field.metaFlags);
-            if (!transfer.DidReadLastProperty() || !info.target.HasData())
+            if (!ReadArrayMember(transfer, values, field.name, field.metaFlags) || !info.target.HasData())
                 return;
             ResizeHolder(holder, field.elementClass, int(sizeof(V)), values.size());
             if (!values.empty())
@@ -236,8 +236,7 @@ void Transfer_String(const SerializationCommandArguments& args, RuntimeSerializa
         }
         else
         {
-            transfer.Transfer(texts, field.name, field.metaFlags);
-            if (!transfer.DidReadLastProperty() || !info.target.HasData())
+            if (!ReadArrayMember(transfer, texts, field.name, field.metaFlags) || !info.target.HasData())
                 return;
             ResizeHolder(holder, field.elementClass, kReferenceSize, texts.size());
             for (size_t i = 0; i < texts.size(); ++i)
@@ -282,8 +281,7 @@ void Transfer_OxlenEngineObject(const SerializationCommandArguments& args, Runti
         }
         else
         {
-            transfer.Transfer(references, field.name, field.metaFlags);
-            if (!transfer.DidReadLastProperty() || !info.target.HasData())
+            if (!ReadArrayMember(transfer, references, field.name, field.metaFlags) || !info.target.HasData())
                 return;
             ResizeHolder(holder, field.elementClass, kReferenceSize, references.size());
             for (size_t i = 0; i < references.size(); ++i)
@@ -329,8 +327,8 @@ void Transfer_AssetReference(const SerializationCommandArguments& args, RuntimeS
         }
         else
         {
-            transfer.Transfer(references, field.name, field.metaFlags);
-            if (!transfer.DidReadLastProperty() || !info.target.HasData() || elementSize < int(sizeof(int32_t)))
+            if (!ReadArrayMember(transfer, references, field.name, field.metaFlags) || !info.target.HasData() ||
+                elementSize < int(sizeof(int32_t)))
                 return;
             ResizeHolder(holder, field.elementClass, elementSize, references.size());
             for (size_t i = 0; i < references.size(); ++i)

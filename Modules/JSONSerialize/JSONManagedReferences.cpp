@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Modules/JSONSerialize/JSONArrayMember.h"
+
 #include "Modules/JSONSerialize/JSONRead.h"
 #include "Modules/JSONSerialize/JSONTransferScriptingObject.h"
 #include "Modules/JSONSerialize/JSONWrite.h"
@@ -49,14 +51,11 @@ struct ManagedReference
 {
     int64_t id = ManagedReferencesRegistry::kNoRefId;
     bool read = false;
-    // Still set after a read: the member was no array (reference arrays only).
-    bool untouched = false;
 
     static const char* GetTypeString() { return "managedReference"; }
     void Transfer(JSONWrite& transfer) { transfer.Transfer(id, "rid"); }
     void Transfer(JSONRead& transfer)
     {
-        untouched = false;
         transfer.Transfer(id, "rid");
         read = transfer.DidReadLastProperty();
         if (read)
@@ -388,11 +387,7 @@ void Transfer_ManagedObjectRef(const SerializationCommandArguments& args, Runtim
         }
         else
         {
-            references.resize_initialized(1);
-            references[0].untouched = true;
-            transfer.Transfer(references, field.name, field.metaFlags);
-            const bool notAnArray = references.size() == 1 && references[0].untouched;
-            if (!transfer.DidReadLastProperty() || notAnArray || !info.target.HasData())
+            if (!ReadArrayMember(transfer, references, field.name, field.metaFlags) || !info.target.HasData())
                 return;
             const size_t count = references.size();
             if (!holder.array || holder.length != int32_t(count))

@@ -549,6 +549,12 @@ bool JSONRead::IsCurrentNodeObject() const
     return node != nullptr && node->IsObject();
 }
 
+bool JSONRead::IsCurrentNodeArrayOrNull() const
+{
+    const JSONValue* node = AsValue(m_CurrentNode);
+    return node == nullptr || node->IsNull() || node->IsArray();
+}
+
 int32_t JSONRead::ReadReferenceInstanceID()
 {
     int32_t instanceID = 0;
