@@ -543,6 +543,18 @@ const char* JSONRead::GetCurrentNodeString() const
     return node != nullptr && node->IsString() ? node->GetString() : nullptr;
 }
 
+bool JSONRead::IsCurrentNodeObject() const
+{
+    const JSONValue* node = AsValue(m_CurrentNode);
+    return node != nullptr && node->IsObject();
+}
+
+bool JSONRead::IsCurrentNodeArrayOrNull() const
+{
+    const JSONValue* node = AsValue(m_CurrentNode);
+    return node == nullptr || node->IsNull() || node->IsArray();
+}
+
 int32_t JSONRead::ReadReferenceInstanceID()
 {
     int32_t instanceID = 0;

@@ -114,6 +114,8 @@ public:
     }
     // The current node's characters when it is a string, else null.
     const char* GetCurrentNodeString() const;
+    bool IsCurrentNodeObject() const;
+    bool IsCurrentNodeArrayOrNull() const;
 
     // Free-form navigation. A group's member that is missing makes every read inside it find
     // nothing; groups end in the reverse order of their beginning.

@@ -1,6 +1,12 @@
 #include "Modules/JSONSerialize/JSONUtility.h"
 
 #include "Modules/JSONSerialize/JSONRead.h"
+#include "Modules/JSONSerialize/JSONTransferScriptingObject.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingExceptionPtr.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Utilities/FormatString.h"
 
 namespace
@@ -49,4 +55,89 @@ core::unique_ptr<JSONRead> JSONUtility::CreateReaderFromString(char* text, core:
         reader.reset();
     }
     return reader;
+}
+
+void JSONUtility::SerializeObject(ScriptingObjectPtr object, core::string& out, bool prettyPrint,
+                                  TransferInstructionFlags flags)
+{
+    if (!object)
+        return;
+    JSONWrite writer(flags | kTransferSkipHierarchy);
+    TransferScriptingObject(writer, object, scripting_object_get_class(object), nullptr);
+    writer.OutputToString(out, prettyPrint);
+}
+
+ScriptingObjectPtr JSONUtility::DeserializeObject(core::string& json, ScriptingClassPtr klass, core::string& error,
+                                                  TransferInstructionFlags flags)
+{
+    core::unique_ptr<JSONRead> reader = CreateReaderFromString(const_cast<char*>(json.c_str()), error, flags);
+    if (!reader)
+        return ScriptingObjectPtr();
+    ScriptingObjectPtr object = Scripting::RuntimeCreateAndInitObjectLogException(klass);
+    TransferScriptingObject(*reader, object, klass, nullptr);
+    return object;
+}
+
+bool JSONUtility::DeserializeObjectOverwriting(core::string& json, ScriptingObjectPtr object, core::string& error,
+                                               TransferInstructionFlags flags)
+{
+    core::unique_ptr<JSONRead> reader = CreateReaderFromString(const_cast<char*>(json.c_str()), error, flags);
+    if (!reader)
+        return false;
+    TransferScriptingObject(*reader, object, scripting_object_get_class(object), nullptr);
+    return true;
+}
+
+core::string ToJsonInternal(ScriptingObjectPtr object, bool prettyPrint)
+{
+    core::string json(kMemTempAlloc);
+    JSONUtility::SerializeObject(object, json, prettyPrint, kNoTransferInstructionFlags);
+    return json;
+}
+
+namespace
+{
+// A new object only of a class that can have instances of its own: an engine object's wrapper
+// would have no native object, and abstract or open generic classes no instances.
+bool CanCreateObjectFromJSON(ScriptingClassPtr klass)
+{
+    const CoreScriptingClasses* core = GetCoreScriptingClassesPtr();
+    return !scripting_class_is_abstract(klass) && !scripting_class_is_interface(klass) &&
+           !(scripting_class_is_generic(klass) && !scripting_class_is_inflated(klass)) &&
+           (core == nullptr || core->object == nullptr || !scripting_class_is_subclass_of(klass, core->object));
+}
+} // namespace
+
+ScriptingObjectPtr FromJsonInternal(const core::string& json, ScriptingObjectPtr objectToOverwrite,
+                                    ScriptingClassPtr klass, ScriptingExceptionPtr* exception)
+{
+    // Parsed in place: the caller's text stays intact.
+    core::string copy(json.c_str(), json.size(), kMemTempAlloc);
+    core::string error(kMemTempAlloc);
+    ScriptingObjectPtr result = objectToOverwrite;
+    if (objectToOverwrite)
+    {
+        JSONUtility::DeserializeObjectOverwriting(copy, objectToOverwrite, error, kNoTransferInstructionFlags);
+    }
+    else if (klass == nullptr)
+    {
+        *exception = Scripting::CreateArgumentNullException("type");
+        return ScriptingObjectPtr();
+    }
+    else if (!CanCreateObjectFromJSON(klass))
+    {
+        *exception = Scripting::CreateArgumentException("Cannot deserialize JSON to new instances of type '%s.'",
+                                                        scripting_class_get_name(klass));
+        return ScriptingObjectPtr();
+    }
+    else
+    {
+        result = JSONUtility::DeserializeObject(copy, klass, error, kNoTransferInstructionFlags);
+    }
+    if (!error.empty())
+    {
+        *exception = Scripting::CreateArgumentException("%s", error.c_str());
+        return ScriptingObjectPtr();
+    }
+    return result;
 }
