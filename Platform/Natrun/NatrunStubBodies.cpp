@@ -84,5 +84,61 @@ NatrunObject* InvokeMember(const NatrunMethod*, void*, void** arguments)
     NatrunObject* parameters[] = {argument};
     return InvokeOrRaise(member, target, count > 0 ? parameters : nullptr, count);
 }
+
+namespace
+{
+// The stream's member of that name and parameter count, as its class overrides it; raises an
+// argument-null exception for a null stream and a missing-method one when the class has none.
+NatrunObject* InvokeStreamMember(NatrunObject* stream, const char* name, void** arguments, int count)
+{
+    if (stream == nullptr)
+        natrun_raise_exception(natrun_get_exception_argument_null("stream"));
+    const NatrunMethod* member = natrun_class_get_method_from_name(natrun_object_get_class(stream), name, count);
+    if (member == nullptr)
+    {
+        const std::string message = std::string("Method '") + name + "' not found.";
+        natrun_raise_exception(
+            natrun_exception_from_name_msg(natrun_get_corlib(), "System", "MissingMethodException", message.c_str()));
+    }
+    const NatrunMethod* implementation = natrun_object_get_virtual_method(stream, member);
+    NatrunException* thrown = nullptr;
+    NatrunObject* result =
+        natrun_runtime_invoke(implementation != nullptr ? implementation : member, stream, arguments, &thrown);
+    if (thrown != nullptr)
+        natrun_raise_exception(thrown);
+    return result;
+}
+
+template <typename T>
+void StoreResult(void* address, NatrunObject* boxed)
+{
+    T* destination = *static_cast<T**>(address);
+    if (destination != nullptr && boxed != nullptr)
+        *destination = *static_cast<const T*>(natrun_object_unbox(boxed));
+}
+} // namespace
+
+NatrunObject* ManagedStreamRead(const NatrunMethod*, void*, void** arguments)
+{
+    void* readArguments[] = {arguments[0], arguments[1], arguments[2]};
+    StoreResult<int32_t>(arguments[4],
+                         InvokeStreamMember(static_cast<NatrunObject*>(arguments[3]), "Read", readArguments, 3));
+    return nullptr;
+}
+
+NatrunObject* ManagedStreamSeek(const NatrunMethod*, void*, void** arguments)
+{
+    void* seekArguments[] = {arguments[0], arguments[1]};
+    StoreResult<int64_t>(arguments[3],
+                         InvokeStreamMember(static_cast<NatrunObject*>(arguments[2]), "Seek", seekArguments, 2));
+    return nullptr;
+}
+
+NatrunObject* ManagedStreamLength(const NatrunMethod*, void*, void** arguments)
+{
+    StoreResult<int64_t>(arguments[1],
+                         InvokeStreamMember(static_cast<NatrunObject*>(arguments[0]), "get_Length", nullptr, 0));
+    return nullptr;
+}
 } // namespace stubs
 } // namespace natrun

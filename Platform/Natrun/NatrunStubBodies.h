@@ -17,5 +17,14 @@ NatrunObject* InvokeMoveNext(const NatrunMethod* method, void* self, void** argu
 // SetupCoroutine.InvokeMember(object target, string name, object argument): the target's method of
 // that name, with the argument when it is not null and without any otherwise; its result.
 NatrunObject* InvokeMember(const NatrunMethod* method, void* self, void** arguments);
+// ManagedStreamHelpers: the stream's own members, as a System.IO.Stream has them (Read(byte[], int,
+// int) -> int, Seek(long, int) -> long, get_Length() -> long), with the result stored at the last
+// argument's address. What the stream raises goes to the caller.
+// ManagedStreamRead(byte[] buffer, int offset, int count, Stream stream, IntPtr bytesRead)
+NatrunObject* ManagedStreamRead(const NatrunMethod* method, void* self, void** arguments);
+// ManagedStreamSeek(long offset, int origin, Stream stream, IntPtr position)
+NatrunObject* ManagedStreamSeek(const NatrunMethod* method, void* self, void** arguments);
+// ManagedStreamLength(Stream stream, IntPtr length)
+NatrunObject* ManagedStreamLength(const NatrunMethod* method, void* self, void** arguments);
 } // namespace stubs
 } // namespace natrun
