@@ -11,14 +11,15 @@ namespace
 {
 ExecutionOrderManager* s_ExecutionOrderManager = nullptr;
 
-// A script host runs at its script class's order (0 once the class cache is gone); false for other
-// objects.
+// A script host runs at its script class's order (0 once the class cache is gone, or for a host
+// without managed reference); false for other objects.
 bool HostExecutionOrder(const Object* object, int32_t* order)
 {
     const IManagedObjectHost* host = IManagedObjectHost::ReinterpretCast(object);
     if (host == nullptr)
         return false;
-    *order = host->GetManagedReference()->GetExecutionOrder();
+    const SerializableManagedRef* reference = host->GetManagedReference();
+    *order = reference != nullptr ? reference->GetExecutionOrder() : 0;
     return true;
 }
 } // namespace

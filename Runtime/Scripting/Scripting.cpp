@@ -183,9 +183,18 @@ ScriptingObjectPtr GetScriptingWrapperForInstanceID(int32_t instanceID)
 ScriptingObjectPtr GetScriptingWrapperOfComponentOfGameObject(GameObject& gameObject, const core::string& name)
 {
     const Oxlen::Type* type = Oxlen::Type::FindTypeByName(name.c_str());
-    if (type == nullptr || !type->IsDerivedFrom(TypeOf<Oxlen::Component>()))
-        return ScriptingObjectPtr();
-    return ScriptingWrapperFor(gameObject.QueryComponentByType(type));
+    if (type != nullptr && type->IsDerivedFrom(TypeOf<Oxlen::Component>()))
+        return ScriptingWrapperFor(gameObject.QueryComponentByType(type));
+    // Not an engine component: the first script of that class.
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Oxlen::Component* component = gameObject.GetComponentPtrAtIndex(i);
+        const IManagedObjectHost* host = IManagedObjectHost::ReinterpretCast(component);
+        const ScriptingClassPtr klass = host != nullptr ? host->GetClass() : nullptr;
+        if (klass != nullptr && name == scripting_class_get_name(klass))
+            return ScriptingWrapperFor(component);
+    }
+    return ScriptingObjectPtr();
 }
 
 ScriptingObjectPtr RuntimeCreateAndInitObjectLogException(ScriptingClassPtr klass)

@@ -60,7 +60,8 @@ int32_t GetInstanceIDFor(ScriptingObjectPtr wrapper);
 int32_t GetInstanceIDFor_NoThreadCheck(ScriptingObjectPtr wrapper);
 // Of the live or loadable object; null for 0 and for no object.
 ScriptingObjectPtr GetScriptingWrapperForInstanceID(int32_t instanceID);
-// The wrapper of the game object's first component of the named engine type; null otherwise.
+// The wrapper of the game object's first component of the named engine type (exact registered name),
+// or, for a name of no engine component type, of its first script of that class; null otherwise.
 ScriptingObjectPtr GetScriptingWrapperOfComponentOfGameObject(GameObject& gameObject, const core::string& name);
 // Its default constructor's exception is logged; the object is returned either way.
 ScriptingObjectPtr RuntimeCreateAndInitObjectLogException(ScriptingClassPtr klass);

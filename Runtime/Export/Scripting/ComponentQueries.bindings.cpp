@@ -120,14 +120,20 @@ void Component_CUSTOM_GetComponentsForListInternal(ScriptingBackendNativeObjectP
     Query<Oxlen::Component>("GetComponentsForListInternal", self, args);
 }
 
-// The fast paths: the first component of an engine type, else the general first-only search.
+// The fast paths: the first component of an engine type, else the general first-only search. The
+// script passes the address one pointer past its result slot; the slot is written (null when nothing
+// is found, and before the exception of a missing instance) through the write barrier.
+static_assert(sizeof(ScriptingObjectPtr) == sizeof(void*), "a managed result slot holds one reference");
+
 template <typename Self>
-ScriptingBackendNativeObjectPtrOpaque* FastPath(const char* memberName, ScriptingBackendNativeObjectPtrOpaque* self_,
-                                                ScriptingBackendNativeObjectPtrOpaque* type)
+void FastPath(const char* memberName, ScriptingBackendNativeObjectPtrOpaque* self_,
+              ScriptingBackendNativeObjectPtrOpaque* type, void* oneFurtherThanResultValue)
 {
     ScriptingExceptionPtr exception;
     OXLEN_SCRIPTING_GUARD(memberName);
-    ScriptingObjectPtr result;
+    if (oneFurtherThanResultValue == nullptr)
+        scripting_raise_exception(Scripting::CreateArgumentNullException("oneFurtherThanResultValue"));
+    ScriptingObjectPtr& slot = reinterpret_cast<ScriptingObjectPtr*>(oneFurtherThanResultValue)[-1];
     {
         EngineObjectHolder<Self> self(self_);
         Self* instance = self.Resolve();
@@ -137,37 +143,38 @@ ScriptingBackendNativeObjectPtrOpaque* FastPath(const char* memberName, Scriptin
         else
             gameObject = instance != nullptr ? instance->GetGameObjectPtr() : nullptr;
         if (gameObject == nullptr)
+        {
+            StoreReference(slot, ScriptingObjectPtr());
             exception = Scripting::CreateNullExceptionObject(self.GetReference());
+        }
         else
-            StoreReference(result,
+            StoreReference(slot,
                            ScriptingGetComponentsOfTypeFromGameObjectFastPath(gameObject, type, true, &exception));
     }
     RaiseIfSet(exception);
-    return result.GetBackendPointer();
 }
 
-// Component GameObject.GetComponentFastPath(Type type)
-ScriptingBackendNativeObjectPtrOpaque*
-GameObject_CUSTOM_GetComponentFastPath(ScriptingBackendNativeObjectPtrOpaque* self,
-                                       ScriptingBackendNativeObjectPtrOpaque* type)
+// void GameObject.GetComponentFastPath(Type type, IntPtr oneFurtherThanResultValue)
+void GameObject_CUSTOM_GetComponentFastPath(ScriptingBackendNativeObjectPtrOpaque* self,
+                                            ScriptingBackendNativeObjectPtrOpaque* type,
+                                            void* oneFurtherThanResultValue)
 {
-    return FastPath<GameObject>("GetComponentFastPath", self, type);
+    FastPath<GameObject>("GetComponentFastPath", self, type, oneFurtherThanResultValue);
 }
 
-// Component GameObject.TryGetComponentFastPath(Type type)
-ScriptingBackendNativeObjectPtrOpaque*
-GameObject_CUSTOM_TryGetComponentFastPath(ScriptingBackendNativeObjectPtrOpaque* self,
-                                          ScriptingBackendNativeObjectPtrOpaque* type)
+// void GameObject.TryGetComponentFastPath(Type type, IntPtr oneFurtherThanResultValue)
+void GameObject_CUSTOM_TryGetComponentFastPath(ScriptingBackendNativeObjectPtrOpaque* self,
+                                               ScriptingBackendNativeObjectPtrOpaque* type,
+                                               void* oneFurtherThanResultValue)
 {
-    return FastPath<GameObject>("TryGetComponentFastPath", self, type);
+    FastPath<GameObject>("TryGetComponentFastPath", self, type, oneFurtherThanResultValue);
 }
 
-// Component Component.GetComponentFastPath(Type type)
-ScriptingBackendNativeObjectPtrOpaque*
-Component_CUSTOM_GetComponentFastPath(ScriptingBackendNativeObjectPtrOpaque* self,
-                                      ScriptingBackendNativeObjectPtrOpaque* type)
+// void Component.GetComponentFastPath(Type type, IntPtr oneFurtherThanResultValue)
+void Component_CUSTOM_GetComponentFastPath(ScriptingBackendNativeObjectPtrOpaque* self,
+                                           ScriptingBackendNativeObjectPtrOpaque* type, void* oneFurtherThanResultValue)
 {
-    return FastPath<Oxlen::Component>("GetComponentFastPath", self, type);
+    FastPath<Oxlen::Component>("GetComponentFastPath", self, type, oneFurtherThanResultValue);
 }
 
 const InternalCallEntry kComponentQueriesBindings[] = {

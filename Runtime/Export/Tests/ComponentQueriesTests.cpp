@@ -19,6 +19,7 @@ using GetComponentsCall = ScriptingBackendNativeArrayPtrOpaque*(ScriptingBackend
                                                                 ScriptingBackendNativeObjectPtrOpaque*, unsigned char,
                                                                 unsigned char, unsigned char, unsigned char,
                                                                 ScriptingBackendNativeObjectPtrOpaque*);
+using FastPathCall = void(ScriptingBackendNativeObjectPtrOpaque*, ScriptingBackendNativeObjectPtrOpaque*, void*);
 using ComponentsForListCall = void(ScriptingBackendNativeObjectPtrOpaque*, ScriptingBackendNativeObjectPtrOpaque*,
                                    ScriptingBackendNativeObjectPtrOpaque*);
 
@@ -72,8 +73,8 @@ TEST_F(ComponentQueriesTest, AMissingEngineComponentIsNullAndMakesNoWrapper)
     EXPECT_EQ(RunScript(
                   [&]
                   {
-                      found = InternalCall<GetComponentCall>("OxlenEngine.GameObject::GetComponentFastPath")(
-                          gameObject, TypeOfClass(CoreClass("Behaviour")));
+                      InternalCall<FastPathCall>("OxlenEngine.GameObject::GetComponentFastPath")(
+                          gameObject, TypeOfClass(CoreClass("Behaviour")), &found + 1);
                   }),
               "");
     EXPECT_EQ(found, nullptr);
@@ -255,5 +256,40 @@ TEST_F(ComponentQueriesTest, ADirectionOtherThanChildrenOrParentsFindsNothing)
         EXPECT_NE(found, nullptr) << "an empty array";
     }
     EXPECT_FALSE(exception.IsSet());
+}
+TEST_F(ComponentQueriesTest, TheFastPathsWriteTheSlotBeforeTheirPointer)
+{
+    Transform* hero = MakePlaced("Hero");
+    TestScriptBehaviour* script = AddScript(hero->GetGameObject(), nullptr);
+    TestScriptBehaviour* loose = Make<TestScriptBehaviour>();
+    NatrunObject* transformType = TypeOfClass(CoreClass("Transform"));
+    for (const char* name :
+         {"OxlenEngine.GameObject::GetComponentFastPath", "OxlenEngine.GameObject::TryGetComponentFastPath",
+          "OxlenEngine.Component::GetComponentFastPath"})
+    {
+        NatrunObject* self = std::string(name).find("Component::") != std::string::npos
+                                 ? WrapperOf(script)
+                                 : WrapperOf(hero->GetGameObjectPtr());
+        NatrunObject* slots[2] = {nullptr, reinterpret_cast<NatrunObject*>(7)};
+        EXPECT_EQ(RunScript([&] { InternalCall<FastPathCall>(name)(self, transformType, &slots[1]); }), "") << name;
+        EXPECT_EQ(slots[0], WrapperOf(hero)) << name;
+        EXPECT_EQ(slots[1], reinterpret_cast<NatrunObject*>(7)) << name << ": only the slot before is written";
+    }
+    NatrunObject* result = reinterpret_cast<NatrunObject*>(7);
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      InternalCall<FastPathCall>("OxlenEngine.Component::GetComponentFastPath")(
+                          WrapperOf(loose), transformType, &result + 1);
+                  }),
+              "System.NullReferenceException: ");
+    EXPECT_EQ(result, nullptr) << "cleared before the exception";
+    const std::string refused = RunScript(
+        [&]
+        {
+            InternalCall<FastPathCall>("OxlenEngine.GameObject::GetComponentFastPath")(
+                WrapperOf(hero->GetGameObjectPtr()), transformType, nullptr);
+        });
+    EXPECT_EQ(refused.rfind("System.ArgumentNullException: ", 0), 0u) << refused;
 }
 } // namespace

@@ -271,6 +271,15 @@ void Marshal(Native& out, const Managed& in, ScriptingExceptionPtr* exception)
     Converter<Managed, Native>::Marshal(out, in, exception);
 }
 
+// The native value of a managed struct.
+template <typename Native, typename Managed>
+Native MarshalValue(const Managed& in)
+{
+    Native out;
+    Converter<Managed, Native>::Marshal(out, in, nullptr);
+    return out;
+}
+
 // Native struct to managed struct, field by field.
 template <typename Managed, typename Native>
 void Unmarshal(Managed& out, const Native& in)

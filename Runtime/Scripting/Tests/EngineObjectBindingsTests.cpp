@@ -53,6 +53,7 @@ using SetNameCall = void(ScriptingBackendNativeObjectPtrOpaque*, ScriptingBacken
 using DestroyCall = void(ScriptingBackendNativeObjectPtrOpaque*, float);
 using FindCall = ScriptingBackendNativeArrayPtrOpaque*(ScriptingBackendNativeObjectPtrOpaque*, unsigned char);
 using CompareTagCall = unsigned char(ScriptingBackendNativeObjectPtrOpaque*, ScriptingBackendNativeStringPtrOpaque*);
+using FindWithTagCall = ScriptingBackendNativeObjectPtrOpaque*(ScriptingBackendNativeStringPtrOpaque*);
 using GetPositionCall = void(ScriptingBackendNativeObjectPtrOpaque*, Vector3__&);
 using SetPositionCall = void(ScriptingBackendNativeObjectPtrOpaque*, const Vector3__&);
 
@@ -212,31 +213,29 @@ TEST_F(EngineObjectBindingsTest, ANullOrDestroyedInstanceRaisesANullReferenceWit
               "System.NullReferenceException: ");
 }
 
-TEST_F(EngineObjectBindingsTest, ANullNotNullParameterRaisesAnArgumentNullForItsName)
+TEST_F(EngineObjectBindingsTest, ANullNameIsRefusedWithAnArgumentNullForItsParameter)
 {
     Transform* transform = MakePlaced("Hero");
     NatrunObject* gameObject = WrapperOf(transform->GetGameObjectPtr());
-    NatrunException* exception = ScriptCaller::Run(
-        [&] { InternalCall<SetNameCall>("OxlenEngine.Object::SetName")(nullptr, ManagedString("x")); });
-    EXPECT_EQ(DescribeManagedException(exception).rfind("System.ArgumentNullException: ", 0), 0u);
-    EXPECT_NE(DescribeManagedException(exception).find("obj"), std::string::npos);
-    exception =
+    EXPECT_EQ(DescribeManagedException(ScriptCaller::Run(
+                  [&] { InternalCall<SetNameCall>("OxlenEngine.Object::SetName")(nullptr, ManagedString("x")); })),
+              "System.NullReferenceException: ");
+    NatrunException* exception =
         ScriptCaller::Run([&] { InternalCall<SetNameCall>("OxlenEngine.Object::SetName")(gameObject, nullptr); });
+    EXPECT_EQ(DescribeManagedException(exception).rfind("System.ArgumentNullException: ", 0), 0u);
     EXPECT_NE(DescribeManagedException(exception).find("Parameter name: name"), std::string::npos);
     EXPECT_STREQ(transform->GetGameObjectPtr()->GetName(), "Hero") << "the call never happened";
 }
 
 TEST_F(EngineObjectBindingsTest, AnExceptionRaisedAfterTheCallReleasesTheTemporariesOnce)
 {
-    Transform* transform = MakePlaced("Hero");
-    NatrunObject* gameObject = WrapperOf(transform->GetGameObjectPtr());
     // Long enough that its UTF-8 copy lives on the heap.
     const std::string tag(200, 't');
     NatrunString* managedTag = ManagedString(tag.c_str());
     MemoryManager* memory = GetMemoryManagerPtr();
     const size_t before = memory->GetAllocCount(kMemTempAlloc);
     NatrunException* exception = ScriptCaller::Run(
-        [&] { InternalCall<CompareTagCall>("OxlenEngine.GameObject::CompareTag")(gameObject, managedTag); });
+        [&] { InternalCall<FindWithTagCall>("OxlenEngine.GameObject::FindGameObjectWithTag")(managedTag); });
     EXPECT_EQ(DescribeManagedException(exception), "OxlenEngine.OxlenException: Tag: " + tag + " is not defined.");
     EXPECT_EQ(memory->GetAllocCount(kMemTempAlloc), before) << "every temporary went, once";
 }

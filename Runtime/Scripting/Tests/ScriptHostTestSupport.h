@@ -3,6 +3,7 @@
 // carries the managed-object host attribute, and connecting it makes the instance its wrapper.
 #include "Runtime/BaseClasses/TypeAttributes.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Serialize/IManagedObjectHost.h"
 
 class TestScriptBehaviour : public Behaviour, public IManagedObjectHost
@@ -14,6 +15,10 @@ public:
 
     ScriptingObjectPtr GetManagedInstance() const override { return instance; }
     bool GeneratedTypeTreeIsCachable() const override { return true; }
+    ScriptingClassPtr GetClass() const override
+    {
+        return instance != nullptr ? scripting_object_get_class(instance) : nullptr;
+    }
 
     // Takes the instance and becomes its native object.
     void Host(ScriptingObjectPtr managed);
