@@ -12,6 +12,10 @@
 #include "Modules/JSONSerialize/JSONTransferScriptingObject.h"
 #include "Modules/JSONSerialize/JSONWrite.h"
 #include "Runtime/Geometry/GeometryTransfer.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/AnimationCurveTransfer.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/GradientTransfer.h"
 #include "Runtime/Math/MathTransfer.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
@@ -338,6 +342,93 @@ void Transfer_AssetReference(const SerializationCommandArguments& args, RuntimeS
     }
 }
 
+// The native object a wrapper of a simple native class owns through its first field; null when the
+// wrapper has none, which is then neither read into nor written from.
+template <class V>
+V* NativeObjectOf(ScriptingObjectPtr wrapper)
+{
+    if (!wrapper)
+        return nullptr;
+    V* native;
+    memcpy(&native, static_cast<char*>(static_cast<void*>(wrapper.GetBackendPointer())) + kObjectHeaderSize,
+           sizeof(native));
+    return native;
+}
+
+// The wrapper to read into: the one held, else a new one of the class, constructed.
+ScriptingObjectPtr WrapperToReadInto(ScriptingObjectPtr held, ScriptingClassPtr klass)
+{
+    if (held)
+        return held;
+    ScriptingObjectPtr wrapper = scripting_object_new(klass);
+    Scripting::RuntimeObjectInitLogException(wrapper);
+    return wrapper;
+}
+
+// A null wrapper writes the values of a new one (not stored), or the native type's defaults.
+template <class V>
+V NativeValueToWrite(ScriptingObjectPtr held, ScriptingClassPtr klass, bool constructForNull)
+{
+    ScriptingObjectPtr wrapper = held || !constructForNull ? held : WrapperToReadInto(held, klass);
+    const V* native = NativeObjectOf<V>(wrapper);
+    return native != nullptr ? *native : V();
+}
+
+template <class T, class V, bool IsArray>
+void Transfer_SimpleNativeClass(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    T& transfer = VisitorOf<T>(info);
+    const StaticTransferFieldInfo& field = args.staticInfo;
+    if constexpr (!IsArray)
+    {
+        if (!info.target.HasData())
+            return;
+        ScriptingObjectPtr held = info.target.GetReferenceAt(field.offset);
+        if constexpr (T::IsWriting())
+        {
+            V value = NativeValueToWrite<V>(held, field.klass, true);
+            transfer.Transfer(value, field.name, field.metaFlags);
+        }
+        else
+        {
+            V value;
+            transfer.Transfer(value, field.name, field.metaFlags);
+            if (!transfer.DidReadLastProperty())
+                return;
+            ScriptingObjectPtr wrapper = WrapperToReadInto(held, field.klass);
+            if (V* native = NativeObjectOf<V>(wrapper))
+                *native = value;
+            info.target.SetValueOnField(field.offset, wrapper);
+        }
+    }
+    else
+    {
+        ArrayInfo& holder = *info.array;
+        dynamic_array<V> values(kMemTempAlloc);
+        if constexpr (T::IsWriting())
+        {
+            for (int32_t i = 0; i < holder.length; ++i)
+                values.push_back(NativeValueToWrite<V>(
+                    Scripting::GetScriptingArrayObjectElementNoRefImpl(holder.array, i), field.elementClass, false));
+            transfer.Transfer(values, field.name, field.metaFlags);
+        }
+        else
+        {
+            if (!ReadArrayMember(transfer, values, field.name, field.metaFlags) || !info.target.HasData())
+                return;
+            ResizeHolder(holder, field.elementClass, kReferenceSize, values.size());
+            for (size_t i = 0; i < values.size(); ++i)
+            {
+                ScriptingObjectPtr wrapper = WrapperToReadInto(
+                    Scripting::GetScriptingArrayObjectElementNoRefImpl(holder.array, int(i)), field.elementClass);
+                if (V* native = NativeObjectOf<V>(wrapper))
+                    *native = values[i];
+                Scripting::SetScriptingArrayObjectElementImpl(holder.array, int(i), wrapper);
+            }
+        }
+    }
+}
+
 // The fields of one nested object, run by the visitor inside the object's member.
 struct ManagedObjectTransferer
 {
@@ -549,6 +640,14 @@ void AddStructGroup(TransferFunctionScriptingTraits& traits, ScriptingClassPtr k
         traits.groups.push_back(BlittableGroup<T, V>(klass, false));
 }
 
+template <class T, class V>
+void AddSimpleNativeClassGroup(TransferFunctionScriptingTraits& traits, ScriptingClassPtr klass)
+{
+    if (klass != nullptr)
+        traits.groups.push_back({klass, &Transfer_SimpleNativeClass<T, V, false>,
+                                 &Transfer_SimpleNativeClass<T, V, true>, nullptr, kMetaNone, false});
+}
+
 template <class T>
 void InitializeTransferFunctionScriptingTraitsFor(TransferFunctionScriptingTraits& traits)
 {
@@ -586,6 +685,8 @@ void InitializeTransferFunctionScriptingTraitsFor(TransferFunctionScriptingTrait
         AddStructGroup<T, PropertyNameValue>(traits, core->propertyName);
         AddStructGroup<T, SphericalHarmonicsL2>(traits, core->sphericalHarmonicsL2);
         AddStructGroup<T, Hash128>(traits, core->hash128);
+        AddSimpleNativeClassGroup<T, AnimationCurveTpl<float>>(traits, core->animationCurve);
+        AddSimpleNativeClassGroup<T, Gradient>(traits, core->gradient);
     }
     traits.groups.push_back(BlittableGroup<T, int8_t>(common.sByte, true));
     traits.groups.push_back(BlittableGroup<T, uint16_t>(common.uInt16, true));

@@ -1,6 +1,7 @@
 #include "Modules/JSONSerialize/JSONManagedReferences.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "Modules/JSONSerialize/JSONArrayMember.h"
 
@@ -190,6 +191,36 @@ private:
     bool m_NullListed = false;
 };
 
+// A class nested in others is named by the enclosing classes and its own name joined with "/",
+// under the outermost class's namespace: the outermost class is resolved, then each nested name.
+ScriptingClassPtr ResolveReferencedClass(const ReferencedManagedType& type)
+{
+    const size_t slash = type.className.find('/');
+    if (slash == core::string::npos)
+        return APIUpdating::Queries::ResolveTypeFromName(type.assemblyName.c_str(), type.nameSpace.c_str(),
+                                                         type.className.c_str());
+    const core::string outermost(type.className.c_str(), slash, kMemTempAlloc);
+    ScriptingClassPtr klass =
+        APIUpdating::Queries::ResolveTypeFromName(type.assemblyName.c_str(), type.nameSpace.c_str(), outermost.c_str());
+    for (size_t begin = slash + 1; klass != nullptr && begin <= type.className.size();)
+    {
+        size_t end = type.className.find('/', begin);
+        if (end == core::string::npos)
+            end = type.className.size();
+        const core::string name(type.className.c_str() + begin, end - begin, kMemTempAlloc);
+        std::vector<ScriptingClassPtr> nested;
+        scripting_class_get_nested_types(klass, nested);
+        klass = nullptr;
+        for (ScriptingClassPtr candidate : nested)
+        {
+            if (name == scripting_class_get_name(candidate))
+                klass = candidate;
+        }
+        begin = end + 1;
+    }
+    return klass;
+}
+
 // Only a concrete, fully instantiated serializable class of a loaded script assembly is created for
 // a listed object: a text must not make the engine construct whatever class it names.
 bool CanCreateReferencedObject(ScriptingClassPtr klass, int64_t id)
@@ -264,8 +295,7 @@ struct RegisteredReferencedObjectRead
         ScriptingClassPtr klass = nullptr;
         if (!endOfList && !type.className.empty())
         {
-            klass = APIUpdating::Queries::ResolveTypeFromName(type.assemblyName.c_str(), type.nameSpace.c_str(),
-                                                              type.className.c_str());
+            klass = ResolveReferencedClass(type);
             if (klass == nullptr)
                 transfer.SetInvalidData(true);
         }
