@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(created || exception.IsSet());
     ScriptingObjectPtr existing = scripting_object_new(klass);
     ScriptingExceptionPtr overwriting;
-    Check(FromJsonInternal(json, existing, klass, &overwriting) == (overwriting.IsSet() ? ScriptingObjectPtr() : existing));
+    Check(FromJsonInternal(json, existing, klass, &overwriting) ==
+          (overwriting.IsSet() ? ScriptingObjectPtr() : existing));
     Check(!NatrunBinding::natrun_gc_is_disabled());
     if (!created)
         return 0;

@@ -44,8 +44,7 @@ constexpr TransferMetaFlags kMetaCharacter = TransferMetaFlags(0x2000000);
 constexpr TransferMetaFlags kMetaReferencesList = TransferMetaFlags(1);
 
 template <class T>
-constexpr TransferRequestSignature kSignature{T::IsReading() ? kTransferTypeJSONRead : kTransferTypeJSONWrite,
-                                              false};
+constexpr TransferRequestSignature kSignature{T::IsReading() ? kTransferTypeJSONRead : kTransferTypeJSONWrite, false};
 
 // Managed structs without a native type in the engine's math: their JSON forms.
 struct Vector2IntValue
@@ -313,7 +312,8 @@ struct Converter_SimpleNativeClass
     static void ToField(const GeneralMonoObject& holder, const StaticTransferFieldInfo& field, const Native& value,
                         TransferBase&)
     {
-        holder.SetValueOnField(field.offset, NativeToScripting(value, holder.GetReferenceAt(field.offset), field.klass));
+        holder.SetValueOnField(field.offset,
+                               NativeToScripting(value, holder.GetReferenceAt(field.offset), field.klass));
     }
     static Native FromElement(const ArrayInfo& array, int32_t index, ScriptingClassPtr)
     {
@@ -678,14 +678,18 @@ void InitializeTransferFunctionScriptingTraitsFor(TransferFunctionScriptingTrait
 
     traits.invoke = &InvokeMethod<T>;
     traits.linearCollection = &TransferField_LinearCollection<T>;
-    traits.managedObject = {nullptr, &Transfer_ManagedObject<T, false>, &Transfer_ManagedObject<T, true>, nullptr,
-                            kMetaNone, false};
-    traits.managedReference = {nullptr, &Transfer_ManagedObjectRef<T, false>, &Transfer_ManagedObjectRef<T, true>,
-                               nullptr, kMetaNone, false};
-    traits.engineObject = {core != nullptr ? core->object : nullptr, Transfer_OxlenEngineObject<T, false>,
-                           Transfer_OxlenEngineObject<T, true>, nullptr, kMetaNone, true};
-    traits.assetReference = {common.int32, Transfer_AssetReference<T, false>, Transfer_AssetReference<T, true>,
-                             nullptr, kMetaNone, true};
+    traits.managedObject = {
+        nullptr, &Transfer_ManagedObject<T, false>, &Transfer_ManagedObject<T, true>, nullptr, kMetaNone, false};
+    traits.managedReference = {
+        nullptr, &Transfer_ManagedObjectRef<T, false>, &Transfer_ManagedObjectRef<T, true>, nullptr, kMetaNone, false};
+    traits.engineObject = {core != nullptr ? core->object : nullptr,
+                           Transfer_OxlenEngineObject<T, false>,
+                           Transfer_OxlenEngineObject<T, true>,
+                           nullptr,
+                           kMetaNone,
+                           true};
+    traits.assetReference = {
+        common.int32, Transfer_AssetReference<T, false>, Transfer_AssetReference<T, true>, nullptr, kMetaNone, true};
 }
 
 template <class T>

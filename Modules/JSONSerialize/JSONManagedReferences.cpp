@@ -169,25 +169,31 @@ private:
             Refresh();
         return index < m_Ids.size();
     }
-    // Ids are -2 or sequential, so an id not yet listed is -2 or above the highest listed.
+    // A write gives sequential ids: the objects registered since the last look are those of the ids
+    // after the highest listed, and the null reference once it is registered.
     void Refresh()
     {
-        for (int64_t id : m_Registry.GetAllInstanceIDs())
+        if (m_Ids.empty())
         {
-            const bool isNull = id == ManagedReferencesRegistry::kNullRefId;
-            if ((isNull && !m_NullListed) || (!isNull && (m_Ids.empty() || id > m_Highest)))
-            {
-                m_Ids.push_back(id);
-                m_NullListed = m_NullListed || isNull;
-                if (!isNull)
-                    m_Highest = id;
-            }
+            m_Ids = m_Registry.GetAllInstanceIDs();
+            m_NullListed = !m_Ids.empty() && m_Ids[0] == ManagedReferencesRegistry::kNullRefId;
+            if (!m_Ids.empty() && m_Ids.back() != ManagedReferencesRegistry::kNullRefId)
+                m_Highest = m_Ids.back();
+            return;
         }
+        if (!m_NullListed &&
+            m_Registry.LookupIDByInstance(ScriptingObjectPtr()) == ManagedReferencesRegistry::kNullRefId)
+        {
+            m_Ids.push_back(ManagedReferencesRegistry::kNullRefId);
+            m_NullListed = true;
+        }
+        while (m_Registry.LookupInstanceByIDForReuse(m_Highest + 1))
+            m_Ids.push_back(++m_Highest);
     }
 
     ManagedReferencesRegistry& m_Registry;
     dynamic_array<int64_t> m_Ids{kMemTempAlloc};
-    int64_t m_Highest = ManagedReferencesRegistry::kNullRefId;
+    int64_t m_Highest = int64_t(ManagedReferencesRegistry::kFirstSequentialRefId) - 1;
     bool m_NullListed = false;
 };
 
@@ -326,8 +332,7 @@ struct RegisteredReferencedObjectRead
             else
             {
                 nullIds->push_back(id);
-                state->RegisterReferenceInstanceDuringRead(ManagedReferencesRegistry::kNullRefId,
-                                                           ScriptingObjectPtr());
+                state->RegisterReferenceInstanceDuringRead(ManagedReferencesRegistry::kNullRefId, ScriptingObjectPtr());
             }
         }
     }
@@ -390,8 +395,8 @@ void Transfer_ManagedObjectRef(const SerializationCommandArguments& args, Runtim
         ManagedReference reference;
         if constexpr (T::IsWriting())
         {
-            reference.id = RegisterReference(
-                *state, info.target.HasData() ? info.target.GetReferenceAt(field.offset) : ScriptingObjectPtr());
+            reference.id = RegisterReference(*state, info.target.HasData() ? info.target.GetReferenceAt(field.offset)
+                                                                           : ScriptingObjectPtr());
             transfer.Transfer(reference, field.name, field.metaFlags);
         }
         else

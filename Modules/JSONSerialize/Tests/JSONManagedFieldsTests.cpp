@@ -108,8 +108,9 @@ TEST_F(JSONManagedFieldsTest, ArrayReads_ReuseTheArrayOnlyForAnEqualCount)
 
 TEST_F(JSONManagedFieldsTest, ListsStringsAndNestedElements_AreCreatedFromTheirMembers)
 {
-    ScriptingObjectPtr collections = FromJson(
-        "Collections", R"({"steps":[7,8],"names":["a",""],"items":[{"value":1},{"value":2}],"points":[{"x":1,"y":2}]})");
+    ScriptingObjectPtr collections =
+        FromJson("Collections",
+                 R"({"steps":[7,8],"names":["a",""],"items":[{"value":1},{"value":2}],"points":[{"x":1,"y":2}]})");
     ASSERT_TRUE(collections);
     ScriptingObjectPtr steps = Reference(collections, "steps");
     ASSERT_TRUE(steps);

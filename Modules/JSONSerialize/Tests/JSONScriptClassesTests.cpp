@@ -29,8 +29,8 @@ protected:
     // A gradient wrapper owning a native gradient, freed by the test.
     ScriptingObjectPtr NewGradient()
     {
-        ScriptingObjectPtr wrapper = scripting_object_new(scripting_class_from_fullname(
-            "OxlenEngine.CoreModule.dll", "OxlenEngine", "Gradient"));
+        ScriptingObjectPtr wrapper = scripting_object_new(
+            scripting_class_from_fullname("OxlenEngine.CoreModule.dll", "OxlenEngine", "Gradient"));
         Gradient* native = Gradient_Bindings::Init();
         memcpy(static_cast<char*>(static_cast<void*>(wrapper.GetBackendPointer())) + 16, &native, sizeof(native));
         m_Gradients.push_back(native);

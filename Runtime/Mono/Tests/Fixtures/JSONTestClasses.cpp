@@ -57,10 +57,9 @@ void BuildJSONTestClasses(NatrunImage* image, const NatrunImage* coreModule)
 {
     NatrunClass* events = natrunbuild_class_new(image, "JSONTests", "Events", nullptr,
                                                 kNatrunTypeAttributePublic | kNatrunTypeAttributeAbstract);
-    natrunbuild_class_add_method(events, "Take", TakeEvents,
-                                 kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic,
-                                 TypeOf(natrun_class_from_name(natrun_get_corlib(), "System", "String")), 0, nullptr,
-                                 nullptr);
+    natrunbuild_class_add_method(
+        events, "Take", TakeEvents, kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic,
+        TypeOf(natrun_class_from_name(natrun_get_corlib(), "System", "String")), 0, nullptr, nullptr);
 
     NatrunClass* gradient = natrun_class_from_name(coreModule, "OxlenEngine", "Gradient");
     NatrunClass* painted = natrunbuild_class_new(image, "JSONTests", "Painted", nullptr, kSerializable);
@@ -70,8 +69,8 @@ void BuildJSONTestClasses(NatrunImage* image, const NatrunImage* coreModule)
                                 kNatrunFieldAttributePublic);
 
     NatrunClass* notified = natrunbuild_class_new(image, "JSONTests", "Notified", nullptr, kSerializable);
-    natrunbuild_class_add_interface(notified,
-                                    natrun_class_from_name(coreModule, "OxlenEngine", "ISerializationCallbackReceiver"));
+    natrunbuild_class_add_interface(
+        notified, natrun_class_from_name(coreModule, "OxlenEngine", "ISerializationCallbackReceiver"));
     natrunbuild_class_add_field(notified, "value", Int32(), kNatrunFieldAttributePublic);
     natrunbuild_class_add_method(notified, "OnBeforeSerialize", BeforeSerialize, kVirtual, nullptr, 0, nullptr,
                                  nullptr);
