@@ -5,31 +5,18 @@
 // new object and into an existing one, and the result is written back to JSON and read again. The
 // first byte picks the class; the rest is the text. The managed collector must be enabled again
 // after every read. The assemblies come from the data folder the environment names
-// (OXLEN_NATRUN_DATA_FOLDER), else from the build tree's ScriptTestData/Managed beside this
-// program's folder.
-#include <climits>
+// (OXLEN_NATRUN_DATA_FOLDER), else from the build tree's ScriptTestData/Managed.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <unistd.h>
 
+#include "Benchmarks/EngineBenchmarkStart.h"
 #include "Fuzz/FuzzSupport.h"
 #include "Modules/JSONSerialize/JSONSerializeModule.h"
-#include "Modules/JSONSerialize/JSONTransferScriptingObject.h"
 #include "Modules/JSONSerialize/JSONUtility.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/TypeManager.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
-#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferFunctionScriptingTraits.h"
 #include "Runtime/Scripting/NatrunBinding.h"
-#include "Runtime/Scripting/NatrunStartup.h"
-#include "Runtime/Scripting/ScriptingAssemblies.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingExceptionPtr.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -38,42 +25,14 @@ using fuzzing::Check;
 const char* const kClasses[] = {"Refs", "Collections", "Values", "Holder", "FixedHolder", "Enums", "RefChained"};
 constexpr size_t kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
 
-core::string DataFolder()
-{
-    if (const char* folder = getenv("OXLEN_NATRUN_DATA_FOLDER"))
-        return core::string(folder);
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    core::string folder(path, length > 0 ? size_t(length) : 0);
-    folder = folder.substr(0, folder.rfind('/'));
-    folder = folder.substr(0, folder.rfind('/'));
-    return folder + "/ScriptTestData/Managed";
-}
-
+// The engine as the benchmarks that run scripts start it, with the JSON module's hooks.
 struct ManagedWorld
 {
     ManagedWorld()
     {
-        RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-        RegisterAllClasses();
-        TypeManager::Get().InitializeAllTypes();
-        MessageHandler::Get().Initialize(TypeOf<Object>());
-        ManagerContextInitializeClasses();
-        ExecutionOrderManager::InitializeClass();
-        AwakeFromLoadQueue::InitializeClass();
-        TypeManager::Get().CallInitializeTypes();
-        TypeManager::Get().CallPostInitializeTypes();
-        MessageHandler::Get().ResolveCallbacks();
-        FileSystem::Start();
         InitializeJSONSerializeModule();
-        const core::string folder = DataFolder();
-        const char* arguments[] = {""};
-        Check(LoadNatrun(core::string()));
-        Check(InitializeNatrunFromMain(core::string(), folder, 1, arguments, false));
-        Check(LoadScriptingAssemblies(folder));
-        Object* manager = Object::Produce(TypeOf<Object>(), TypeOf<MonoManager>(), 0, kMemBaseObject, kCreateRegistered);
-        Check(manager != nullptr);
-        static_cast<MonoManager*>(manager)->AwakeFromLoad(kDefaultAwakeFromLoad);
+        Check(StartEngineWithScriptTests());
+        Check(GetScriptingTraitsForTransferType(kTransferTypeJSONRead) != nullptr);
         for (size_t i = 0; i < kClassCount; ++i)
         {
             classes[i] = scripting_class_from_fullname("ScriptTests.dll", "FieldTests", kClasses[i]);
@@ -106,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(created || exception.IsSet());
     ScriptingObjectPtr existing = scripting_object_new(klass);
     ScriptingExceptionPtr overwriting;
-    Check(FromJsonInternal(json, existing, klass, &overwriting) == (overwriting.IsSet() ? ScriptingObjectPtr() : existing));
+    Check(FromJsonInternal(json, existing, klass, &overwriting) ==
+          (overwriting.IsSet() ? ScriptingObjectPtr() : existing));
     Check(!NatrunBinding::natrun_gc_is_disabled());
     if (!created)
         return 0;

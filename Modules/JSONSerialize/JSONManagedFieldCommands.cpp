@@ -12,6 +12,10 @@
 #include "Modules/JSONSerialize/JSONTransferScriptingObject.h"
 #include "Modules/JSONSerialize/JSONWrite.h"
 #include "Runtime/Geometry/GeometryTransfer.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/AnimationCurveTransfer.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/GradientTransfer.h"
 #include "Runtime/Math/MathTransfer.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
@@ -40,8 +44,7 @@ constexpr TransferMetaFlags kMetaCharacter = TransferMetaFlags(0x2000000);
 constexpr TransferMetaFlags kMetaReferencesList = TransferMetaFlags(1);
 
 template <class T>
-constexpr TransferRequestSignature kSignature{T::IsReading() ? kTransferTypeJSONRead : kTransferTypeJSONWrite,
-                                              false};
+constexpr TransferRequestSignature kSignature{T::IsReading() ? kTransferTypeJSONRead : kTransferTypeJSONWrite, false};
 
 // Managed structs without a native type in the engine's math: their JSON forms.
 struct Vector2IntValue
@@ -204,139 +207,209 @@ core::string NativeString(ScriptingStringPtr string)
     return string ? scripting_cpp_string_for(string) : core::string(kMemTempAlloc);
 }
 
-template <class T, bool IsArray>
-void Transfer_String(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+// Converters between one managed value (a field of a view, or an array element) and the native
+// form the visitors transfer. Reading stores only what was read.
+struct Converter_String
 {
-    T& transfer = VisitorOf<T>(info);
-    const StaticTransferFieldInfo& field = args.staticInfo;
-    if constexpr (!IsArray)
+    typedef core::string Native;
+    static int ElementSize(ScriptingClassPtr) { return kReferenceSize; }
+    static Native FromField(const GeneralMonoObject& holder, const StaticTransferFieldInfo& field)
     {
-        if (!info.target.HasData())
-            return;
-        core::string text(kMemTempAlloc);
-        if constexpr (T::IsWriting())
-            text = NativeString(info.target.GetReferenceAt(field.offset).ToScriptingString());
-        transfer.Transfer(text, field.name, field.metaFlags);
-        if constexpr (T::IsReading())
-        {
-            if (transfer.DidReadLastProperty())
-                info.target.SetValueOnField(field.offset,
-                                            scripting_string_new(text.c_str(), unsigned(text.size())).ToScriptingObject());
-        }
+        return NativeString(holder.GetReferenceAt(field.offset).ToScriptingString());
     }
-    else
+    static void ToField(const GeneralMonoObject& holder, const StaticTransferFieldInfo& field, const Native& value,
+                        TransferBase&)
     {
-        ArrayInfo& holder = *info.array;
-        dynamic_array<core::string> texts(kMemTempAlloc);
-        if constexpr (T::IsWriting())
-        {
-            for (int32_t i = 0; i < holder.length; ++i)
-                texts.push_back(NativeString(Scripting::GetScriptingArrayStringElementNoRefImpl(holder.array, i)));
-            transfer.Transfer(texts, field.name, field.metaFlags);
-        }
-        else
-        {
-            if (!ReadArrayMember(transfer, texts, field.name, field.metaFlags) || !info.target.HasData())
-                return;
-            ResizeHolder(holder, field.elementClass, kReferenceSize, texts.size());
-            for (size_t i = 0; i < texts.size(); ++i)
-                Scripting::SetScriptingArrayStringElementImpl(
-                    holder.array, int(i), scripting_string_new(texts[i].c_str(), unsigned(texts[i].size())));
-        }
+        holder.SetValueOnField(field.offset,
+                               scripting_string_new(value.c_str(), unsigned(value.size())).ToScriptingObject());
     }
-}
+    static Native FromElement(const ArrayInfo& array, int32_t index, ScriptingClassPtr)
+    {
+        return NativeString(Scripting::GetScriptingArrayStringElementNoRefImpl(array.array, index));
+    }
+    static void ToElement(const ArrayInfo& array, int32_t index, const Native& value, ScriptingClassPtr, TransferBase&)
+    {
+        Scripting::SetScriptingArrayStringElementImpl(array.array, index,
+                                                      scripting_string_new(value.c_str(), unsigned(value.size())));
+    }
+};
 
-template <class T, bool IsArray>
-void Transfer_OxlenEngineObject(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+// Engine objects as their instance ids (0 for null); read ids become the objects' wrappers.
+struct Converter_OxlenEngineObject
 {
-    T& transfer = VisitorOf<T>(info);
-    const StaticTransferFieldInfo& field = args.staticInfo;
-    if constexpr (!IsArray)
+    typedef MonoPPtr Native;
+    static int ElementSize(ScriptingClassPtr) { return kReferenceSize; }
+    static Native FromField(const GeneralMonoObject& holder, const StaticTransferFieldInfo& field)
     {
-        if (!info.target.HasData())
-            return;
-        MonoPPtr reference;
-        if constexpr (T::IsWriting())
-            reference.instanceID = Scripting::GetInstanceIDFor(info.target.GetReferenceAt(field.offset));
-        transfer.Transfer(reference, field.name, field.metaFlags);
-        if constexpr (T::IsReading())
-        {
-            if (transfer.DidReadLastProperty())
-                info.target.SetValueOnField(field.offset, TransferPPtrToMonoObject(reference.instanceID,
-                                                                                   transfer.GetFlags(),
-                                                                                   transfer.GetResolver()));
-        }
+        return {Scripting::GetInstanceIDFor(holder.GetReferenceAt(field.offset))};
     }
-    else
+    static void ToField(const GeneralMonoObject& holder, const StaticTransferFieldInfo& field, const Native& value,
+                        TransferBase& transfer)
     {
-        ArrayInfo& holder = *info.array;
-        dynamic_array<MonoPPtr> references(kMemTempAlloc);
-        if constexpr (T::IsWriting())
-        {
-            references.resize_initialized(size_t(holder.length));
-            for (int32_t i = 0; i < holder.length; ++i)
-                references[size_t(i)].instanceID =
-                    Scripting::GetInstanceIDFor(Scripting::GetScriptingArrayObjectElementNoRefImpl(holder.array, i));
-            transfer.Transfer(references, field.name, field.metaFlags);
-        }
-        else
-        {
-            if (!ReadArrayMember(transfer, references, field.name, field.metaFlags) || !info.target.HasData())
-                return;
-            ResizeHolder(holder, field.elementClass, kReferenceSize, references.size());
-            for (size_t i = 0; i < references.size(); ++i)
-                Scripting::SetScriptingArrayObjectElementImpl(
-                    holder.array, int(i),
-                    TransferPPtrToMonoObject(references[i].instanceID, transfer.GetFlags(), transfer.GetResolver()));
-        }
+        holder.SetValueOnField(field.offset, Wrapper(value, transfer));
     }
-}
+    static Native FromElement(const ArrayInfo& array, int32_t index, ScriptingClassPtr)
+    {
+        return {Scripting::GetInstanceIDFor(Scripting::GetScriptingArrayObjectElementNoRefImpl(array.array, index))};
+    }
+    static void ToElement(const ArrayInfo& array, int32_t index, const Native& value, ScriptingClassPtr,
+                          TransferBase& transfer)
+    {
+        Scripting::SetScriptingArrayObjectElementImpl(array.array, index, Wrapper(value, transfer));
+    }
+    static ScriptingObjectPtr Wrapper(const Native& value, TransferBase& transfer)
+    {
+        return TransferPPtrToMonoObject(value.instanceID, transfer.GetFlags(), transfer.GetResolver());
+    }
+};
 
 // The managed value is a struct whose first 32 bits are an instance id; nothing is looked up.
-template <class T, bool IsArray>
-void Transfer_AssetReference(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+struct Converter_AssetReference
+{
+    typedef MonoPPtr Native;
+    static int ElementSize(ScriptingClassPtr klass) { return scripting_class_array_element_size(klass); }
+    static Native FromField(const GeneralMonoObject& holder, const StaticTransferFieldInfo& field)
+    {
+        return FromBytes(holder.FieldAddress(field.offset));
+    }
+    static void ToField(const GeneralMonoObject& holder, const StaticTransferFieldInfo& field, const Native& value,
+                        TransferBase&)
+    {
+        memcpy(holder.FieldAddress(field.offset), &value.instanceID, sizeof(int32_t));
+    }
+    static Native FromElement(const ArrayInfo& array, int32_t index, ScriptingClassPtr klass)
+    {
+        return FromBytes(scripting_array_element_ptr(array.array, index, ElementSize(klass)));
+    }
+    static void ToElement(const ArrayInfo& array, int32_t index, const Native& value, ScriptingClassPtr klass,
+                          TransferBase&)
+    {
+        if (ElementSize(klass) >= int(sizeof(int32_t)))
+            memcpy(scripting_array_element_ptr(array.array, index, ElementSize(klass)), &value.instanceID,
+                   sizeof(int32_t));
+    }
+    static Native FromBytes(const void* bytes)
+    {
+        Native value;
+        memcpy(&value.instanceID, bytes, sizeof(int32_t));
+        return value;
+    }
+};
+
+// A managed wrapper owning a native value through its first field. A wrapper without a native
+// value is neither read into nor written from; a null field writes a new wrapper's values (not
+// stored) and a null element the native defaults.
+template <class V>
+struct Converter_SimpleNativeClass
+{
+    typedef V Native;
+    static int ElementSize(ScriptingClassPtr) { return kReferenceSize; }
+    static Native FromField(const GeneralMonoObject& holder, const StaticTransferFieldInfo& field)
+    {
+        ScriptingObjectPtr wrapper = holder.GetReferenceAt(field.offset);
+        return NativeValueOf(wrapper ? wrapper : NewWrapper(field.klass));
+    }
+    static void ToField(const GeneralMonoObject& holder, const StaticTransferFieldInfo& field, const Native& value,
+                        TransferBase&)
+    {
+        holder.SetValueOnField(field.offset,
+                               NativeToScripting(value, holder.GetReferenceAt(field.offset), field.klass));
+    }
+    static Native FromElement(const ArrayInfo& array, int32_t index, ScriptingClassPtr)
+    {
+        return NativeValueOf(Scripting::GetScriptingArrayObjectElementNoRefImpl(array.array, index));
+    }
+    static void ToElement(const ArrayInfo& array, int32_t index, const Native& value, ScriptingClassPtr klass,
+                          TransferBase&)
+    {
+        Scripting::SetScriptingArrayObjectElementImpl(
+            array.array, index,
+            NativeToScripting(value, Scripting::GetScriptingArrayObjectElementNoRefImpl(array.array, index), klass));
+    }
+
+    static V* NativeObjectOf(ScriptingObjectPtr wrapper)
+    {
+        if (!wrapper)
+            return nullptr;
+        V* native;
+        memcpy(&native, static_cast<char*>(static_cast<void*>(wrapper.GetBackendPointer())) + kObjectHeaderSize,
+               sizeof(native));
+        return native;
+    }
+    static V NativeValueOf(ScriptingObjectPtr wrapper)
+    {
+        const V* native = NativeObjectOf(wrapper);
+        return native != nullptr ? *native : V();
+    }
+    static ScriptingObjectPtr NewWrapper(ScriptingClassPtr klass)
+    {
+        ScriptingObjectPtr wrapper = scripting_object_new(klass);
+        Scripting::RuntimeObjectInitLogException(wrapper);
+        return wrapper;
+    }
+    // The value into the held wrapper, or into a new one; the wrapper to store.
+    static ScriptingObjectPtr NativeToScripting(const V& value, ScriptingObjectPtr held, ScriptingClassPtr klass)
+    {
+        ScriptingObjectPtr wrapper = held ? held : NewWrapper(klass);
+        if (V* native = NativeObjectOf(wrapper))
+            *native = value;
+        return wrapper;
+    }
+};
+
+template <class T, class Converter, bool IsArray>
+void Transfer_Converted(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
 {
     T& transfer = VisitorOf<T>(info);
     const StaticTransferFieldInfo& field = args.staticInfo;
+    typedef typename Converter::Native Native;
     if constexpr (!IsArray)
     {
         if (!info.target.HasData())
             return;
-        void* address = info.target.FieldAddress(field.offset);
-        MonoPPtr reference;
-        memcpy(&reference.instanceID, address, sizeof(int32_t));
-        transfer.Transfer(reference, field.name, field.metaFlags);
+        Native value{};
+        if constexpr (T::IsWriting())
+            value = Converter::FromField(info.target, field);
+        transfer.Transfer(value, field.name, field.metaFlags);
         if constexpr (T::IsReading())
         {
             if (transfer.DidReadLastProperty())
-                memcpy(address, &reference.instanceID, sizeof(int32_t));
+                Converter::ToField(info.target, field, value, transfer);
         }
     }
     else
     {
         ArrayInfo& holder = *info.array;
-        const int elementSize = scripting_class_array_element_size(field.elementClass);
-        dynamic_array<MonoPPtr> references(kMemTempAlloc);
+        dynamic_array<Native> values(kMemTempAlloc);
         if constexpr (T::IsWriting())
         {
-            references.resize_initialized(size_t(holder.length));
             for (int32_t i = 0; i < holder.length; ++i)
-                memcpy(&references[size_t(i)].instanceID, scripting_array_element_ptr(holder.array, i, elementSize),
-                       sizeof(int32_t));
-            transfer.Transfer(references, field.name, field.metaFlags);
+                values.push_back(Converter::FromElement(holder, i, field.elementClass));
+            transfer.Transfer(values, field.name, field.metaFlags);
         }
         else
         {
-            if (!ReadArrayMember(transfer, references, field.name, field.metaFlags) || !info.target.HasData() ||
-                elementSize < int(sizeof(int32_t)))
+            if (!ReadArrayMember(transfer, values, field.name, field.metaFlags) || !info.target.HasData())
                 return;
-            ResizeHolder(holder, field.elementClass, elementSize, references.size());
-            for (size_t i = 0; i < references.size(); ++i)
-                memcpy(scripting_array_element_ptr(holder.array, int(i), elementSize), &references[i].instanceID,
-                       sizeof(int32_t));
+            ResizeHolder(holder, field.elementClass, Converter::ElementSize(field.elementClass), values.size());
+            for (size_t i = 0; i < values.size(); ++i)
+                Converter::ToElement(holder, int32_t(i), values[i], field.elementClass, transfer);
         }
     }
 }
+
+// The field and element functions of the kinds that go through a converter.
+template <class T, bool IsArray>
+constexpr SerializationCommandFunction Transfer_String = &Transfer_Converted<T, Converter_String, IsArray>;
+template <class T, bool IsArray>
+constexpr SerializationCommandFunction Transfer_OxlenEngineObject =
+    &Transfer_Converted<T, Converter_OxlenEngineObject, IsArray>;
+template <class T, bool IsArray>
+constexpr SerializationCommandFunction Transfer_AssetReference =
+    &Transfer_Converted<T, Converter_AssetReference, IsArray>;
+template <class T, class V, bool IsArray>
+constexpr SerializationCommandFunction Transfer_SimpleNativeClass =
+    &Transfer_Converted<T, Converter_SimpleNativeClass<V>, IsArray>;
 
 // The fields of one nested object, run by the visitor inside the object's member.
 struct ManagedObjectTransferer
@@ -549,6 +622,14 @@ void AddStructGroup(TransferFunctionScriptingTraits& traits, ScriptingClassPtr k
         traits.groups.push_back(BlittableGroup<T, V>(klass, false));
 }
 
+template <class T, class V>
+void AddSimpleNativeClassGroup(TransferFunctionScriptingTraits& traits, ScriptingClassPtr klass)
+{
+    if (klass != nullptr)
+        traits.groups.push_back({klass, Transfer_SimpleNativeClass<T, V, false>, Transfer_SimpleNativeClass<T, V, true>,
+                                 nullptr, kMetaNone, false});
+}
+
 template <class T>
 void InitializeTransferFunctionScriptingTraitsFor(TransferFunctionScriptingTraits& traits)
 {
@@ -559,7 +640,7 @@ void InitializeTransferFunctionScriptingTraitsFor(TransferFunctionScriptingTrait
     traits.groups.push_back(BlittableGroup<T, uint8_t>(common.boolean, true, kMetaByteIsBoolean));
     traits.groups.push_back(BlittableGroup<T, float>(common.floatSingle, true));
     traits.groups.push_back(
-        {common.string, &Transfer_String<T, false>, &Transfer_String<T, true>, nullptr, kMetaNone, false});
+        {common.string, Transfer_String<T, false>, Transfer_String<T, true>, nullptr, kMetaNone, false});
     if (core != nullptr)
     {
         AddStructGroup<T, Vector3f>(traits, core->vector3);
@@ -586,6 +667,8 @@ void InitializeTransferFunctionScriptingTraitsFor(TransferFunctionScriptingTrait
         AddStructGroup<T, PropertyNameValue>(traits, core->propertyName);
         AddStructGroup<T, SphericalHarmonicsL2>(traits, core->sphericalHarmonicsL2);
         AddStructGroup<T, Hash128>(traits, core->hash128);
+        AddSimpleNativeClassGroup<T, AnimationCurveTpl<float>>(traits, core->animationCurve);
+        AddSimpleNativeClassGroup<T, Gradient>(traits, core->gradient);
     }
     traits.groups.push_back(BlittableGroup<T, int8_t>(common.sByte, true));
     traits.groups.push_back(BlittableGroup<T, uint16_t>(common.uInt16, true));
@@ -595,14 +678,18 @@ void InitializeTransferFunctionScriptingTraitsFor(TransferFunctionScriptingTrait
 
     traits.invoke = &InvokeMethod<T>;
     traits.linearCollection = &TransferField_LinearCollection<T>;
-    traits.managedObject = {nullptr, &Transfer_ManagedObject<T, false>, &Transfer_ManagedObject<T, true>, nullptr,
-                            kMetaNone, false};
-    traits.managedReference = {nullptr, &Transfer_ManagedObjectRef<T, false>, &Transfer_ManagedObjectRef<T, true>,
-                               nullptr, kMetaNone, false};
-    traits.engineObject = {core != nullptr ? core->object : nullptr, &Transfer_OxlenEngineObject<T, false>,
-                           &Transfer_OxlenEngineObject<T, true>, nullptr, kMetaNone, true};
-    traits.assetReference = {common.int32, &Transfer_AssetReference<T, false>, &Transfer_AssetReference<T, true>,
-                             nullptr, kMetaNone, true};
+    traits.managedObject = {
+        nullptr, &Transfer_ManagedObject<T, false>, &Transfer_ManagedObject<T, true>, nullptr, kMetaNone, false};
+    traits.managedReference = {
+        nullptr, &Transfer_ManagedObjectRef<T, false>, &Transfer_ManagedObjectRef<T, true>, nullptr, kMetaNone, false};
+    traits.engineObject = {core != nullptr ? core->object : nullptr,
+                           Transfer_OxlenEngineObject<T, false>,
+                           Transfer_OxlenEngineObject<T, true>,
+                           nullptr,
+                           kMetaNone,
+                           true};
+    traits.assetReference = {
+        common.int32, Transfer_AssetReference<T, false>, Transfer_AssetReference<T, true>, nullptr, kMetaNone, true};
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include "Modules/JSONSerialize/JSONManagedReferences.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "Modules/JSONSerialize/JSONArrayMember.h"
 
@@ -168,27 +169,63 @@ private:
             Refresh();
         return index < m_Ids.size();
     }
-    // Ids are -2 or sequential, so an id not yet listed is -2 or above the highest listed.
+    // A write gives sequential ids: the objects registered since the last look are those of the ids
+    // after the highest listed, and the null reference once it is registered.
     void Refresh()
     {
-        for (int64_t id : m_Registry.GetAllInstanceIDs())
+        if (m_Ids.empty())
         {
-            const bool isNull = id == ManagedReferencesRegistry::kNullRefId;
-            if ((isNull && !m_NullListed) || (!isNull && (m_Ids.empty() || id > m_Highest)))
-            {
-                m_Ids.push_back(id);
-                m_NullListed = m_NullListed || isNull;
-                if (!isNull)
-                    m_Highest = id;
-            }
+            m_Ids = m_Registry.GetAllInstanceIDs();
+            m_NullListed = !m_Ids.empty() && m_Ids[0] == ManagedReferencesRegistry::kNullRefId;
+            if (!m_Ids.empty() && m_Ids.back() != ManagedReferencesRegistry::kNullRefId)
+                m_Highest = m_Ids.back();
+            return;
         }
+        if (!m_NullListed &&
+            m_Registry.LookupIDByInstance(ScriptingObjectPtr()) == ManagedReferencesRegistry::kNullRefId)
+        {
+            m_Ids.push_back(ManagedReferencesRegistry::kNullRefId);
+            m_NullListed = true;
+        }
+        while (m_Registry.LookupInstanceByIDForReuse(m_Highest + 1))
+            m_Ids.push_back(++m_Highest);
     }
 
     ManagedReferencesRegistry& m_Registry;
     dynamic_array<int64_t> m_Ids{kMemTempAlloc};
-    int64_t m_Highest = ManagedReferencesRegistry::kNullRefId;
+    int64_t m_Highest = int64_t(ManagedReferencesRegistry::kFirstSequentialRefId) - 1;
     bool m_NullListed = false;
 };
+
+// A class nested in others is named by the enclosing classes and its own name joined with "/",
+// under the outermost class's namespace: the outermost class is resolved, then each nested name.
+ScriptingClassPtr ResolveReferencedClass(const ReferencedManagedType& type)
+{
+    const size_t slash = type.className.find('/');
+    if (slash == core::string::npos)
+        return APIUpdating::Queries::ResolveTypeFromName(type.assemblyName.c_str(), type.nameSpace.c_str(),
+                                                         type.className.c_str());
+    const core::string outermost(type.className.c_str(), slash, kMemTempAlloc);
+    ScriptingClassPtr klass =
+        APIUpdating::Queries::ResolveTypeFromName(type.assemblyName.c_str(), type.nameSpace.c_str(), outermost.c_str());
+    for (size_t begin = slash + 1; klass != nullptr && begin <= type.className.size();)
+    {
+        size_t end = type.className.find('/', begin);
+        if (end == core::string::npos)
+            end = type.className.size();
+        const core::string name(type.className.c_str() + begin, end - begin, kMemTempAlloc);
+        std::vector<ScriptingClassPtr> nested;
+        scripting_class_get_nested_types(klass, nested);
+        klass = nullptr;
+        for (ScriptingClassPtr candidate : nested)
+        {
+            if (name == scripting_class_get_name(candidate))
+                klass = candidate;
+        }
+        begin = end + 1;
+    }
+    return klass;
+}
 
 // Only a concrete, fully instantiated serializable class of a loaded script assembly is created for
 // a listed object: a text must not make the engine construct whatever class it names.
@@ -264,8 +301,7 @@ struct RegisteredReferencedObjectRead
         ScriptingClassPtr klass = nullptr;
         if (!endOfList && !type.className.empty())
         {
-            klass = APIUpdating::Queries::ResolveTypeFromName(type.assemblyName.c_str(), type.nameSpace.c_str(),
-                                                              type.className.c_str());
+            klass = ResolveReferencedClass(type);
             if (klass == nullptr)
                 transfer.SetInvalidData(true);
         }
@@ -296,8 +332,7 @@ struct RegisteredReferencedObjectRead
             else
             {
                 nullIds->push_back(id);
-                state->RegisterReferenceInstanceDuringRead(ManagedReferencesRegistry::kNullRefId,
-                                                           ScriptingObjectPtr());
+                state->RegisterReferenceInstanceDuringRead(ManagedReferencesRegistry::kNullRefId, ScriptingObjectPtr());
             }
         }
     }
@@ -360,8 +395,8 @@ void Transfer_ManagedObjectRef(const SerializationCommandArguments& args, Runtim
         ManagedReference reference;
         if constexpr (T::IsWriting())
         {
-            reference.id = RegisterReference(
-                *state, info.target.HasData() ? info.target.GetReferenceAt(field.offset) : ScriptingObjectPtr());
+            reference.id = RegisterReference(*state, info.target.HasData() ? info.target.GetReferenceAt(field.offset)
+                                                                           : ScriptingObjectPtr());
             transfer.Transfer(reference, field.name, field.metaFlags);
         }
         else

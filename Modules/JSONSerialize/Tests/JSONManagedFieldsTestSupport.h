@@ -40,9 +40,8 @@ protected:
     static ScriptingObjectPtr FromJson(const char* className, const std::string& json)
     {
         ScriptingExceptionPtr exception;
-        ScriptingObjectPtr object =
-            FromJsonInternal(core::string(json.c_str(), json.size()), ScriptingObjectPtr(), FieldClass(className),
-                             &exception);
+        ScriptingObjectPtr object = FromJsonInternal(core::string(json.c_str(), json.size()), ScriptingObjectPtr(),
+                                                     FieldClass(className), &exception);
         EXPECT_EQ(DescribeManagedException(exception), "");
         return object;
     }

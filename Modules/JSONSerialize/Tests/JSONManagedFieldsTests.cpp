@@ -108,8 +108,9 @@ TEST_F(JSONManagedFieldsTest, ArrayReads_ReuseTheArrayOnlyForAnEqualCount)
 
 TEST_F(JSONManagedFieldsTest, ListsStringsAndNestedElements_AreCreatedFromTheirMembers)
 {
-    ScriptingObjectPtr collections = FromJson(
-        "Collections", R"({"steps":[7,8],"names":["a",""],"items":[{"value":1},{"value":2}],"points":[{"x":1,"y":2}]})");
+    ScriptingObjectPtr collections =
+        FromJson("Collections",
+                 R"({"steps":[7,8],"names":["a",""],"items":[{"value":1},{"value":2}],"points":[{"x":1,"y":2}]})");
     ASSERT_TRUE(collections);
     ScriptingObjectPtr steps = Reference(collections, "steps");
     ASSERT_TRUE(steps);
@@ -159,4 +160,18 @@ TEST_F(JSONManagedFieldsTest, EngineObjectReferences_AreInstanceIds)
     EXPECT_FALSE(ScriptingObjectPtr(Elements<NatrunObject*>(objects)[1]));
     EXPECT_EQ(Overwrite(collections, R"({"target":{"instanceID":0}})"), "");
     EXPECT_FALSE(Reference(collections, "target"));
+}
+
+TEST_F(JSONManagedFieldsTest, NullElementsOfNestedClasses_GetNewObjectsOnWritingToo)
+{
+    ScriptingObjectPtr collections = FromJson("Collections", R"({"items":[{"value":1},{"value":2}]})");
+    ASSERT_TRUE(collections);
+    ScriptingObjectPtr items = Reference(collections, "items");
+    ScriptingObjectPtr backing = Reference(items, "_items");
+    ASSERT_TRUE(backing);
+    Scripting::SetScriptingArrayObjectElementImpl(ScriptingArrayPtr(backing.GetBackendPointer()), 0,
+                                                  ScriptingObjectPtr());
+    EXPECT_EQ(ToJson(collections), "{\"numbers\":[],\"steps\":[],\"names\":[],\"items\":[{\"value\":0},{\"value\":2}],"
+                                   "\"points\":[],\"objects\":[],\"target\":{\"instanceID\":0}}");
+    EXPECT_TRUE(ScriptingObjectPtr(Elements<NatrunObject*>(backing)[0]));
 }

@@ -73,7 +73,8 @@ TEST_F(JSONManagedReferencesTest, ACycleAndObjectsReachedOnlyThroughOthers_Round
     Field<int32_t>(b, "value") = 2;
     SetReference(a, "next", NewBase(3, "RefDerived"));
     ScriptingObjectPtr receiver = NewBase(4, "RefReceiver");
-    ScriptingObjectPtr many = ScriptingObjectPtr(reinterpret_cast<NatrunObject*>(scripting_array_new(FieldClass("RefBase"), 8, 2).GetBackendPointer()));
+    ScriptingObjectPtr many = ScriptingObjectPtr(
+        reinterpret_cast<NatrunObject*>(scripting_array_new(FieldClass("RefBase"), 8, 2).GetBackendPointer()));
     Scripting::SetScriptingArrayObjectElementImpl(ScriptingArrayPtr(many.GetBackendPointer()), 1, receiver);
     SetReference(refs, "many", many);
     SetReference(refs, "chain", a);
@@ -83,8 +84,8 @@ TEST_F(JSONManagedReferencesTest, ACycleAndObjectsReachedOnlyThroughOthers_Round
               "{\"value\":0,\"first\":{\"rid\":-2},\"second\":{\"rid\":-2},\"many\":[{\"rid\":-2},{\"rid\":1000}],"
               "\"chain\":{\"rid\":1001}," +
                   ReferencesList(kJSONNullEntry + "," + Entry(1000, "RefReceiver", "{\"value\":4}") + "," +
-                       Entry(1001, "RefChained", "{\"value\":1,\"next\":{\"rid\":1002}}") + "," +
-                       Entry(1002, "RefDerived", "{\"value\":3,\"extra\":0}")) +
+                                 Entry(1001, "RefChained", "{\"value\":1,\"next\":{\"rid\":1002}}") + "," +
+                                 Entry(1002, "RefDerived", "{\"value\":3,\"extra\":0}")) +
                   "}");
 
     // A cycle: two objects name each other through fields that can hold any object.
@@ -108,6 +109,20 @@ TEST_F(JSONManagedReferencesTest, ACycleAndObjectsReachedOnlyThroughOthers_Round
     EXPECT_EQ(TakeLog(), "Refs(2) Refs(0) Refs(0) ");
 }
 
+// The null reference met first inside a listed object is listed after the objects met before it.
+TEST_F(JSONManagedReferencesTest, NullMetOnlyInsideListedObjects_IsListedWhenMet)
+{
+    ScriptingObjectPtr chained = New("RefChained");
+    SetReference(refs, "first", chained);
+    SetReference(refs, "second", NewBase(2));
+    SetReference(refs, "chain", chained);
+    EXPECT_EQ(ToJson(refs), "{\"value\":0,\"first\":{\"rid\":1000},\"second\":{\"rid\":1001},\"many\":[],"
+                            "\"chain\":{\"rid\":1000}," +
+                                ReferencesList(Entry(1000, "RefChained", "{\"value\":0,\"next\":{\"rid\":-2}}") + "," +
+                                               Entry(1001, "RefBase", "{\"value\":2}") + "," + kJSONNullEntry) +
+                                "}");
+}
+
 TEST_F(JSONManagedReferencesTest, OlderIdsAndMinusOne_FollowTheirRules)
 {
     ScriptingObjectPtr kept = NewBase(1);
@@ -129,11 +144,13 @@ TEST_F(JSONManagedReferencesTest, OlderIdsAndMinusOne_FollowTheirRules)
 
 TEST_F(JSONManagedReferencesTest, OlderListForm_NamesEntriesByIndex)
 {
-    EXPECT_EQ(Overwrite(refs, R"({"first":{"id":0},"second":{"id":1},"references":{"version":1,)"
-                              R"("00000000":{"type":{"class":"RefBase","ns":"FieldTests","asm":"ScriptTests"},"data":{"value":4}},)"
-                              R"("00000001":{"type":{"class":"","ns":"","asm":""}},)"
-                              R"("00000002":{"type":{"class":"Terminus","ns":"OxlenEngine.DMAT","asm":"FAKE_ASM"}}}})"),
-              "");
+    EXPECT_EQ(
+        Overwrite(refs,
+                  R"({"first":{"id":0},"second":{"id":1},"references":{"version":1,)"
+                  R"("00000000":{"type":{"class":"RefBase","ns":"FieldTests","asm":"ScriptTests"},"data":{"value":4}},)"
+                  R"("00000001":{"type":{"class":"","ns":"","asm":""}},)"
+                  R"("00000002":{"type":{"class":"Terminus","ns":"OxlenEngine.DMAT","asm":"FAKE_ASM"}}}})"),
+        "");
     ScriptingObjectPtr first = Reference(refs, "first");
     ASSERT_TRUE(first);
     EXPECT_EQ(Field<int32_t>(first, "value"), 4);

@@ -27,9 +27,10 @@ protected:
     static std::string FromJsonScript(const char* json, const char* className, ScriptingObjectPtr& result)
     {
         Opaque* type = TypeObjectOf(FieldClass(className));
-        return Script([&] {
-            result = ScriptingObjectPtr(InternalCall<FromJsonCall>(kFromJson)(ManagedString(json), nullptr, type));
-        });
+        return Script(
+            [&] {
+                result = ScriptingObjectPtr(InternalCall<FromJsonCall>(kFromJson)(ManagedString(json), nullptr, type));
+            });
     }
 };
 
@@ -45,12 +46,14 @@ TEST_F(JsonUtilityBindingsTest, ObjectsBecomeTextAndTextBecomesObjects)
     ScriptingObjectPtr holder = New("Holder");
     Field<int32_t>(holder, "before") = 5;
     std::string compact, pretty;
-    EXPECT_EQ(Script([&] {
-                  compact = Text(ScriptingObjectPtr(reinterpret_cast<NatrunObject*>(
-                      InternalCall<ToJsonCall>(kToJson)(holder.GetBackendPointer(), 0))));
-                  pretty = Text(ScriptingObjectPtr(reinterpret_cast<NatrunObject*>(
-                      InternalCall<ToJsonCall>(kToJson)(holder.GetBackendPointer(), 1))));
-              }),
+    EXPECT_EQ(Script(
+                  [&]
+                  {
+                      compact = Text(ScriptingObjectPtr(reinterpret_cast<NatrunObject*>(
+                          InternalCall<ToJsonCall>(kToJson)(holder.GetBackendPointer(), 0))));
+                      pretty = Text(ScriptingObjectPtr(reinterpret_cast<NatrunObject*>(
+                          InternalCall<ToJsonCall>(kToJson)(holder.GetBackendPointer(), 1))));
+                  }),
               "");
     EXPECT_EQ(compact, "{\"before\":5,\"inner\":{\"a\":0,\"deep\":{\"x\":0,\"y\":0},\"b\":0},\"after\":0}");
     EXPECT_EQ(pretty.substr(0, 21), "{\n    \"before\": 5,\n  ");
@@ -63,10 +66,12 @@ TEST_F(JsonUtilityBindingsTest, ObjectsBecomeTextAndTextBecomesObjects)
 
     // Only the fields the text names change.
     Opaque* overwritten = nullptr;
-    EXPECT_EQ(Script([&] {
-                  overwritten = InternalCall<FromJsonCall>(kFromJson)(ManagedString(R"({"after":4})"),
-                                                                      holder.GetBackendPointer(), nullptr);
-              }),
+    EXPECT_EQ(Script(
+                  [&]
+                  {
+                      overwritten = InternalCall<FromJsonCall>(kFromJson)(ManagedString(R"({"after":4})"),
+                                                                          holder.GetBackendPointer(), nullptr);
+                  }),
               "");
     EXPECT_EQ(overwritten, holder.GetBackendPointer());
     EXPECT_EQ(Field<int32_t>(holder, "before"), 5);

@@ -15,6 +15,7 @@
 
 #include "Platform/Natrun/NatrunBuilder.h"
 #include "Platform/Natrun/NatrunExports.h"
+#include "Runtime/Mono/Tests/Fixtures/JSONTestClasses.h"
 #include "Runtime/Mono/Tests/Fixtures/ManagedFieldsTestClasses.h"
 
 namespace
@@ -876,5 +877,6 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     BuildAssetClasses(build);
     BuildStructArrayHolder(image);
     BuildManagedFieldsTestClasses(image, core);
+    BuildJSONTestClasses(image, core);
     BuildScriptComponentClasses(build);
 }
