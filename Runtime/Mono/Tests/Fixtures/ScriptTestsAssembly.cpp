@@ -16,6 +16,7 @@
 #include "Platform/Natrun/NatrunBuilder.h"
 #include "Platform/Natrun/NatrunExports.h"
 #include "Runtime/Mono/Tests/Fixtures/ManagedFieldsTestClasses.h"
+#include "Runtime/Mono/Tests/Fixtures/TolerantRemapTestClasses.h"
 
 namespace
 {
@@ -852,4 +853,5 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     BuildStructArrayHolder(image);
     BuildManagedFieldsTestClasses(image, core);
     BuildScriptComponentClasses(build);
+    BuildTolerantRemapTestClasses(image, core);
 }
