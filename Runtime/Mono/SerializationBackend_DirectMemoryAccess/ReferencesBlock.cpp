@@ -64,13 +64,7 @@ bool ReadRecord(StreamedBinaryRead& transfer, ManagedReferencesTransferState& st
     ScriptingObjectPtr instance;
     if (klass != nullptr)
     {
-        // A reused instance of another class would take fields laid out for the record's class.
-        if (reused && scripting_object_get_class(reused) != klass)
-        {
-            state.ForgetInstanceDuringRead(id);
-            reused = ScriptingObjectPtr();
-        }
-        instance = ReferencedInstanceFor(klass, reused);
+        instance = ReferencedInstanceFor(state, id, klass, reused);
         if (instance)
             TransferScriptingObjectFields(transfer, GeneralMonoObject::ForObject(instance, klass));
     }
@@ -106,9 +100,13 @@ bool RecordType::IsEndOfList() const
            assemblyName == kEndOfTypeListAssembly;
 }
 
-ScriptingObjectPtr ReferencedInstanceFor(ScriptingClassPtr klass, ScriptingObjectPtr reused)
+ScriptingObjectPtr ReferencedInstanceFor(ManagedReferencesTransferState& state, int64_t id, ScriptingClassPtr klass,
+                                         ScriptingObjectPtr reused)
 {
-    if (reused)
+    // A reused instance of another class would take fields laid out for the record's class.
+    if (reused && scripting_object_get_class(reused) != klass)
+        state.ForgetInstanceDuringRead(id);
+    else if (reused)
         return reused;
     if (scripting_class_is_generic(klass) && !scripting_class_is_inflated(klass))
     {

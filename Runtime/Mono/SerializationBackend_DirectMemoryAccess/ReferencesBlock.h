@@ -3,6 +3,8 @@
 // reference: the block version and, once each, every referenced instance with its id, its managed
 // type (class name, namespace, assembly) and its own fields. Version 2 is current; version 1 (no
 // count, implicit ids, an end-of-list record) is still read; later versions are refused.
+#include <cstdint>
+
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -22,9 +24,11 @@ struct RecordType
     bool IsEndOfList() const;
 };
 
-// The instance a record of the class fills: one still alive from an earlier read when given, else
-// a new one made with its default constructor (null for an open generic class, with an error).
-ScriptingObjectPtr ReferencedInstanceFor(ScriptingClassPtr klass, ScriptingObjectPtr reused);
+// The instance the record of the id fills: `reused`, an instance still alive from an earlier read,
+// when it is of the class (else the registry forgets it), or a new one made with its default
+// constructor (null for an open generic class, with an error).
+ScriptingObjectPtr ReferencedInstanceFor(ManagedReferencesTransferState& state, int64_t id, ScriptingClassPtr klass,
+                                         ScriptingObjectPtr reused);
 
 // Reads the block, creates or reuses the instances and, unless a type was left unresolved (the
 // transfer's invalid-data flag), performs the fixups.

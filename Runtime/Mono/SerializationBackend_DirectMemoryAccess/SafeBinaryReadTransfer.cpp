@@ -51,12 +51,7 @@ void ReadRecord(SafeBinaryRead& transfer, ManagedReferencesTransferState& state)
     ScriptingObjectPtr instance;
     if (klass != nullptr)
     {
-        if (reused && scripting_object_get_class(reused) != klass)
-        {
-            state.ForgetInstanceDuringRead(id);
-            reused = ScriptingObjectPtr();
-        }
-        instance = ReferencedInstanceFor(klass, reused);
+        instance = ReferencedInstanceFor(state, id, klass, reused);
         const int result = transfer.BeginTransfer("data", scripting_class_get_name(klass), nullptr, true);
         if (result != 0)
         {

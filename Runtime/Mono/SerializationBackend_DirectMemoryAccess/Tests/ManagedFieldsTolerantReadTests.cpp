@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/DuviZaderadir.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/Tests/ManagedFieldsTestSupport.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Serialize/AllowNameConversions.h"
@@ -392,5 +394,29 @@ TEST_F(ManagedFieldsTolerantReadTest, HostileCounts_FailTheReadWithTheCorruption
     EXPECT_TRUE(result.outOfBounds);
     ScriptingObjectPtr items = Reference(collections, "items");
     EXPECT_TRUE(!items || ListCount(items) == 0);
+}
+
+TEST_F(ManagedFieldsTolerantReadTest, ScriptComponentStoredWithoutScriptReference_KeepsItsScriptAndReadsItsFields)
+{
+    MonoScript* script = Make<MonoScript>();
+    script->Initialize("Spinner", "Sample", "ScriptTests.dll");
+    script->AwakeFromLoad(kDefaultAwakeFromLoad);
+    DuviZaderadir* spinner = Make<DuviZaderadir>();
+    spinner->SetScript(script, ScriptingObjectPtr());
+    spinner->SetEnabled(false);
+    StoredTree stored;
+    stored.Node(0, "DuviZaderadir", "Base", -1)
+        .Node(1, "UInt8", "m_Enabled", 1, kMetaAlignAfter)
+        .String(1, "m_Name")
+        .Node(1, "int", "count", 4);
+    const StoredBytes bytes = StoredBytes().Value(int32_t(1)).Text("named").Value(int32_t(42));
+    EXPECT_FALSE(SafeRead(stored, bytes.Get(), [&](SafeBinaryRead& transfer) { spinner->VirtualRedirectTransfer(transfer); })
+                     .outOfBounds);
+    EXPECT_EQ(spinner->GetScript(), script->GetInstanceID());
+    EXPECT_TRUE(spinner->GetEnabled());
+    EXPECT_STREQ(spinner->GetName(), "named");
+    ScriptingObjectPtr instance = spinner->GetManagedInstance();
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(Field<int32_t>(instance, "count"), 42);
 }
 } // namespace
