@@ -150,6 +150,17 @@ TEST_F(ManagedFieldsRemapTest, ReferencesInsideManagedReferences_AreVisitedUnder
     EXPECT_NE(remapper.visits.back().second & TransferMetaFlags(1), kMetaNone) << "the link's target, last";
 }
 
+TEST_F(ManagedFieldsRemapTest, WhileAFileIsReadOrWritten_EveryFieldIsVisited_ButNoCallbackRuns)
+{
+    ScriptingObjectPtr remapped = NewRemapped();
+    TableRemapper remapper = CloneRemapper();
+    Remap(remapped, remapper, kTransferFileLocalIds, true, true);
+    EXPECT_EQ(Reference(remapped, "target"), WrapperOf(clones[0]));
+    EXPECT_EQ(Field<int32_t>(remapped, "plain"), 5);
+    EXPECT_EQ(Field<int32_t>(remapped, "callbacks"), 0) << "the full list has no after-deserialization command";
+    EXPECT_EQ(remapper.visits.size(), 6u);
+}
+
 TEST_F(ManagedFieldsRemapTest, NullNestedObject_IsCreatedByAnyRemap)
 {
     ScriptingObjectPtr remapped = NewTolerant("Remapped");
