@@ -9,6 +9,8 @@
 #   reader and the byte order (and, for the recursive form and the metadata, the format version).
 # - SafeBinaryRead: a stored type tree and the object bytes it describes, behind the bytes that
 #   choose the object, the tree's form, the byte order, the transfer flags and the block size.
+# - ManagedFieldsTolerant: stored trees of older layouts of managed classes and the bytes they
+#   describe, behind the bytes that choose the object, the byte order and the block size.
 # Usage: Fuzz/Corpus/make-seeds.sh (rewrites those seeds in place).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -373,3 +375,41 @@ record_stream > "$samples/record"
 ( order=be; record_tree; { hex 8300ff; tree_blob; record_stream; } > SafeBinaryRead/record-big-endian )
 record_tree
 { hex 0300ff; tree_blob; num 4 $((0x40000001)); num 4 1; } > SafeBinaryRead/record-wrapping-count
+
+mkdir -p ManagedFieldsTolerant
+order=le
+# The sample script as an older version stored it: count in 16 bits, the speed under a former name,
+# a field it no longer has; as an instance's fields, and inside its component's whole form.
+spinner_fields_tree() {
+    tnode "$1" SInt16 count 2 $((0x4000)); tstring "$1" label; tnode "$1" float spin 4; tnode "$1" int legacy 4
+}
+spinner_fields_stream() { num 2 3; num 2 0; sstring hello; num 4 $((0x40200000)); num 4 7; }
+tree_begin
+tnode 0 Spinner Base -1; spinner_fields_tree 1
+{ hex 00ff; tree_blob; spinner_fields_stream; } > ManagedFieldsTolerant/spinner-older-fields
+{ hex 0003; tree_blob; spinner_fields_stream; } > ManagedFieldsTolerant/spinner-older-fields-small-blocks
+( order=be; tree_begin; tnode 0 Spinner Base -1; spinner_fields_tree 1
+  { hex 80ff; tree_blob; spinner_fields_stream; } > ManagedFieldsTolerant/spinner-older-fields-big-endian )
+tree_begin
+tnode 0 DuviZaderadir Base -1; tref 1 GameObject m_GameObject; tnode 1 UInt8 m_Enabled 1 $((0x4000))
+tref 1 MonoScript m_Script; tstring 1 m_Name; spinner_fields_tree 1
+{ hex 08ff; tree_blob; sref 0; num 4 1; sref 0; sstring ""; spinner_fields_stream; } > ManagedFieldsTolerant/spinner-component
+# Arrays stored with narrower elements: doubles for floats, Vector2 for Vector3, 16-bit counts.
+tree_begin
+tnode 0 Widened Base -1; tvector 1 ratios; tnode 3 double data 8
+tvector 1 corners; tnode 3 Vector2f data 8; tnode 4 float x 4; tnode 4 float y 4
+tvector 1 counts; tnode 3 SInt16 data 2
+{ hex 06ff; tree_blob; num 4 1; num 8 $((0x3fe0000000000000)); num 4 1; num 4 $((0x3f800000)); num 4 0
+  num 4 2; num 2 1; num 2 2; } > ManagedFieldsTolerant/widened
+# A managed reference and the block that holds its instance.
+tree_begin
+tnode 0 Refs Base -1; tnode 1 managedReference second -1 0 1 2; tnode 2 SInt64 rid 8
+tnode 1 ManagedReferencesRegistry references -1 1 1 4; tnode 2 int version 4; tvector 2 RefIds
+tnode 4 ReferencedObject data -1; tnode 5 SInt64 rid 8; tnode 5 ReferencedManagedType type -1
+tstring 6 class; tstring 6 ns; tstring 6 asm; tnode 5 ReferencedObjectData data -1; tnode 6 int value 4
+{ hex 04ff; tree_blob; num 8 5; num 4 2; num 4 1; num 8 5; sstring RefBase; sstring FieldTests
+  sstring ScriptTests; num 4 23; } > ManagedFieldsTolerant/refs-with-block
+# A list of nested objects whose count claims more than the data holds.
+tree_begin
+tnode 0 Collections Base -1; tvector 1 items; tnode 3 Item data -1; tnode 4 int value 4
+{ hex 02ff; tree_blob; num 4 $((0x7fffffff)); num 4 1; } > ManagedFieldsTolerant/collections-huge-count

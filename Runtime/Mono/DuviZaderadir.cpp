@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/Proxies/OxlenEngine/CoreModuleProxies.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptionPtr.h"
+#include "Runtime/Serialize/AllowNameConversions.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/TransferObject.h"
 
@@ -41,6 +42,8 @@ void DuviZaderadir::InitializeClass()
 {
     MessageHandler::Get().RegisterAllMessagesCallback(TypeOf<DuviZaderadir>(), &HandleNotifications,
                                                       &CanHandleNotifications);
+    RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterAllowNameConversion("DuviZaderadir", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     InstallDuviZaderadirScriptComponent();
 }
 
@@ -396,7 +399,10 @@ void DuviZaderadir::RemoveNodesFromLists()
 template <class TransferFunction>
 void DuviZaderadir::Transfer(TransferFunction& transfer, bool withEngineData)
 {
-    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead>)
+    constexpr bool kHostsFields = std::is_same_v<TransferFunction, StreamedBinaryRead> ||
+                                  std::is_same_v<TransferFunction, SafeBinaryRead> ||
+                                  std::is_same_v<TransferFunction, RemapPPtrTransfer>;
+    if constexpr (kHostsFields)
     {
         if (withEngineData)
         {
@@ -411,18 +417,11 @@ void DuviZaderadir::Transfer(TransferFunction& transfer, bool withEngineData)
     }
     else if (withEngineData)
     {
-        // The instance's fields are read by the streamed reader only; the other visitors see the
-        // engine part.
+        // The instance's fields are transferred by the reading and remapping visitors only; the
+        // others see the engine part.
         Super::Transfer(transfer);
         PPtr<MonoScript> script(GetScript());
         transfer.Transfer(script, "m_Script");
-        if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
-            SetScript(script.GetInstanceID(), ScriptingObjectPtr());
-        else if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
-        {
-            if (transfer.IsReadingPPtr())
-                SetScript(script.GetInstanceID(), ScriptingObjectPtr());
-        }
         transfer.Transfer(m_Name, "m_Name");
     }
 }

@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Tools/DataWriter/DataWriterEncoder.h"
 #include "Tools/DataWriter/DataWriterManagedFields.h"
+#include "Tools/DataWriter/DataWriterStoredFields.h"
 
 namespace
 {
@@ -71,6 +72,14 @@ bool GenerateClassTypeTree(const Oxlen::Type* type, TypeTree& tree)
     DestroySingleObject(object);
     // A class without a serialized form leaves the root unnamed.
     return !tree.Root().Type().IsNull();
+}
+
+// The layout hash: of the tree's stored form, in one byte order whatever the file's.
+Hash128 TreeHash(const TypeTree& tree)
+{
+    dynamic_array<uint8_t> blob(kMemTempAlloc);
+    TypeTreeIO::WriteTypeTree(tree, blob, false);
+    return ComputeHash128(blob.data(), blob.size());
 }
 
 // Script components: their stored form goes on with the managed instance's fields.
@@ -127,21 +136,27 @@ private:
         const Oxlen::Type* type = FindObjectClass(object, m_Error);
         if (type == nullptr)
             return false;
-        const uint32_t typeIndex = FindOrAddType(type);
+        uint32_t typeIndex = FindOrAddType(type);
         if (typeIndex == UINT32_MAX)
             return Fail(m_Error, object.line, "\"" + object.className + "\" has no serialized form");
         m_Data.resize_initialized(AlignUp(m_Data.size(), kObjectAlignment), 0);
         const size_t start = m_Data.size();
         // A script component's managed fields follow its engine fields; the type tree knows only these.
         DataWriterObject engineFields = object;
-        std::erase_if(engineFields.fields, IsDataWriterManagedMember);
+        std::erase_if(engineFields.fields, [](const DataWriterMember& member)
+                      { return IsDataWriterManagedMember(member) || IsDataWriterStoredFieldsMember(member); });
         if (engineFields.fields.size() != object.fields.size() && !HostsManagedInstance(type))
             return Fail(m_Error, object.line,
-                        "\"" + object.className + "\" hosts no managed instance: it takes no \"managed\" or \"references\"");
-        if (!EncodeDataWriterObject(engineFields, *m_Metadata.m_Types[typeIndex].m_OldType, m_Document.bigEndian,
+                        "\"" + object.className +
+                            "\" hosts no managed instance: it takes no \"managed\", \"references\" or \"fields\"");
+        DataWriterObject managedFields = object;
+        const uint32_t engineTypeIndex = typeIndex;
+        if (!AddStoredFields(object, type, managedFields, typeIndex))
+            return false;
+        if (!EncodeDataWriterObject(engineFields, *m_Metadata.m_Types[engineTypeIndex].m_OldType, m_Document.bigEndian,
                                     m_Document.externals.size(), m_Data, m_Error) ||
-            !EncodeDataWriterManagedFields(object, m_Document.bigEndian, m_Document.externals.size(), start, m_Data,
-                                           m_Error))
+            !EncodeDataWriterManagedFields(managedFields, m_Document.bigEndian, m_Document.externals.size(), start,
+                                           m_Data, m_Error))
             return false;
         if (m_Data.size() - start > UINT32_MAX)
             return Fail(m_Error, object.line, "the object takes more than 4 GB");
@@ -157,6 +172,34 @@ private:
                             ", which does not fit the 16 bits of format " + std::to_string(Version()));
         m_Metadata.m_Objects.push_back(SerializedObjectRecord{
             object.pathID, uint64_t(start), uint32_t(m_Data.size() - start), typeIndex, int16_t(classID), -1, false});
+        return true;
+    }
+
+    // Fields given by name: their values in the positional form, and a type record of the object's
+    // own whose tree names them.
+    bool AddStoredFields(const DataWriterObject& object, const Oxlen::Type* type, DataWriterObject& managedFields,
+                         uint32_t& typeIndex)
+    {
+        const auto stored = std::find_if(object.fields.begin(), object.fields.end(), IsDataWriterStoredFieldsMember);
+        if (stored == object.fields.end())
+            return true;
+        if (std::any_of(object.fields.begin(), object.fields.end(),
+                        [](const DataWriterMember& member) { return member.name == "managed"; }))
+            return Fail(m_Error, stored->line, "a script's fields are given by name or in order, not both");
+        TypeTree* tree = OXLEN_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
+        SerializedType record(kMemTempAlloc);
+        record.m_Type = type;
+        record.m_OldType = tree;
+        if (!GenerateClassTypeTree(type, *tree))
+            return Fail(m_Error, object.line, "\"" + object.className + "\" has no serialized form");
+        DataWriterMember managed{"managed", stored->line, DataWriterValue{}};
+        if (!PrepareDataWriterStoredFields(stored->value, *tree, managed.value, m_Error))
+            return false;
+        std::erase_if(managedFields.fields, IsDataWriterStoredFieldsMember);
+        managedFields.fields.push_back(std::move(managed));
+        record.m_OldTypeHash = TreeHash(*tree);
+        m_Metadata.m_Types.push_back(std::move(record));
+        typeIndex = uint32_t(m_Metadata.m_Types.size() - 1);
         return true;
     }
 
@@ -177,10 +220,7 @@ private:
         record.m_OldType = tree;
         if (!GenerateClassTypeTree(type, *tree))
             return UINT32_MAX;
-        // The layout hash: of the tree's stored form, in one byte order whatever the file's.
-        dynamic_array<uint8_t> blob(kMemTempAlloc);
-        TypeTreeIO::WriteTypeTree(*tree, blob, false);
-        record.m_OldTypeHash = ComputeHash128(blob.data(), blob.size());
+        record.m_OldTypeHash = TreeHash(*tree);
         m_Metadata.m_Types.push_back(std::move(record));
         return uint32_t(m_Metadata.m_Types.size() - 1);
     }

@@ -22,13 +22,6 @@ constexpr const char kEndOfTypeListAssembly[] = "FAKE_ASM";
 // The id and three empty strings.
 constexpr size_t kSmallestRecordBytes = 8 + 3 * 4;
 
-struct RecordType
-{
-    core::string className;
-    core::string nameSpace;
-    core::string assemblyName;
-};
-
 bool ReadString(StreamedBinaryRead& transfer, core::string& text)
 {
     int32_t length = 0;
@@ -39,30 +32,6 @@ bool ReadString(StreamedBinaryRead& transfer, core::string& text)
         transfer.GetCachedReader().Read(&text[0], size_t(length));
     transfer.Align();
     return !transfer.GetCachedReader().IsOutOfBounds();
-}
-
-bool IsEndOfList(const RecordType& type)
-{
-    return type.className == kEndOfTypeListKlassName && type.nameSpace == kEndOfTypeListNameSpace &&
-           type.assemblyName == kEndOfTypeListAssembly;
-}
-
-// An instance still alive from an earlier read is reused when it is of the record's class.
-ScriptingObjectPtr InstanceFor(ScriptingClassPtr klass, ScriptingObjectPtr reused)
-{
-    if (reused)
-        return reused;
-    if (scripting_class_is_generic(klass) && !scripting_class_is_inflated(klass))
-    {
-        ErrorStringMsg("Cannot create an object for class %s that is not yet fully instantiated!",
-                       scripting_class_get_name(klass));
-        return ScriptingObjectPtr();
-    }
-    ScriptingExceptionPtr exception;
-    ScriptingObjectPtr instance = scripting_object_new_and_invoke_default_constructor(klass, &exception);
-    if (exception.GetException() != nullptr)
-        Scripting::LogException(exception, 0, nullptr, true);
-    return instance;
 }
 
 // One record; false when the block must not be read further (end of list, unresolved type, end
@@ -83,7 +52,7 @@ bool ReadRecord(StreamedBinaryRead& transfer, ManagedReferencesTransferState& st
     if (!ReadString(transfer, type.className) || !ReadString(transfer, type.nameSpace) ||
         !ReadString(transfer, type.assemblyName))
         return false;
-    const bool endOfList = IsEndOfList(type);
+    const bool endOfList = type.IsEndOfList();
     ScriptingClassPtr klass = nullptr;
     if (!endOfList && !type.className.empty())
     {
@@ -95,13 +64,7 @@ bool ReadRecord(StreamedBinaryRead& transfer, ManagedReferencesTransferState& st
     ScriptingObjectPtr instance;
     if (klass != nullptr)
     {
-        // A reused instance of another class would take fields laid out for the record's class.
-        if (reused && scripting_object_get_class(reused) != klass)
-        {
-            state.ForgetInstanceDuringRead(id);
-            reused = ScriptingObjectPtr();
-        }
-        instance = InstanceFor(klass, reused);
+        instance = ReferencedInstanceFor(state, id, klass, reused);
         if (instance)
             TransferScriptingObjectFields(transfer, GeneralMonoObject::ForObject(instance, klass));
     }
@@ -130,6 +93,33 @@ bool ReadRecord(StreamedBinaryRead& transfer, ManagedReferencesTransferState& st
     return !endOfList && !reader.IsOutOfBounds();
 }
 } // namespace
+
+bool RecordType::IsEndOfList() const
+{
+    return className == kEndOfTypeListKlassName && nameSpace == kEndOfTypeListNameSpace &&
+           assemblyName == kEndOfTypeListAssembly;
+}
+
+ScriptingObjectPtr ReferencedInstanceFor(ManagedReferencesTransferState& state, int64_t id, ScriptingClassPtr klass,
+                                         ScriptingObjectPtr reused)
+{
+    // A reused instance of another class would take fields laid out for the record's class.
+    if (reused && scripting_object_get_class(reused) != klass)
+        state.ForgetInstanceDuringRead(id);
+    else if (reused)
+        return reused;
+    if (scripting_class_is_generic(klass) && !scripting_class_is_inflated(klass))
+    {
+        ErrorStringMsg("Cannot create an object for class %s that is not yet fully instantiated!",
+                       scripting_class_get_name(klass));
+        return ScriptingObjectPtr();
+    }
+    ScriptingExceptionPtr exception;
+    ScriptingObjectPtr instance = scripting_object_new_and_invoke_default_constructor(klass, &exception);
+    if (exception.GetException() != nullptr)
+        Scripting::LogException(exception, 0, nullptr, true);
+    return instance;
+}
 
 void TransferReferencesBlock(StreamedBinaryRead& transfer, ManagedReferencesTransferState& state)
 {

@@ -3,9 +3,38 @@
 // reference: the block version and, once each, every referenced instance with its id, its managed
 // type (class name, namespace, assembly) and its own fields. Version 2 is current; version 1 (no
 // count, implicit ids, an end-of-list record) is still read; later versions are refused.
-class StreamedBinaryRead;
+#include <cstdint>
+
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
 class ManagedReferencesTransferState;
+class RemapPPtrTransfer;
+class SafeBinaryRead;
+class StreamedBinaryRead;
+
+// The managed type of a record, by its names.
+struct RecordType
+{
+    core::string className;
+    core::string nameSpace;
+    core::string assemblyName;
+
+    // The names of the record that ends a version-1 block.
+    bool IsEndOfList() const;
+};
+
+// The instance the record of the id fills: `reused`, an instance still alive from an earlier read,
+// when it is of the class (else the registry forgets it), or a new one made with its default
+// constructor (null for an open generic class, with an error).
+ScriptingObjectPtr ReferencedInstanceFor(ManagedReferencesTransferState& state, int64_t id, ScriptingClassPtr klass,
+                                         ScriptingObjectPtr reused);
 
 // Reads the block, creates or reuses the instances and, unless a type was left unresolved (the
 // transfer's invalid-data flag), performs the fixups.
 void TransferReferencesBlock(StreamedBinaryRead& transfer, ManagedReferencesTransferState& state);
+// The block as the stored type tree describes it, found by name; records of version 2 only.
+void TransferReferencesBlock(SafeBinaryRead& transfer, ManagedReferencesTransferState& state);
+// Every instance the fields reference, directly or through other referenced instances, once: its
+// engine-object references shown to the visitor like the host's own.
+void TransferReferencesBlock(RemapPPtrTransfer& transfer, ManagedReferencesTransferState& state);

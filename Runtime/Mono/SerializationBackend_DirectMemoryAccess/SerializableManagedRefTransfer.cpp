@@ -3,7 +3,12 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
+#include "Runtime/Serialize/RemapPPtrTransfer.h"
+#include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 
 namespace
@@ -49,5 +54,48 @@ void Transfer(Object& host, SerializableManagedRef& ref, StreamedBinaryRead& tra
     }
     if (transfer.HasInvalidData())
         ref.ReleaseMonoInstance(&host);
+}
+
+void Transfer(Object& host, SerializableManagedRef& ref, SafeBinaryRead& transfer, bool enginePart)
+{
+    if (enginePart)
+    {
+        PPtr<MonoScript> script(ref.GetScript());
+        transfer.Transfer(script, "m_Script");
+        ref.SetScript(&host, script.GetInstanceID(), ScriptingObjectPtr());
+        return;
+    }
+    if (!ref.IsNotNull(&host))
+        return;
+    std::shared_ptr<MonoScriptCache> cache = ref.GetScriptCache().lock();
+    if (cache == nullptr)
+        return;
+    // The host's fields are found under its class's name, which former names are registered for.
+    transfer.OverrideRootTypeName(scripting_class_get_name(cache->scriptClass));
+    TransferScriptingObject(transfer, ref.GetInstance(&host), cache->scriptClass, cache.get());
+    if (transfer.HasInvalidData())
+    {
+        ErrorString("Should not occur! Internal logic error: please report bug.");
+        ref.ReleaseMonoInstance(&host);
+    }
+}
+
+void Transfer(Object& host, SerializableManagedRef& ref, RemapPPtrTransfer& transfer, bool enginePart)
+{
+    if (enginePart)
+    {
+        PPtr<MonoScript> script(ref.GetScript());
+        transfer.Transfer(script, "m_Script");
+        if (transfer.IsReadingPPtr())
+            ref.SetScript(&host, script.GetInstanceID(), ScriptingObjectPtr());
+        return;
+    }
+    if (!ref.IsNotNull(&host))
+        return;
+    if (std::shared_ptr<MonoScriptCache> cache = ref.GetScriptCache().lock())
+    {
+        RegistryProviderScope provider(transfer, ref);
+        TransferScriptingObject(transfer, ref.GetInstance(&host), cache->scriptClass, cache.get());
+    }
 }
 } // namespace SerializableManagedRefTransfer

@@ -5,10 +5,16 @@
 // managed part after all engine fields. A host whose data names a managed type that no longer
 // exists loses its managed instance.
 class Object;
+class RemapPPtrTransfer;
+class SafeBinaryRead;
 class SerializableManagedRef;
 class StreamedBinaryRead;
 
 namespace SerializableManagedRefTransfer
 {
 void Transfer(Object& host, SerializableManagedRef& ref, StreamedBinaryRead& transfer, bool enginePart);
+// Fields found by name; a missing "m_Script" keeps the script the host has.
+void Transfer(Object& host, SerializableManagedRef& ref, SafeBinaryRead& transfer, bool enginePart);
+// The script reference and every engine-object reference of the instance shown to the visitor.
+void Transfer(Object& host, SerializableManagedRef& ref, RemapPPtrTransfer& transfer, bool enginePart);
 } // namespace SerializableManagedRefTransfer

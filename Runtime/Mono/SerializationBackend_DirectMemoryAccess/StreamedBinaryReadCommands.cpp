@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/CommandTargets.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
@@ -17,9 +18,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/TypeTreeQueries.h"
 
 namespace
 {
@@ -27,7 +26,6 @@ constexpr int32_t kObjectHeaderSize = 16;
 constexpr int kReferenceSize = 8;
 // A file id and a path id.
 constexpr size_t kStreamedReferenceSize = 12;
-constexpr TransferInstructionFlags kTransferCloning = TransferInstructionFlags(0x80);
 constexpr TransferMetaFlags kMetaCharacter = TransferMetaFlags(0x2000000);
 constexpr TransferMetaFlags kMetaNone0 = kMetaNone;
 
@@ -88,15 +86,6 @@ template <typename T>
 constexpr size_t StoredSize()
 {
     return std::is_same_v<T, PropertyName> ? 4 : sizeof(T);
-}
-
-// A new managed array when the count differs from the holder's length.
-void ResizeHolder(ArrayInfo& holder, ScriptingClassPtr elementClass, int elementSize, int32_t count)
-{
-    if (holder.length == count && holder.array)
-        return;
-    holder.array = scripting_array_new(elementClass, elementSize, uintptr_t(count));
-    holder.length = count;
 }
 
 template <typename T, bool IsArray>
@@ -286,23 +275,6 @@ void Transfer_AssetReference(const SerializationCommandArguments& args, RuntimeS
     }
 }
 
-// The view a nested object's commands run against.
-GeneralMonoObject GeneralMonoObjectToTransferFor(const StaticTransferFieldInfo& field,
-                                                 const RuntimeSerializationCommandInfo& info)
-{
-    const GeneralMonoObject& target = info.target;
-    if (!target.HasData())
-    {
-        if (field.isValueType)
-            return GeneralMonoObject::ForObject(scripting_object_new(field.klass), field.klass);
-        return GeneralMonoObject(true, nullptr, field.klass, -1);
-    }
-    if (!field.isValueType)
-        return GetOrCreateObjectStoredInField(field.field, target, true);
-    const int32_t offset = target.IsObject() ? field.offset : field.offset - kObjectHeaderSize + target.GetOffset();
-    return GeneralMonoObject(false, target.GetData(), field.klass, offset);
-}
-
 void Transfer_ManagedObjectSingle(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
 {
     const GeneralMonoObject target = GeneralMonoObjectToTransferFor(args.staticInfo, info);
@@ -312,37 +284,13 @@ void Transfer_ManagedObjectSingle(const SerializationCommandArguments& args, Run
     ExecuteSerializationCommands(nested, *info.transfer, target);
 }
 
-// Element i of a collection of nested objects: a value in place, else the element object (a new,
-// constructed one for a null element).
-GeneralMonoObject SetupManagedObjectTransferer(const ArrayInfo& holder, ScriptingClassPtr elementClass, bool isValueType,
-                                               int elementSize, int32_t index)
-{
-    if (isValueType)
-        return GeneralMonoObject(false, holder.array.GetBackendPointer(), elementClass,
-                                 scripting_array_object_header_size() + index * elementSize);
-    ScriptingObjectPtr element = Scripting::GetScriptingArrayObjectElementNoRefImpl(holder.array, index);
-    if (!element)
-    {
-        element = scripting_object_new(elementClass);
-        Scripting::RuntimeObjectInitLogException(element);
-        Scripting::SetScriptingArrayObjectElementImpl(holder.array, index, element);
-    }
-    return GeneralMonoObject::ForObject(element, elementClass);
-}
-
 void Transfer_ManagedObjectArray(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
 {
     StreamedBinaryRead& transfer = ReaderOf(info);
     SerializationCommandProvider nested = TakeNestedCommands(*info.provider, args.staticInfo.nestedCommandCount);
     ArrayInfo& holder = *info.array;
     ScriptingClassPtr elementClass = args.staticInfo.elementClass;
-    ManagedReferencesTransferState* state = transfer.GetManagedReferencesTransferState();
-    if ((holder.length == -1 || holder.length == 0) && state != nullptr && !state->IsUsed() &&
-        TypeTreeQueries::HasManagedReferences(elementClass))
-    {
-        state->PrepareForTransfer(false, false);
-        state->SetUsed();
-    }
+    PrepareReadStateForElements(transfer, holder, elementClass);
     int32_t count = 0;
     if (transfer.GetCachedReader().IsOutOfBounds() || !ReadCheckedCount(transfer, nested.count != 0 ? 1 : 0, count))
         return;
@@ -376,40 +324,11 @@ void TransferField_LinearCollection(const SerializationCommandArguments& args, R
         collection.SetArray(holder);
 }
 
-void InvokeMethod(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
-{
-    StreamedBinaryRead& transfer = ReaderOf(info);
-    // A clone's remapping pass calls it later.
-    if (!args.afterDeserialization || transfer.HasFlag(kTransferCloning) || !info.target.HasData())
-        return;
-    if (ManagedReferencesTransferState* state = transfer.GetManagedReferencesTransferState();
-        state != nullptr && state->IsUsed())
-    {
-        state->RegisterDeferredDeserializationCallback(info.target, args.method);
-        return;
-    }
-    ScriptingInvocation invocation(args.method);
-    info.target.SetTargetOfScriptingInvocation(invocation);
-    ScriptingExceptionPtr exception;
-    invocation.Invoke<void>(&exception);
-}
-
-ManagedReferencesTransferState* UsedState(StreamedBinaryRead& transfer)
-{
-    ManagedReferencesTransferState* state = transfer.GetManagedReferencesTransferState();
-    if (state != nullptr && !state->IsUsed())
-    {
-        state->PrepareForTransfer(false, false);
-        state->SetUsed();
-    }
-    return state;
-}
-
 template <bool IsArray>
 void Transfer_ManagedObjectRef(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
 {
     StreamedBinaryRead& transfer = ReaderOf(info);
-    ManagedReferencesTransferState* state = UsedState(transfer);
+    ManagedReferencesTransferState* state = UsedReadState(transfer);
     CachedReader& reader = transfer.GetCachedReader();
     if (reader.IsOutOfBounds())
         return;
@@ -505,7 +424,7 @@ void InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(TransferFunc
     traits.groups.push_back(BlittableGroup<uint64_t>(common.uInt64, true));
     traits.groups.push_back(BlittableGroup<double>(common.floatDouble, true));
 
-    traits.invoke = &InvokeMethod;
+    traits.invoke = &InvokeAfterDeserialization;
     traits.linearCollection = &TransferField_LinearCollection;
     traits.managedObject = {nullptr, &Transfer_ManagedObjectSingle, &Transfer_ManagedObjectArray, nullptr, kMetaNone,
                             false};

@@ -4,6 +4,8 @@
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 void InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(TransferFunctionScriptingTraits& traits);
+void InitializeTransferFunctionScriptingTraitsForSafeBinaryRead(TransferFunctionScriptingTraits& traits);
+void InitializeTransferFunctionScriptingTraitsForRemapPPtrTransfer(TransferFunctionScriptingTraits& traits);
 
 namespace
 {
@@ -75,4 +77,10 @@ void AddCommonTransferFunctionsToScriptingTraitsCache()
     TransferFunctionScriptingTraits* read = OXLEN_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
     InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(*read);
     AddTransferFunctionScriptingTraitsToCache(kTransferTypeStreamedBinaryRead, read);
+    TransferFunctionScriptingTraits* tolerant = OXLEN_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
+    InitializeTransferFunctionScriptingTraitsForSafeBinaryRead(*tolerant);
+    AddTransferFunctionScriptingTraitsToCache(kTransferTypeSafeBinaryRead, tolerant);
+    TransferFunctionScriptingTraits* remap = OXLEN_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
+    InitializeTransferFunctionScriptingTraitsForRemapPPtrTransfer(*remap);
+    AddTransferFunctionScriptingTraitsToCache(kTransferTypeRemapPPtr, remap);
 }

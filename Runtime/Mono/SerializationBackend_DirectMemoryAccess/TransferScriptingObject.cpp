@@ -12,39 +12,48 @@
 namespace
 {
 constexpr TransferRequestSignature kReadSignature{kTransferTypeStreamedBinaryRead, false};
+} // namespace
 
-void RunReadCommands(StreamedBinaryRead& transfer, const GeneralMonoObject& target, SerializationCache::Data*& data)
+void RunSerializationCommands(TransferBase& transfer, const GeneralMonoObject& target,
+                              SerializationCache::Data*& data, TransferRequestSignature signature)
 {
     if (data == nullptr)
         data = SerializationCache::FetchData(target.GetClass());
-    if (const SerializationCommandList* commands = SerializationCache::FetchCommands(data, kReadSignature))
+    if (const SerializationCommandList* commands = SerializationCache::FetchCommands(data, signature))
     {
         SerializationCommandProvider provider = ProviderFor(*commands);
         ExecuteSerializationCommands(provider, transfer, target);
         return;
     }
-    const TransferFunctionScriptingTraits* traits = GetScriptingTraitsForTransferType(kTransferTypeStreamedBinaryRead);
+    const TransferFunctionScriptingTraits* traits = GetScriptingTraitsForTransferType(signature.transferType);
     const CoreScriptingClasses* core = GetCoreScriptingClassesPtr();
     if (traits == nullptr || core == nullptr || target.GetClass() == nullptr)
         return;
     // No cache: a list for this call alone.
     SerializationCommandQueueBuilder builder;
-    BuildSerializationCommandQueueFor({target.GetClass(), core, 0, kReadSignature, traits}, builder, false, nullptr);
+    BuildSerializationCommandQueueFor({target.GetClass(), core, 0, signature, traits}, builder, false, nullptr);
     SerializationCommandProvider provider = ProviderFor(builder.commands);
     ExecuteSerializationCommands(provider, transfer, target);
 }
-} // namespace
+
+MonoScriptCacheDataScope::MonoScriptCacheDataScope(MonoScriptCache* cache) : m_Cache(cache)
+{
+    if (cache != nullptr)
+        data = static_cast<SerializationCache::Data*>(
+            const_cast<void*>(__atomic_load_n(&cache->serializationData, __ATOMIC_ACQUIRE)));
+}
+
+MonoScriptCacheDataScope::~MonoScriptCacheDataScope()
+{
+    if (m_Cache != nullptr && data != nullptr)
+        __atomic_store_n(&m_Cache->serializationData, static_cast<const void*>(data), __ATOMIC_RELEASE);
+}
 
 void TransferScriptingObject(StreamedBinaryRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                              MonoScriptCache* cache)
 {
-    SerializationCache::Data* data = nullptr;
-    if (cache != nullptr)
-        data = static_cast<SerializationCache::Data*>(
-            const_cast<void*>(__atomic_load_n(&cache->serializationData, __ATOMIC_ACQUIRE)));
-    TransferScriptingObject(transfer, object, klass, data);
-    if (cache != nullptr && data != nullptr)
-        __atomic_store_n(&cache->serializationData, static_cast<const void*>(data), __ATOMIC_RELEASE);
+    MonoScriptCacheDataScope scope(cache);
+    TransferScriptingObject(transfer, object, klass, scope.data);
 }
 
 void TransferScriptingObject(StreamedBinaryRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
@@ -53,7 +62,7 @@ void TransferScriptingObject(StreamedBinaryRead& transfer, ScriptingObjectPtr ob
     const GeneralMonoObject target = GeneralMonoObject::ForObject(object, klass);
     transfer.SetInvalidData(false);
     ManagedReferencesTransferState state(transfer);
-    RunReadCommands(transfer, target, data);
+    RunSerializationCommands(transfer, target, data, kReadSignature);
     if (!state.IsUsed())
         return;
     TransferReferencesBlock(transfer, state);
@@ -64,5 +73,5 @@ void TransferScriptingObject(StreamedBinaryRead& transfer, ScriptingObjectPtr ob
 void TransferScriptingObjectFields(StreamedBinaryRead& transfer, const GeneralMonoObject& target)
 {
     SerializationCache::Data* data = nullptr;
-    RunReadCommands(transfer, target, data);
+    RunSerializationCommands(transfer, target, data, kReadSignature);
 }

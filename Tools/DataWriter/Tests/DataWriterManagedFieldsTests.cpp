@@ -82,7 +82,7 @@ TEST_F(DataWriterManagedFieldsTest, FaultsNameTheirLine)
         {component + "  references: [{id: 1, class: \"A\", namespace: \"\", fields: []}]\n", 6, "missing \"assembly\""},
         {"object 1 GameObject\n  m_Component: []\n  m_Layer: 0\n  m_Name: \"\"\n  m_Tag: 0\n  m_IsActive: true\n"
          "  managed: []\n",
-         1, "\"GameObject\" hosts no managed instance: it takes no \"managed\" or \"references\""},
+         1, "\"GameObject\" hosts no managed instance: it takes no \"managed\", \"references\" or \"fields\""},
     };
     for (const Case& row : cases)
     {

@@ -17,6 +17,7 @@
 #include "Platform/Natrun/NatrunExports.h"
 #include "Runtime/Mono/Tests/Fixtures/JSONTestClasses.h"
 #include "Runtime/Mono/Tests/Fixtures/ManagedFieldsTestClasses.h"
+#include "Runtime/Mono/Tests/Fixtures/TolerantRemapTestClasses.h"
 
 namespace
 {
@@ -879,4 +880,5 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     BuildManagedFieldsTestClasses(image, core);
     BuildJSONTestClasses(image, core);
     BuildScriptComponentClasses(build);
+    BuildTolerantRemapTestClasses(image, core);
 }
