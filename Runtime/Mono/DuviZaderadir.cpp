@@ -388,7 +388,9 @@ void DuviZaderadir::RemoveNodesFromLists()
 template <class TransferFunction>
 void DuviZaderadir::Transfer(TransferFunction& transfer, bool withEngineData)
 {
-    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead>)
+    if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead> ||
+                  std::is_same_v<TransferFunction, StreamedBinaryWrite> ||
+                  std::is_same_v<TransferFunction, GenerateTypeTreeTransfer>)
     {
         if (withEngineData)
         {
@@ -403,8 +405,7 @@ void DuviZaderadir::Transfer(TransferFunction& transfer, bool withEngineData)
     }
     else if (withEngineData)
     {
-        // The instance's fields are read by the streamed reader only; the other visitors see the
-        // engine part.
+        // The instance's fields are not yet transferred by these visitors; they see the engine part.
         Super::Transfer(transfer);
         PPtr<MonoScript> script(GetScript());
         transfer.Transfer(script, "m_Script");

@@ -4,7 +4,10 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
+#include "Runtime/Serialize/GenerateTypeTreeTransfer.h"
+#include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 namespace
 {
@@ -26,6 +29,26 @@ private:
     TransferBase& m_Transfer;
     TransferBase::RegistryProvider m_Provider;
 };
+
+// The visitors that only look at the host: the script reference, then the instance's fields and
+// references through the host's registry.
+template <class Visitor>
+void TransferHost(Object& host, SerializableManagedRef& ref, Visitor& transfer, bool enginePart)
+{
+    if (enginePart)
+    {
+        PPtr<MonoScript> script(ref.GetScript());
+        transfer.Transfer(script, "m_Script");
+        return;
+    }
+    if (!ref.IsNotNull(&host))
+        return;
+    if (std::shared_ptr<MonoScriptCache> cache = ref.GetScriptCache().lock())
+    {
+        RegistryProviderScope provider(transfer, ref);
+        TransferScriptingObject(transfer, ref.GetInstance(&host), cache->scriptClass, cache.get());
+    }
+}
 } // namespace
 
 namespace SerializableManagedRefTransfer
@@ -49,5 +72,15 @@ void Transfer(Object& host, SerializableManagedRef& ref, StreamedBinaryRead& tra
     }
     if (transfer.HasInvalidData())
         ref.ReleaseMonoInstance(&host);
+}
+
+void Transfer(Object& host, SerializableManagedRef& ref, StreamedBinaryWrite& transfer, bool enginePart)
+{
+    TransferHost(host, ref, transfer, enginePart);
+}
+
+void Transfer(Object& host, SerializableManagedRef& ref, GenerateTypeTreeTransfer& transfer, bool enginePart)
+{
+    TransferHost(host, ref, transfer, enginePart);
 }
 } // namespace SerializableManagedRefTransfer

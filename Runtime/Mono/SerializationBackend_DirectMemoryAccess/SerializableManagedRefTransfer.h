@@ -6,9 +6,13 @@
 // exists loses its managed instance.
 class Object;
 class SerializableManagedRef;
+class GenerateTypeTreeTransfer;
 class StreamedBinaryRead;
+class StreamedBinaryWrite;
 
 namespace SerializableManagedRefTransfer
 {
 void Transfer(Object& host, SerializableManagedRef& ref, StreamedBinaryRead& transfer, bool enginePart);
+void Transfer(Object& host, SerializableManagedRef& ref, StreamedBinaryWrite& transfer, bool enginePart);
+void Transfer(Object& host, SerializableManagedRef& ref, GenerateTypeTreeTransfer& transfer, bool enginePart);
 } // namespace SerializableManagedRefTransfer

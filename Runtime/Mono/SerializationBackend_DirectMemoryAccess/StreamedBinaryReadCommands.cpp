@@ -11,6 +11,7 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/NestedObjectTargets.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/StreamedBinaryReadSupport.h"
 #include "Runtime/Mono/TransferPPtrToMonoObject.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -41,6 +42,11 @@ struct BlittableBytes
 struct PropertyName
 {
     int32_t id;
+};
+// Stored row by row, held column by column.
+struct Matrix4x4Value
+{
+    float m[16];
 };
 
 StreamedBinaryRead& ReaderOf(const RuntimeSerializationCommandInfo& info)
@@ -84,6 +90,25 @@ bool ReadValue<PropertyName>(StreamedBinaryRead& transfer, PropertyName& value)
     return true;
 }
 
+template <>
+bool ReadValue<Matrix4x4Value>(StreamedBinaryRead& transfer, Matrix4x4Value& value)
+{
+    Matrix4x4Value stored;
+    transfer.GetCachedReader().Read(stored.m, sizeof(stored.m));
+    if (transfer.GetCachedReader().IsOutOfBounds())
+        return false;
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = 0; column < 4; ++column)
+            value.m[column * 4 + row] = stored.m[row * 4 + column];
+    }
+    return true;
+}
+
+// Values whose stored form is not their memory: read one by one.
+template <typename T>
+constexpr bool kReadElementByElement = std::is_same_v<T, PropertyName> || std::is_same_v<T, Matrix4x4Value>;
+
 template <typename T>
 constexpr size_t StoredSize()
 {
@@ -116,7 +141,7 @@ void Transfer_Blittable(const SerializationCommandArguments& args, RuntimeSerial
         int32_t count = 0;
         if (!ReadCheckedCount(transfer, StoredSize<T>(), count))
             return;
-        if constexpr (std::is_same_v<T, PropertyName>)
+        if constexpr (kReadElementByElement<T>)
         {
             dynamic_array<T> values(kMemTempAlloc);
             values.resize_uninitialized(size_t(count));
@@ -286,23 +311,6 @@ void Transfer_AssetReference(const SerializationCommandArguments& args, RuntimeS
     }
 }
 
-// The view a nested object's commands run against.
-GeneralMonoObject GeneralMonoObjectToTransferFor(const StaticTransferFieldInfo& field,
-                                                 const RuntimeSerializationCommandInfo& info)
-{
-    const GeneralMonoObject& target = info.target;
-    if (!target.HasData())
-    {
-        if (field.isValueType)
-            return GeneralMonoObject::ForObject(scripting_object_new(field.klass), field.klass);
-        return GeneralMonoObject(true, nullptr, field.klass, -1);
-    }
-    if (!field.isValueType)
-        return GetOrCreateObjectStoredInField(field.field, target, true);
-    const int32_t offset = target.IsObject() ? field.offset : field.offset - kObjectHeaderSize + target.GetOffset();
-    return GeneralMonoObject(false, target.GetData(), field.klass, offset);
-}
-
 void Transfer_ManagedObjectSingle(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
 {
     const GeneralMonoObject target = GeneralMonoObjectToTransferFor(args.staticInfo, info);
@@ -310,24 +318,6 @@ void Transfer_ManagedObjectSingle(const SerializationCommandArguments& args, Run
     if (ReaderOf(info).GetCachedReader().IsOutOfBounds())
         return;
     ExecuteSerializationCommands(nested, *info.transfer, target);
-}
-
-// Element i of a collection of nested objects: a value in place, else the element object (a new,
-// constructed one for a null element).
-GeneralMonoObject SetupManagedObjectTransferer(const ArrayInfo& holder, ScriptingClassPtr elementClass, bool isValueType,
-                                               int elementSize, int32_t index)
-{
-    if (isValueType)
-        return GeneralMonoObject(false, holder.array.GetBackendPointer(), elementClass,
-                                 scripting_array_object_header_size() + index * elementSize);
-    ScriptingObjectPtr element = Scripting::GetScriptingArrayObjectElementNoRefImpl(holder.array, index);
-    if (!element)
-    {
-        element = scripting_object_new(elementClass);
-        Scripting::RuntimeObjectInitLogException(element);
-        Scripting::SetScriptingArrayObjectElementImpl(holder.array, index, element);
-    }
-    return GeneralMonoObject::ForObject(element, elementClass);
 }
 
 void Transfer_ManagedObjectArray(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
@@ -490,7 +480,9 @@ void InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(TransferFunc
         AddStructGroup<16>(traits, core->vector4);
         AddStructGroup<16>(traits, core->rect);
         AddStructGroup<16>(traits, core->rectInt);
-        AddStructGroup<64>(traits, core->matrix4x4);
+        if (core->matrix4x4 != nullptr &&
+            scripting_class_instance_size(core->matrix4x4) - kObjectHeaderSize == int32_t(sizeof(Matrix4x4Value)))
+            traits.groups.push_back(BlittableGroup<Matrix4x4Value>(core->matrix4x4, false));
         AddStructGroup<4>(traits, core->color32);
         AddStructGroup<4>(traits, core->layerMask);
         if (core->propertyName != nullptr &&

@@ -4,6 +4,8 @@
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 void InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(TransferFunctionScriptingTraits& traits);
+void InitializeTransferFunctionScriptingTraitsForStreamedBinaryWrite(TransferFunctionScriptingTraits& traits);
+void InitializeTransferFunctionScriptingTraitsForGenerateTypeTree(TransferFunctionScriptingTraits& traits);
 
 namespace
 {
@@ -75,4 +77,10 @@ void AddCommonTransferFunctionsToScriptingTraitsCache()
     TransferFunctionScriptingTraits* read = OXLEN_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
     InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(*read);
     AddTransferFunctionScriptingTraitsToCache(kTransferTypeStreamedBinaryRead, read);
+    TransferFunctionScriptingTraits* write = OXLEN_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
+    InitializeTransferFunctionScriptingTraitsForStreamedBinaryWrite(*write);
+    AddTransferFunctionScriptingTraitsToCache(kTransferTypeStreamedBinaryWrite, write);
+    TransferFunctionScriptingTraits* typeTree = OXLEN_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
+    InitializeTransferFunctionScriptingTraitsForGenerateTypeTree(*typeTree);
+    AddTransferFunctionScriptingTraitsToCache(kTransferTypeGenerateTypeTree, typeTree);
 }

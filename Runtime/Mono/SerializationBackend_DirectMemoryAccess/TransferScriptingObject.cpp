@@ -1,12 +1,9 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 
-#include "Runtime/Mono/MonoScriptCache.h"
-#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ClassCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ReferencesBlock.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
-#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommandQueueBuilder.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 
 namespace
@@ -15,36 +12,16 @@ constexpr TransferRequestSignature kReadSignature{kTransferTypeStreamedBinaryRea
 
 void RunReadCommands(StreamedBinaryRead& transfer, const GeneralMonoObject& target, SerializationCache::Data*& data)
 {
-    if (data == nullptr)
-        data = SerializationCache::FetchData(target.GetClass());
-    if (const SerializationCommandList* commands = SerializationCache::FetchCommands(data, kReadSignature))
-    {
-        SerializationCommandProvider provider = ProviderFor(*commands);
-        ExecuteSerializationCommands(provider, transfer, target);
-        return;
-    }
-    const TransferFunctionScriptingTraits* traits = GetScriptingTraitsForTransferType(kTransferTypeStreamedBinaryRead);
-    const CoreScriptingClasses* core = GetCoreScriptingClassesPtr();
-    if (traits == nullptr || core == nullptr || target.GetClass() == nullptr)
-        return;
-    // No cache: a list for this call alone.
-    SerializationCommandQueueBuilder builder;
-    BuildSerializationCommandQueueFor({target.GetClass(), core, 0, kReadSignature, traits}, builder, false, nullptr);
-    SerializationCommandProvider provider = ProviderFor(builder.commands);
-    ExecuteSerializationCommands(provider, transfer, target);
+    RunClassCommands(transfer, target, kReadSignature, data);
 }
 } // namespace
 
 void TransferScriptingObject(StreamedBinaryRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                              MonoScriptCache* cache)
 {
-    SerializationCache::Data* data = nullptr;
-    if (cache != nullptr)
-        data = static_cast<SerializationCache::Data*>(
-            const_cast<void*>(__atomic_load_n(&cache->serializationData, __ATOMIC_ACQUIRE)));
+    SerializationCache::Data* data = LoadScriptCacheData(cache);
     TransferScriptingObject(transfer, object, klass, data);
-    if (cache != nullptr && data != nullptr)
-        __atomic_store_n(&cache->serializationData, static_cast<const void*>(data), __ATOMIC_RELEASE);
+    StoreScriptCacheData(cache, data);
 }
 
 void TransferScriptingObject(StreamedBinaryRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,

@@ -5,7 +5,9 @@
 // deferred after-deserialization callbacks. The object must not be null.
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class GenerateTypeTreeTransfer;
 class StreamedBinaryRead;
+class StreamedBinaryWrite;
 struct MonoScriptCache;
 class GeneralMonoObject;
 namespace SerializationCache
@@ -20,3 +22,17 @@ void TransferScriptingObject(StreamedBinaryRead& transfer, ScriptingObjectPtr ob
                              SerializationCache::Data*& data);
 // Only the fields, with the transfer's references state as it is (the records of a references block).
 void TransferScriptingObjectFields(StreamedBinaryRead& transfer, const GeneralMonoObject& target);
+
+// Writing: the fields, then the references block when some field is a managed reference. Calls the
+// before-serialization callbacks unless the transfer clones.
+void TransferScriptingObject(StreamedBinaryWrite& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                             MonoScriptCache* cache);
+void TransferScriptingObject(StreamedBinaryWrite& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                             SerializationCache::Data*& data);
+void TransferScriptingObjectFields(StreamedBinaryWrite& transfer, const GeneralMonoObject& target);
+// The type tree of the class's fields under the transfer's open node, then the references block's
+// template when some field is a managed reference; the object may be null. Calls no callback.
+void TransferScriptingObject(GenerateTypeTreeTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                             MonoScriptCache* cache);
+void TransferScriptingObject(GenerateTypeTreeTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                             SerializationCache::Data*& data);

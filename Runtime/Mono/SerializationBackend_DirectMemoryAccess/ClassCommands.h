@@ -1,0 +1,19 @@
+#pragma once
+// Runs a class's command list for one visitor against a target: the list from the serialization
+// cache, or, without a cache, one built for this call alone.
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
+
+struct MonoScriptCache;
+namespace SerializationCache
+{
+struct Data;
+}
+
+// `data` is the target class's cache data, fetched when null.
+void RunClassCommands(TransferBase& transfer, const GeneralMonoObject& target, TransferRequestSignature signature,
+                      SerializationCache::Data*& data);
+
+// The cache data a script cache holds for its class (null for none), and storing it there once
+// fetched: any thread may transfer objects of the class.
+SerializationCache::Data* LoadScriptCacheData(const MonoScriptCache* cache);
+void StoreScriptCacheData(MonoScriptCache* cache, SerializationCache::Data* data);
