@@ -94,7 +94,7 @@ template <>
 bool ReadValue<Matrix4x4Value>(StreamedBinaryRead& transfer, Matrix4x4Value& value)
 {
     Matrix4x4Value stored;
-    transfer.GetCachedReader().Read(stored.m, sizeof(stored.m));
+    transfer.GetCachedReader().Read(&stored, sizeof(stored));
     if (transfer.GetCachedReader().IsOutOfBounds())
         return false;
     for (int row = 0; row < 4; ++row)

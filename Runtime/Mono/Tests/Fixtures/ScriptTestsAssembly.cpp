@@ -16,6 +16,7 @@
 #include "Platform/Natrun/NatrunBuilder.h"
 #include "Platform/Natrun/NatrunExports.h"
 #include "Runtime/Mono/Tests/Fixtures/ManagedFieldsTestClasses.h"
+#include "Runtime/Mono/Tests/Fixtures/ManagedWriteTestClasses.h"
 
 namespace
 {
@@ -851,5 +852,6 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     BuildAssetClasses(build);
     BuildStructArrayHolder(image);
     BuildManagedFieldsTestClasses(image, core);
+    BuildManagedWriteTestClasses(image, core);
     BuildScriptComponentClasses(build);
 }
