@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/Tests/ManagedTypeTreeTestSupport.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ManagedReference/ManagedReferencesRegistry.h"
+#include "Runtime/Serialize/GenerateTypeTreeTransfer.h"
 #include "Tools/DataWriter/DataWriterManagedFields.h"
+#include "Tools/DataWriter/DataWriterManagedTypeTree.h"
 #include "Tools/DataWriter/DataWriterText.h"
 
 namespace
@@ -18,15 +21,46 @@ protected:
     // The tool's bytes of an object's "managed" and "references" members.
     static Bytes ToolBytes(const std::string& members)
     {
-        const std::string text = "object 1 DuviZaderadir\n" + members;
-        DataWriterDocument document;
+        const DataWriterDocument document = Parse(members);
         DataWriterError error;
         dynamic_array<uint8_t> out(kMemTempAlloc);
-        EXPECT_TRUE(ParseDataWriterText(text.data(), text.size(), document, error)) << error.message;
         if (document.objects.size() != 1)
             return {};
         EXPECT_TRUE(EncodeDataWriterManagedFields(document.objects[0], false, 0, 0, out, error)) << error.message;
         return ToBytes(out);
+    }
+    static DataWriterDocument Parse(const std::string& members)
+    {
+        const std::string text = "object 1 DuviZaderadir\n" + members;
+        DataWriterDocument document;
+        DataWriterError error;
+        EXPECT_TRUE(ParseDataWriterText(text.data(), text.size(), document, error)) << error.message;
+        return document;
+    }
+    // The tool's tree of the fields under a root "Base".
+    static NodeLines ToolTree(const std::string& members)
+    {
+        const DataWriterDocument document = Parse(members);
+        TypeTree tree(kMemTypeTree);
+        GenerateTypeTreeTransfer transfer(tree, kNoTransferInstructionFlags, nullptr, 0);
+        transfer.BeginTransfer("Base", "Base", nullptr, kMetaNone);
+        DataWriterError error;
+        if (document.objects.size() == 1)
+        {
+            EXPECT_TRUE(AppendDataWriterManagedTypeTree(document.objects[0], transfer, error)) << error.message;
+        }
+        transfer.EndTransfer();
+        return TypeTreeLines(tree);
+    }
+    static NodeLines EngineTree(ScriptingClassPtr klass)
+    {
+        TypeTree tree(kMemTypeTree);
+        GenerateTypeTreeTransfer transfer(tree, kNoTransferInstructionFlags, nullptr, 0);
+        transfer.BeginTransfer("Base", "Base", nullptr, kMetaNone);
+        SerializationCache::Data* data = nullptr;
+        TransferScriptingObject(transfer, ScriptingObjectPtr(), klass, data);
+        transfer.EndTransfer();
+        return TypeTreeLines(tree);
     }
     // The engine's bytes, with the referenced instance registered under `id` as a host's would be.
     static Bytes EngineBytes(ScriptingObjectPtr object, ScriptingObjectPtr referenced, int64_t id)
@@ -175,5 +209,45 @@ TEST_F(ManagedFieldsDataWriterTest, EveryKindTheToolNames_BothWritersAgreeAndThe
                              "value"),
               4);
     EXPECT_EQ(Field<int32_t>(Reference(read, "shared"), "value"), 6);
+}
+TEST_F(ManagedFieldsDataWriterTest, SampleScriptAndEveryKind_BothTypeTreesAgree)
+{
+    const std::string spinner = R"(  managed: [
+    {int: 3, name: "count"}, {string: "hello", name: "label"}, {float: 1.5, name: "speed"},
+    {list: [], of: {int: 0}, name: "steps"}, {class: [{int: 2, name: "x"}, {int: 5, name: "y"}], name: "tilt", type: "Tilt"},
+    {object: {file: 0, id: 0}, name: "target", type: "GameObject"}, {reference: 77, name: "first"},
+    {reference: 77, name: "second"},
+  ]
+  references: []
+)";
+    EXPECT_EQ(ToolTree(spinner), EngineTree(FieldClass("Spinner", "Sample")));
+    // The values are still written as before their descriptions.
+    EXPECT_EQ(ToolBytes(spinner).size(), 4 + 12 + 4 + 4 + 8 + 12 + 16 + 8);
+
+    const std::string kinds = R"(  managed: [
+    {int: 0, name: "integer"}, {string: "", name: "text"}, {float: 0, name: "single"},
+    {list: [{int: 1}], name: "list"}, {class: [{int: 0, name: "value"}], name: "nested", type: "Step"},
+    {object: {file: 0, id: 0}, name: "target", type: "GameObject"}, {long: 0, name: "wide"},
+    {double: 0, name: "precise"}, {byte: 0, name: "small"}, {bool: false, name: "flag"},
+    {array: [], of: {int: 0}, name: "array"},
+    {list: [], of: {class: [{int: 0, name: "value"}], type: "Step"}, name: "steps"},
+    {reference: -2, name: "shared"},
+  ]
+)";
+    EXPECT_EQ(ToolTree(kinds), EngineTree(FieldClass("Kinds", "WriteTests")));
+}
+
+TEST_F(ManagedFieldsDataWriterTest, ATypeTreeOfValuesWithoutNames_IsRefusedWithTheLine)
+{
+    const DataWriterDocument document = Parse("  managed: [\n    {int: 3}]\n");
+    ASSERT_EQ(document.objects.size(), 1u);
+    TypeTree tree(kMemTypeTree);
+    GenerateTypeTreeTransfer transfer(tree, kNoTransferInstructionFlags, nullptr, 0);
+    transfer.BeginTransfer("Base", "Base", nullptr, kMetaNone);
+    DataWriterError error;
+    EXPECT_FALSE(AppendDataWriterManagedTypeTree(document.objects[0], transfer, error));
+    transfer.EndTransfer();
+    EXPECT_EQ(error.line, 3);
+    EXPECT_EQ(error.message, "a field's type tree needs its name: {int: 3, name: \"count\"}");
 }
 } // namespace

@@ -2,45 +2,20 @@
 // type flags, for each kind of field, from an instance or from the class alone.
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/Tests/ManagedFieldsTestSupport.h"
 
-#include <cstdio>
 #include <string>
-#include <vector>
+
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/Tests/ManagedTypeTreeTestSupport.h"
 
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Serialize/GenerateTypeTreeTransfer.h"
-#include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Serialize/TypeTreeIterator.h"
 
 namespace
 {
-typedef std::vector<std::string> NodeLines;
-
 class ManagedFieldsTypeTreeTest : public ManagedFieldsTest
 {
 protected:
     static ScriptingClassPtr TreeClass(const char* name) { return FieldClass(name, "WriteTests"); }
 
-    // "level name:type size meta" per node, then " v<version>" when not 1 and " t<type flags>".
-    static NodeLines Lines(const TypeTree& tree)
-    {
-        NodeLines lines;
-        const TypeTreeShareableData& data = *tree.GetData();
-        for (size_t i = 0; i < data.m_Nodes.size(); ++i)
-        {
-            const TypeTreeIterator it(&tree, &data, i);
-            const TypeTreeNode& node = *it.GetNode();
-            char line[512];
-            snprintf(line, sizeof(line), "%d %s:%s %d 0x%x", int(node.m_Level), it.Name().c_str(), it.Type().c_str(),
-                     node.m_ByteSize, node.m_MetaFlag);
-            std::string text = line;
-            if (node.m_Version != 1)
-                text += " v" + std::to_string(node.m_Version);
-            if (node.m_TypeFlags != 0)
-                text += " t" + std::to_string(node.m_TypeFlags);
-            lines.push_back(text);
-        }
-        return lines;
-    }
     // The fields under a root "Base" of the class, from the instance or from none.
     static NodeLines TreeOf(ScriptingClassPtr klass, ScriptingObjectPtr instance = ScriptingObjectPtr())
     {
@@ -50,9 +25,8 @@ protected:
         SerializationCache::Data* data = nullptr;
         TransferScriptingObject(transfer, instance, klass, data);
         transfer.EndTransfer();
-        return Lines(tree);
+        return TypeTreeLines(tree);
     }
-    static NodeLines Fields(const NodeLines& lines) { return NodeLines(lines.begin() + 1, lines.end()); }
 };
 
 TEST_F(ManagedFieldsTypeTreeTest, EachKindOfField_GivesItsNodes)
