@@ -323,17 +323,6 @@ void InvokeMethod(const SerializationCommandArguments&, RuntimeSerializationComm
 {
 }
 
-ManagedReferencesTransferState* UsedState(GenerateTypeTreeTransfer& tree)
-{
-    ManagedReferencesTransferState* state = tree.GetManagedReferencesTransferState();
-    if (state != nullptr && !state->IsUsed())
-    {
-        state->PrepareForTransfer(true, false);
-        state->SetUsed();
-    }
-    return state;
-}
-
 void ReferenceIdNodes(GenerateTypeTreeTransfer& tree, const char* name, const char* type, char* data,
                       TransferMetaFlags metaFlags)
 {
@@ -347,7 +336,7 @@ template <bool IsArray>
 void Transfer_ManagedObjectRef(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
 {
     GenerateTypeTreeTransfer& tree = TreeOf(info);
-    ManagedReferencesTransferState* state = UsedState(tree);
+    ManagedReferencesTransferState* state = UseManagedReferencesState(tree, true);
     const StaticTransferFieldInfo& field = args.staticInfo;
     char* data = FieldData(info, field.offset);
     if constexpr (!IsArray)
@@ -414,18 +403,11 @@ TransferFunctionScriptingTraits::CommandGroup TypeTreeGroupFor(ScriptingValueKin
 
 void InitializeTransferFunctionScriptingTraitsForGenerateTypeTree(TransferFunctionScriptingTraits& traits)
 {
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    const CoreScriptingClasses* core = GetCoreScriptingClassesPtr();
-    traits.groups.clear();
-    AddValueKindGroups(traits, &TypeTreeGroupFor);
-    traits.invoke = &InvokeMethod;
-    traits.linearCollection = &TransferField_LinearCollection;
-    traits.managedObject = {nullptr, &Transfer_ManagedObjectSingle, &Transfer_ManagedObjectArray, nullptr, kMetaNone,
-                            false};
-    traits.managedReference = {nullptr, &Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>, nullptr,
-                               kMetaNone, false};
-    traits.engineObject = {core != nullptr ? core->object : nullptr, &Transfer_Reference<false>,
-                           &Transfer_Reference<true>, nullptr, kMetaNone, true};
-    traits.assetReference = {common.int32, &Transfer_Reference<false>, &Transfer_Reference<true>, nullptr, kMetaNone,
-                             true};
+    const VisitorCommandFunctions functions{&InvokeMethod,
+                                            &TransferField_LinearCollection,
+                                            {&Transfer_ManagedObjectSingle, &Transfer_ManagedObjectArray},
+                                            {&Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>},
+                                            {&Transfer_Reference<false>, &Transfer_Reference<true>},
+                                            {&Transfer_Reference<false>, &Transfer_Reference<true>}};
+    FillScriptingTraits(traits, &TypeTreeGroupFor, functions);
 }

@@ -124,3 +124,7 @@ private:
     InstanceInfoMap m_InstanceInfos;
     bool m_HasInstanceInfos = false;
 };
+
+// The transfer's state, prepared for the transfer and marked used by the first reference command;
+// null when the transfer has none.
+ManagedReferencesTransferState* UseManagedReferencesState(TransferBase& transfer, bool isWriting);

@@ -3,6 +3,7 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
 
 #include "Runtime/Scripting/ManagedReference/ManagedReferencesRegistry.h"
+#include "Runtime/Serialize/TransferBase.h"
 
 int64_t ManagedReferencesTransferState::RegisterReference(ScriptingObjectPtr instance)
 {
@@ -80,4 +81,15 @@ void ManagedReferencesTransferState::CompleteWriteTransfer()
     m_ObjectsToWrite.clear();
     m_InstanceInfos.clear();
     m_HasInstanceInfos = false;
+}
+
+ManagedReferencesTransferState* UseManagedReferencesState(TransferBase& transfer, bool isWriting)
+{
+    ManagedReferencesTransferState* state = transfer.GetManagedReferencesTransferState();
+    if (state != nullptr && !state->IsUsed())
+    {
+        state->PrepareForTransfer(isWriting, false);
+        state->SetUsed();
+    }
+    return state;
 }

@@ -19,7 +19,8 @@ struct KindRow
 };
 } // namespace
 
-void AddValueKindGroups(TransferFunctionScriptingTraits& traits, CommandGroupForKind groupFor)
+void FillScriptingTraits(TransferFunctionScriptingTraits& traits, CommandGroupForKind groupFor,
+                         const VisitorCommandFunctions& functions)
 {
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     const CoreScriptingClasses* core = GetCoreScriptingClassesPtr();
@@ -57,6 +58,7 @@ void AddValueKindGroups(TransferFunctionScriptingTraits& traits, CommandGroupFor
         {kValueUInt64, common.uInt64, 0, kMetaNone},
         {kValueDouble, common.floatDouble, 0, kMetaNone},
     };
+    traits.groups.clear();
     for (const KindRow& row : rows)
     {
         if (row.klass == nullptr)
@@ -69,4 +71,13 @@ void AddValueKindGroups(TransferFunctionScriptingTraits& traits, CommandGroupFor
         group.metaFlags = row.metaFlags;
         traits.groups.push_back(group);
     }
+    traits.invoke = functions.invoke;
+    traits.linearCollection = functions.linearCollection;
+    traits.managedObject = {nullptr, functions.managedObject[0], functions.managedObject[1], nullptr, kMetaNone, false};
+    traits.managedReference = {nullptr, functions.managedReference[0], functions.managedReference[1], nullptr, kMetaNone,
+                               false};
+    traits.engineObject = {core != nullptr ? core->object : nullptr, functions.engineObject[0],
+                           functions.engineObject[1], nullptr, kMetaNone, true};
+    traits.assetReference = {common.int32, functions.assetReference[0], functions.assetReference[1], nullptr,
+                             kMetaNone, true};
 }

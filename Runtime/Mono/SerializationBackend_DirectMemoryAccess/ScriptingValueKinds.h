@@ -41,5 +41,17 @@ enum ScriptingValueKind : int32_t
 // The visitor's functions of a kind; the class and the group meta flags are filled in by the caller.
 typedef TransferFunctionScriptingTraits::CommandGroup (*CommandGroupForKind)(ScriptingValueKind kind);
 
-// Appends one group per kind the runtime provides, in kind order.
-void AddValueKindGroups(TransferFunctionScriptingTraits& traits, CommandGroupForKind groupFor);
+// The visitor's functions besides the value groups: single and array forms.
+struct VisitorCommandFunctions
+{
+    SerializationCommandFunction invoke;
+    SerializationCommandFunction linearCollection;
+    SerializationCommandFunction managedObject[2];
+    SerializationCommandFunction managedReference[2];
+    SerializationCommandFunction engineObject[2];
+    SerializationCommandFunction assetReference[2];
+};
+
+// Fills the traits: one group per kind the runtime provides, in kind order, then the others.
+void FillScriptingTraits(TransferFunctionScriptingTraits& traits, CommandGroupForKind groupFor,
+                         const VisitorCommandFunctions& functions);

@@ -12,6 +12,7 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/NestedObjectTargets.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueLayouts.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/StreamedBinaryReadSupport.h"
 #include "Runtime/Mono/TransferPPtrToMonoObject.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -31,23 +32,6 @@ constexpr size_t kStreamedReferenceSize = 12;
 constexpr TransferInstructionFlags kTransferCloning = TransferInstructionFlags(0x80);
 constexpr TransferMetaFlags kMetaCharacter = TransferMetaFlags(0x2000000);
 constexpr TransferMetaFlags kMetaNone0 = kMetaNone;
-
-// Values whose managed layout is N bytes of plain data, moved as they are.
-template <size_t N>
-struct BlittableBytes
-{
-    uint8_t bytes[N];
-};
-// A property name is stored as its text; its value is the number the text spells.
-struct PropertyName
-{
-    int32_t id;
-};
-// Stored row by row, held column by column.
-struct Matrix4x4Value
-{
-    float m[16];
-};
 
 StreamedBinaryRead& ReaderOf(const RuntimeSerializationCommandInfo& info)
 {
@@ -70,7 +54,7 @@ bool ReadValue(StreamedBinaryRead& transfer, T& value)
 }
 
 template <>
-bool ReadValue<PropertyName>(StreamedBinaryRead& transfer, PropertyName& value)
+bool ReadValue<PropertyNameValue>(StreamedBinaryRead& transfer, PropertyNameValue& value)
 {
     int32_t length = 0;
     if (!ReadCheckedCount(transfer, 1, length))
@@ -107,12 +91,12 @@ bool ReadValue<Matrix4x4Value>(StreamedBinaryRead& transfer, Matrix4x4Value& val
 
 // Values whose stored form is not their memory: read one by one.
 template <typename T>
-constexpr bool kReadElementByElement = std::is_same_v<T, PropertyName> || std::is_same_v<T, Matrix4x4Value>;
+constexpr bool kReadElementByElement = std::is_same_v<T, PropertyNameValue> || std::is_same_v<T, Matrix4x4Value>;
 
 template <typename T>
 constexpr size_t StoredSize()
 {
-    return std::is_same_v<T, PropertyName> ? 4 : sizeof(T);
+    return std::is_same_v<T, PropertyNameValue> ? 4 : sizeof(T);
 }
 
 // A new managed array when the count differs from the holder's length.
@@ -486,8 +470,8 @@ void InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(TransferFunc
         AddStructGroup<4>(traits, core->color32);
         AddStructGroup<4>(traits, core->layerMask);
         if (core->propertyName != nullptr &&
-            scripting_class_instance_size(core->propertyName) - kObjectHeaderSize == int32_t(sizeof(PropertyName)))
-            traits.groups.push_back(BlittableGroup<PropertyName>(core->propertyName, false));
+            scripting_class_instance_size(core->propertyName) - kObjectHeaderSize == int32_t(sizeof(PropertyNameValue)))
+            traits.groups.push_back(BlittableGroup<PropertyNameValue>(core->propertyName, false));
         AddStructGroup<108>(traits, core->sphericalHarmonicsL2);
         AddStructGroup<16>(traits, core->hash128);
     }

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/NestedObjectTargets.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueLayouts.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueKinds.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -27,25 +28,17 @@ constexpr int32_t kObjectHeaderSize = 16;
 constexpr int kReferenceSize = 8;
 constexpr TransferInstructionFlags kTransferCloning = TransferInstructionFlags(0x80);
 
-template <size_t N>
-struct BlittableBytes
-{
-    uint8_t bytes[N];
-};
-// Written as the decimal text of its id.
-struct PropertyName
-{
-    int32_t id;
-};
-// Held column by column, written row by row.
-struct Matrix4x4Value
-{
-    float m[16];
-};
-
 StreamedBinaryWrite& WriterOf(const RuntimeSerializationCommandInfo& info)
 {
     return *static_cast<StreamedBinaryWrite*>(info.transfer);
+}
+
+// The holder's element count (0 without array), written as the count.
+int32_t WriteCount(StreamedBinaryWrite& transfer, const ArrayInfo& holder)
+{
+    const int32_t count = holder.length < 0 || !holder.array ? 0 : holder.length;
+    transfer.GetCachedWriter().Write(&count, sizeof(count));
+    return count;
 }
 
 template <typename T>
@@ -78,7 +71,7 @@ void WriteText(StreamedBinaryWrite& transfer, const char* text, size_t length)
 }
 
 template <>
-void WriteValue<PropertyName>(StreamedBinaryWrite& transfer, const PropertyName& value)
+void WriteValue<PropertyNameValue>(StreamedBinaryWrite& transfer, const PropertyNameValue& value)
 {
     char text[16];
     const std::to_chars_result written = std::to_chars(text, text + sizeof(text), value.id);
@@ -88,7 +81,7 @@ void WriteValue<PropertyName>(StreamedBinaryWrite& transfer, const PropertyName&
 
 // Values whose stored form is not their memory: written one by one.
 template <typename T>
-constexpr bool kWriteElementByElement = std::is_same_v<T, PropertyName> || std::is_same_v<T, Matrix4x4Value>;
+constexpr bool kWriteElementByElement = std::is_same_v<T, PropertyNameValue> || std::is_same_v<T, Matrix4x4Value>;
 
 template <typename T, bool IsArray>
 void Transfer_Blittable(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
@@ -104,9 +97,8 @@ void Transfer_Blittable(const SerializationCommandArguments& args, RuntimeSerial
     else
     {
         const ArrayInfo& holder = *info.array;
-        const int32_t count = holder.length < 0 || !holder.array ? 0 : holder.length;
+        const int32_t count = WriteCount(transfer, holder);
         CachedWriter& writer = transfer.GetCachedWriter();
-        writer.Write(&count, sizeof(count));
         if (count != 0)
         {
             const T* elements = static_cast<const T*>(scripting_array_element_ptr(holder.array, 0, int(sizeof(T))));
@@ -189,8 +181,7 @@ void Transfer_String(const SerializationCommandArguments& args, RuntimeSerializa
     else
     {
         const ArrayInfo& holder = *info.array;
-        const int32_t count = holder.length < 0 || !holder.array ? 0 : holder.length;
-        transfer.GetCachedWriter().Write(&count, sizeof(count));
+        const int32_t count = WriteCount(transfer, holder);
         for (int32_t i = 0; i < count; ++i)
             WriteManagedString(transfer, StringAt(Scripting::GetScriptingArrayObjectElementNoRefImpl(holder.array, i)));
         transfer.Align();
@@ -216,8 +207,7 @@ void Transfer_OxlenEngineObject(const SerializationCommandArguments& args, Runti
     else
     {
         const ArrayInfo& holder = *info.array;
-        const int32_t count = holder.length < 0 || !holder.array ? 0 : holder.length;
-        transfer.GetCachedWriter().Write(&count, sizeof(count));
+        const int32_t count = WriteCount(transfer, holder);
         for (int32_t i = 0; i < count; ++i)
             WriteReference(transfer,
                            Scripting::GetInstanceIDFor(Scripting::GetScriptingArrayObjectElementNoRefImpl(holder.array, i)));
@@ -239,8 +229,7 @@ void Transfer_AssetReference(const SerializationCommandArguments& args, RuntimeS
     else
     {
         const ArrayInfo& holder = *info.array;
-        const int32_t count = holder.length < 0 || !holder.array ? 0 : holder.length;
-        transfer.GetCachedWriter().Write(&count, sizeof(count));
+        const int32_t count = WriteCount(transfer, holder);
         if (count != 0)
         {
             const int32_t* ids =
@@ -310,17 +299,6 @@ void InvokeMethod(const SerializationCommandArguments& args, RuntimeSerializatio
         Scripting::LogException(exception, 0, nullptr, true);
 }
 
-ManagedReferencesTransferState* UsedState(StreamedBinaryWrite& transfer)
-{
-    ManagedReferencesTransferState* state = transfer.GetManagedReferencesTransferState();
-    if (state != nullptr && !state->IsUsed())
-    {
-        state->PrepareForTransfer(true, false);
-        state->SetUsed();
-    }
-    return state;
-}
-
 int64_t ReferenceId(ManagedReferencesTransferState* state, ScriptingObjectPtr instance)
 {
     return state != nullptr ? state->RegisterReference(instance) : int64_t(-2);
@@ -330,7 +308,7 @@ template <bool IsArray>
 void Transfer_ManagedObjectRef(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
 {
     StreamedBinaryWrite& transfer = WriterOf(info);
-    ManagedReferencesTransferState* state = UsedState(transfer);
+    ManagedReferencesTransferState* state = UseManagedReferencesState(transfer, true);
     CachedWriter& writer = transfer.GetCachedWriter();
     if constexpr (!IsArray)
     {
@@ -341,8 +319,7 @@ void Transfer_ManagedObjectRef(const SerializationCommandArguments& args, Runtim
     else
     {
         const ArrayInfo& holder = *info.array;
-        const int32_t count = holder.length < 0 || !holder.array ? 0 : holder.length;
-        writer.Write(&count, sizeof(count));
+        const int32_t count = WriteCount(transfer, holder);
         for (int32_t i = 0; i < count; ++i)
         {
             const int64_t id = ReferenceId(state, Scripting::GetScriptingArrayObjectElementNoRefImpl(holder.array, i));
@@ -384,7 +361,7 @@ TransferFunctionScriptingTraits::CommandGroup WriteGroupFor(ScriptingValueKind k
         case kValueColor32:
         case kValueLayerMask: return BlittableGroup<BlittableBytes<4>>(false);
         case kValueMatrix4x4: return BlittableGroup<Matrix4x4Value>(false);
-        case kValuePropertyName: return BlittableGroup<PropertyName>(false);
+        case kValuePropertyName: return BlittableGroup<PropertyNameValue>(false);
         case kValueSphericalHarmonicsL2: return BlittableGroup<BlittableBytes<108>>(false);
         case kValueQuaternion:
         case kValueColor:
@@ -399,18 +376,11 @@ TransferFunctionScriptingTraits::CommandGroup WriteGroupFor(ScriptingValueKind k
 
 void InitializeTransferFunctionScriptingTraitsForStreamedBinaryWrite(TransferFunctionScriptingTraits& traits)
 {
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    const CoreScriptingClasses* core = GetCoreScriptingClassesPtr();
-    traits.groups.clear();
-    AddValueKindGroups(traits, &WriteGroupFor);
-    traits.invoke = &InvokeMethod;
-    traits.linearCollection = &TransferField_LinearCollection;
-    traits.managedObject = {nullptr, &Transfer_ManagedObjectSingle, &Transfer_ManagedObjectArray, nullptr, kMetaNone,
-                            false};
-    traits.managedReference = {nullptr, &Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>, nullptr,
-                               kMetaNone, false};
-    traits.engineObject = {core != nullptr ? core->object : nullptr, &Transfer_OxlenEngineObject<false>,
-                           &Transfer_OxlenEngineObject<true>, nullptr, kMetaNone, true};
-    traits.assetReference = {common.int32, &Transfer_AssetReference<false>, &Transfer_AssetReference<true>, nullptr,
-                             kMetaNone, true};
+    const VisitorCommandFunctions functions{&InvokeMethod,
+                                            &TransferField_LinearCollection,
+                                            {&Transfer_ManagedObjectSingle, &Transfer_ManagedObjectArray},
+                                            {&Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>},
+                                            {&Transfer_OxlenEngineObject<false>, &Transfer_OxlenEngineObject<true>},
+                                            {&Transfer_AssetReference<false>, &Transfer_AssetReference<true>}};
+    FillScriptingTraits(traits, &WriteGroupFor, functions);
 }

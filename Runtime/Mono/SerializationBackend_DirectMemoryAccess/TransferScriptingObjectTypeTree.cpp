@@ -4,6 +4,7 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ReferencesBlock.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Serialize/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
@@ -13,9 +14,12 @@ namespace
 {
 constexpr TransferRequestSignature kTypeTreeSignature{kTransferTypeGenerateTypeTree, false};
 
-// The type-tree cache describes managed instances through the command lists.
+// The type-tree cache describes managed instances through the command lists; classes have
+// serialized fields only once the managed-code manager has loaded their assemblies.
 void DescribeManagedFields(GenerateTypeTreeTransfer& transfer, ScriptingObjectPtr instance, ScriptingClassPtr klass)
 {
+    if (GetMonoManagerPtr() == nullptr)
+        return;
     SerializationCache::Data* data = nullptr;
     TransferScriptingObject(transfer, instance, klass, data);
 }
