@@ -204,10 +204,12 @@ void BM_CerealBinaryArchive(benchmark::State& state)
 }
 BENCHMARK(BM_CerealBinaryArchive)->Unit(benchmark::kMillisecond);
 
-// One pass writing all objects into the buffer, whose memory the next pass reuses.
+// One pass writing all objects into the buffer, whose memory, made large enough once, every pass
+// reuses as cereal's does.
 void WriteManagedObjects(World& world, SerializationCache::Data*& data, dynamic_array<uint8_t>& buffer)
 {
     buffer.resize_uninitialized(0);
+    buffer.reserve(world.engineStream.size() + 8192);
     MemoryCacheWriter sink(buffer);
     StreamedBinaryWrite write;
     write.Init(kNoTransferInstructionFlags, BuildTargetSelection(), nullptr).InitWrite(sink);
@@ -226,7 +228,7 @@ void BM_EngineWriteManagedFields(benchmark::State& state)
     // The objects hold the stream's values.
     if (!ReadManagedObjects(world, data))
         state.SkipWithError("the stream was not read to its end");
-    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    dynamic_array<uint8_t> buffer(kMemDefault);
     WriteManagedObjects(world, data, buffer);
     if (buffer.size() != world.engineStream.size() || memcmp(buffer.data(), world.engineStream.data(), buffer.size()) != 0)
         state.SkipWithError("the objects were not written as they were read");
