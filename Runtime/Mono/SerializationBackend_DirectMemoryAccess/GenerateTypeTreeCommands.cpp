@@ -357,44 +357,46 @@ void Transfer_ManagedObjectRef(const SerializationCommandArguments& args, Runtim
     }
 }
 
+template <ScriptingValueKind Kind>
+TransferFunctionScriptingTraits::CommandGroup TypeTreeGroup(bool fixedBuffer)
+{
+    return {nullptr, &Transfer_Blittable<Kind, false>, &Transfer_Blittable<Kind, true>,
+            fixedBuffer ? &Transfer_Blittable_FixedBufferField<Kind> : nullptr, kMetaNone, false};
+}
+
 TransferFunctionScriptingTraits::CommandGroup TypeTreeGroupFor(ScriptingValueKind kind)
 {
     switch (kind)
     {
-#define OXLEN_TYPE_TREE_GROUP(kind, fixedBuffer)                                                                   \
-    case kind:                                                                                                       \
-        return {nullptr, &Transfer_Blittable<kind, false>, &Transfer_Blittable<kind, true>,                          \
-                fixedBuffer ? &Transfer_Blittable_FixedBufferField<kind> : nullptr, kMetaNone, false};
-        OXLEN_TYPE_TREE_GROUP(kValueInt32, true)
-        OXLEN_TYPE_TREE_GROUP(kValueBoolean, true)
-        OXLEN_TYPE_TREE_GROUP(kValueSingle, true)
-        OXLEN_TYPE_TREE_GROUP(kValueVector3, false)
-        OXLEN_TYPE_TREE_GROUP(kValueVector3Int, false)
-        OXLEN_TYPE_TREE_GROUP(kValueVector2, false)
-        OXLEN_TYPE_TREE_GROUP(kValueVector2Int, false)
-        OXLEN_TYPE_TREE_GROUP(kValueQuaternion, false)
-        OXLEN_TYPE_TREE_GROUP(kValueColor, false)
-        OXLEN_TYPE_TREE_GROUP(kValueBounds, false)
-        OXLEN_TYPE_TREE_GROUP(kValueBoundsInt, false)
-        OXLEN_TYPE_TREE_GROUP(kValueByte, true)
-        OXLEN_TYPE_TREE_GROUP(kValueInt16, true)
-        OXLEN_TYPE_TREE_GROUP(kValueInt64, true)
-        OXLEN_TYPE_TREE_GROUP(kValueChar, true)
-        OXLEN_TYPE_TREE_GROUP(kValueVector4, false)
-        OXLEN_TYPE_TREE_GROUP(kValueRect, false)
-        OXLEN_TYPE_TREE_GROUP(kValueRectInt, false)
-        OXLEN_TYPE_TREE_GROUP(kValueMatrix4x4, false)
-        OXLEN_TYPE_TREE_GROUP(kValueColor32, false)
-        OXLEN_TYPE_TREE_GROUP(kValueLayerMask, false)
-        OXLEN_TYPE_TREE_GROUP(kValuePropertyName, false)
-        OXLEN_TYPE_TREE_GROUP(kValueSphericalHarmonicsL2, false)
-        OXLEN_TYPE_TREE_GROUP(kValueHash128, false)
-        OXLEN_TYPE_TREE_GROUP(kValueSByte, true)
-        OXLEN_TYPE_TREE_GROUP(kValueUInt16, true)
-        OXLEN_TYPE_TREE_GROUP(kValueUInt32, true)
-        OXLEN_TYPE_TREE_GROUP(kValueUInt64, true)
-        OXLEN_TYPE_TREE_GROUP(kValueDouble, true)
-#undef OXLEN_TYPE_TREE_GROUP
+        case kValueInt32: return TypeTreeGroup<kValueInt32>(true);
+        case kValueBoolean: return TypeTreeGroup<kValueBoolean>(true);
+        case kValueSingle: return TypeTreeGroup<kValueSingle>(true);
+        case kValueVector3: return TypeTreeGroup<kValueVector3>(false);
+        case kValueVector3Int: return TypeTreeGroup<kValueVector3Int>(false);
+        case kValueVector2: return TypeTreeGroup<kValueVector2>(false);
+        case kValueVector2Int: return TypeTreeGroup<kValueVector2Int>(false);
+        case kValueQuaternion: return TypeTreeGroup<kValueQuaternion>(false);
+        case kValueColor: return TypeTreeGroup<kValueColor>(false);
+        case kValueBounds: return TypeTreeGroup<kValueBounds>(false);
+        case kValueBoundsInt: return TypeTreeGroup<kValueBoundsInt>(false);
+        case kValueByte: return TypeTreeGroup<kValueByte>(true);
+        case kValueInt16: return TypeTreeGroup<kValueInt16>(true);
+        case kValueInt64: return TypeTreeGroup<kValueInt64>(true);
+        case kValueChar: return TypeTreeGroup<kValueChar>(true);
+        case kValueVector4: return TypeTreeGroup<kValueVector4>(false);
+        case kValueRect: return TypeTreeGroup<kValueRect>(false);
+        case kValueRectInt: return TypeTreeGroup<kValueRectInt>(false);
+        case kValueMatrix4x4: return TypeTreeGroup<kValueMatrix4x4>(false);
+        case kValueColor32: return TypeTreeGroup<kValueColor32>(false);
+        case kValueLayerMask: return TypeTreeGroup<kValueLayerMask>(false);
+        case kValuePropertyName: return TypeTreeGroup<kValuePropertyName>(false);
+        case kValueSphericalHarmonicsL2: return TypeTreeGroup<kValueSphericalHarmonicsL2>(false);
+        case kValueHash128: return TypeTreeGroup<kValueHash128>(false);
+        case kValueSByte: return TypeTreeGroup<kValueSByte>(true);
+        case kValueUInt16: return TypeTreeGroup<kValueUInt16>(true);
+        case kValueUInt32: return TypeTreeGroup<kValueUInt32>(true);
+        case kValueUInt64: return TypeTreeGroup<kValueUInt64>(true);
+        case kValueDouble: return TypeTreeGroup<kValueDouble>(true);
         case kValueString: return {nullptr, &Transfer_String<false>, &Transfer_String<true>, nullptr, kMetaNone, false};
     }
     return {};

@@ -46,5 +46,6 @@ TransferFunctionScriptingTraits* GetScriptingTraitsForTransferType(TransferType 
 // The cache owns the traits from here on; traits held before at the type are freed.
 void AddTransferFunctionScriptingTraitsToCache(TransferType type, TransferFunctionScriptingTraits* traits);
 void ClearTransferFunctionScriptingTraitsCache();
-// The built-in visitors' traits (reading the raw stream); the class tables must be filled.
+// The built-in visitors' traits (reading and writing the raw stream, type trees); the class tables
+// must be filled.
 void AddCommonTransferFunctionsToScriptingTraitsCache();
