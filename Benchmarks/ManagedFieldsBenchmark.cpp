@@ -1,8 +1,9 @@
-// Reading 100,000 managed objects of a script class with ten fields (FieldTests.TenFields of
+// Reading and writing 100,000 managed objects of a script class with ten fields (FieldTests.TenFields of
 // "ScriptTests.dll": an int, a float, a bool, a string, a long, a double, a short, a Vector3, an
 // int array of 4 and a second string) from the raw stream straight into their managed memory,
 // beside cereal's binary archive reading the same fields of 100,000 C++ structs from its own
-// encoding. Both read into objects that already exist (the managed ones from an earlier pass, so
+// encoding, and writing them back: the engine from the managed memory into the raw stream, cereal
+// from the structs into its binary archive, both into memory that a pass reuses. Both read into objects that already exist (the managed ones from an earlier pass, so
 // that the arrays of equal length are kept as the structs' vectors are); the engine makes new
 // managed strings, cereal assigns into existing std::strings. Times are per pass; the counter
 // "time_per_object" divides them by the object count. The script assembly comes from the data
@@ -28,7 +29,9 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 namespace
 {
@@ -200,6 +203,67 @@ void BM_CerealBinaryArchive(benchmark::State& state)
     ReportPerObject(state);
 }
 BENCHMARK(BM_CerealBinaryArchive)->Unit(benchmark::kMillisecond);
+
+// One pass writing all objects into the buffer, whose memory, made large enough once, every pass
+// reuses as cereal's does.
+void WriteManagedObjects(World& world, SerializationCache::Data*& data, dynamic_array<uint8_t>& buffer)
+{
+    buffer.resize_uninitialized(0);
+    buffer.reserve(world.engineStream.size() + 8192);
+    MemoryCacheWriter sink(buffer);
+    StreamedBinaryWrite write;
+    write.Init(kNoTransferInstructionFlags, BuildTargetSelection(), nullptr).InitWrite(sink);
+    for (int i = 0; i < kObjects; ++i)
+    {
+        ScriptingObjectPtr object = Scripting::GetScriptingArrayObjectElementNoRefImpl(world.objects, i);
+        TransferScriptingObject(write, object, world.klass, data);
+    }
+    (void)write.GetCachedWriter().CompleteWriting();
+}
+
+void BM_EngineWriteManagedFields(benchmark::State& state)
+{
+    World& world = GetWorld();
+    SerializationCache::Data* data = nullptr;
+    // The objects hold the stream's values.
+    if (!ReadManagedObjects(world, data))
+        state.SkipWithError("the stream was not read to its end");
+    dynamic_array<uint8_t> buffer(kMemDefault);
+    WriteManagedObjects(world, data, buffer);
+    if (buffer.size() != world.engineStream.size() || memcmp(buffer.data(), world.engineStream.data(), buffer.size()) != 0)
+        state.SkipWithError("the objects were not written as they were read");
+    for (auto _ : state)
+    {
+        WriteManagedObjects(world, data, buffer);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPerObject(state);
+}
+BENCHMARK(BM_EngineWriteManagedFields)->Unit(benchmark::kMillisecond);
+
+void BM_CerealBinaryOutputArchive(benchmark::State& state)
+{
+    std::vector<TenFields> objects;
+    objects.reserve(kObjects);
+    for (int i = 0; i < kObjects; ++i)
+        objects.push_back(MakeObject(i));
+    std::string memory(GetWorld().cerealStream.size(), '\0');
+    for (auto _ : state)
+    {
+        OutputMemoryStreamBuffer buffer(memory.data(), memory.size());
+        std::ostream out(&buffer);
+        {
+            cereal::BinaryOutputArchive archive(out);
+            for (const TenFields& object : objects)
+                archive(object);
+        }
+        benchmark::DoNotOptimize(memory.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPerObject(state);
+}
+BENCHMARK(BM_CerealBinaryOutputArchive)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

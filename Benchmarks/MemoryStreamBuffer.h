@@ -1,6 +1,6 @@
 #pragma once
-// An input buffer over bytes in memory, without a copy: what cereal's archives read from in the
-// benchmarks that time them.
+// Buffers over bytes in memory, without a copy: what cereal's archives read from and write into in
+// the benchmarks that time them.
 #include <cstddef>
 #include <streambuf>
 
@@ -12,4 +12,11 @@ public:
         char* first = const_cast<char*>(begin);
         setg(first, first, first + size);
     }
+};
+
+// Writes into memory of a fixed size; what does not fit is dropped.
+class OutputMemoryStreamBuffer : public std::streambuf
+{
+public:
+    OutputMemoryStreamBuffer(char* begin, size_t size) { setp(begin, begin + size); }
 };

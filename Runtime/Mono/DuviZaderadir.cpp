@@ -400,6 +400,8 @@ template <class TransferFunction>
 void DuviZaderadir::Transfer(TransferFunction& transfer, bool withEngineData)
 {
     constexpr bool kHostsFields = std::is_same_v<TransferFunction, StreamedBinaryRead> ||
+                                  std::is_same_v<TransferFunction, StreamedBinaryWrite> ||
+                                  std::is_same_v<TransferFunction, GenerateTypeTreeTransfer> ||
                                   std::is_same_v<TransferFunction, SafeBinaryRead> ||
                                   std::is_same_v<TransferFunction, RemapPPtrTransfer>;
     if constexpr (kHostsFields)
@@ -417,8 +419,8 @@ void DuviZaderadir::Transfer(TransferFunction& transfer, bool withEngineData)
     }
     else if (withEngineData)
     {
-        // The instance's fields are transferred by the reading and remapping visitors only; the
-        // others see the engine part.
+        // The instance's fields are transferred by the visitors above only; the others see the
+        // engine part.
         Super::Transfer(transfer);
         PPtr<MonoScript> script(GetScript());
         transfer.Transfer(script, "m_Script");

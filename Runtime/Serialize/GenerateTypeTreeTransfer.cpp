@@ -113,6 +113,11 @@ void GenerateTypeTreeTransfer::EndArrayTransfer()
     EndTransfer();
 }
 
+void GenerateTypeTreeTransfer::AddTypeFlags(uint8_t typeFlags)
+{
+    m_TypeTree->GetData()->m_Nodes[m_ActiveFather.GetNodeIndex()].m_TypeFlags |= typeFlags;
+}
+
 void GenerateTypeTreeTransfer::SetVersion(int version)
 {
     m_TypeTree->GetData()->m_Nodes[m_ActiveFather.GetNodeIndex()].m_Version = int16_t(version);

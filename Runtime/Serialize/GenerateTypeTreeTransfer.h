@@ -38,6 +38,8 @@ public:
     // An array node with its "size"; it stays open for the element.
     void BeginArrayTransfer(const char* name, const char* typeName, int& size, TransferMetaFlags metaFlags);
     void EndArrayTransfer();
+    // Marks the open node (TypeTreeNode::TypeFlags: a managed reference, the references block).
+    void AddTypeFlags(uint8_t typeFlags);
 
     // An object: the root "Base", typed with the object's registered class name, then its fields.
     template <class T>

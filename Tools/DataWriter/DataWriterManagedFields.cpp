@@ -63,8 +63,15 @@ private:
 
     bool EncodeTyped(const DataWriterValue& value)
     {
-        if (value.kind != DataWriterValue::kStruct || value.members.size() != 1)
+        if (value.kind != DataWriterValue::kStruct || value.members.empty())
             return Fail(value.line, "a managed value names its kind: {int: 3}, {string: \"text\"}, {list: [...]}, ...");
+        // What follows the kind only describes the field for its type tree.
+        for (size_t i = 1; i < value.members.size(); ++i)
+        {
+            const std::string& descriptor = value.members[i].name;
+            if (descriptor != "name" && descriptor != "type" && descriptor != "of")
+                return Fail(value.members[i].line, "a managed value is described by \"name\", \"type\" and \"of\" only");
+        }
         const std::string& kind = value.members[0].name;
         const DataWriterValue& content = value.members[0].value;
         if (kind == "int")

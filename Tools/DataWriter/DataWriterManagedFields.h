@@ -4,6 +4,8 @@
 // names its own kind ({int: 3}, {string: "a"}, {list: [...]}, {class: [...]}, {object: {file: 0,
 // id: 2}}, {reference: 7}, ...) and the fields follow in the class's order. "references" lists the
 // records of the version-2 references block: {id:, class:, namespace:, assembly:, fields: [...]}.
+// After its kind a value may describe its field for the type tree (DataWriterManagedTypeTree.h):
+// {int: 3, name: "count"}, {class: [...], name: "tilt", type: "Tilt"}, {list: [], of: {int: 0}}.
 #include <cstddef>
 #include <cstdint>
 

@@ -28,8 +28,8 @@ GeneralMonoObject GeneralMonoObjectToTransferFor(const StaticTransferFieldInfo& 
     return GeneralMonoObject(false, target.GetData(), field.klass, offset);
 }
 
-GeneralMonoObject SetupManagedObjectTransferer(const ArrayInfo& holder, ScriptingClassPtr elementClass, bool isValueType,
-                                               int elementSize, int32_t index)
+GeneralMonoObject SetupManagedObjectTransferer(const ArrayInfo& holder, ScriptingClassPtr elementClass,
+                                               bool isValueType, int elementSize, int32_t index)
 {
     if (isValueType)
         return GeneralMonoObject(false, holder.array.GetBackendPointer(), elementClass,

@@ -76,6 +76,18 @@ public:
     // blocks) name null too. Ids no record provided end null with an error.
     void PerformFixups(const dynamic_array<int64_t>& nullIds);
 
+    // Writing: the id of an instance met in a field (-2 for null). Each instance is appended once to
+    // the objects to write and keeps the id the registry already gave it.
+    int64_t RegisterReference(ScriptingObjectPtr instance);
+    // The id of an instance met in this transfer, or -1.
+    int64_t LookupRefid(ScriptingObjectPtr instance) const;
+    // Grows while referenced instances are visited.
+    const dynamic_array<ScriptingObjectPtr>& GetObjectsToWrite() const { return m_ObjectsToWrite; }
+    // The instances to write, ascending by id; a host's registry forgets the instances that no
+    // field references any more.
+    void PrepareReferencesForOrderedWrite(dynamic_array<std::pair<int64_t, ScriptingObjectPtr>>& ordered);
+    void CompleteWriteTransfer();
+
     void RegisterDeferredDeserializationCallback(const GeneralMonoObject& target, ScriptingMethodPtr method);
     // Objects inside the data first, the host last; later registrations before earlier ones.
     void PerformDeferredDeserializationCallbacks(ScriptingObjectPtr hostInstance);
@@ -85,6 +97,15 @@ private:
     typedef std::map<int64_t, FixupList, std::less<int64_t>,
                      stl_allocator<std::pair<const int64_t, FixupList>, kMemSerializationId>>
         FixupMap;
+
+    struct InstanceInfo
+    {
+        int64_t id;
+        bool referenced;
+    };
+    typedef std::map<NatrunObject*, InstanceInfo, std::less<NatrunObject*>,
+                     stl_allocator<std::pair<NatrunObject* const, InstanceInfo>, kMemSerializationId>>
+        InstanceInfoMap;
 
     FixupList& FixupsOf(int64_t id);
     void ApplyFixups(FixupList& fixups, int64_t id, ScriptingObjectPtr instance);
@@ -98,4 +119,12 @@ private:
     dynamic_array<DeferredDeserializationCallback> m_DeferredCallbacks;
     bool m_Used = false;
     GCLock* m_CollectorLock = nullptr;
+    dynamic_array<ScriptingObjectPtr> m_ObjectsToWrite{kMemSerialization};
+    // Built from the registry on the first reference written.
+    InstanceInfoMap m_InstanceInfos;
+    bool m_HasInstanceInfos = false;
 };
+
+// The transfer's state, prepared for the transfer and marked used by the first reference command;
+// null when the transfer has none.
+ManagedReferencesTransferState* UseManagedReferencesState(TransferBase& transfer, bool isWriting);

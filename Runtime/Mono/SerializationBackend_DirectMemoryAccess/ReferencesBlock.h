@@ -8,10 +8,12 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+class GenerateTypeTreeTransfer;
 class ManagedReferencesTransferState;
 class RemapPPtrTransfer;
 class SafeBinaryRead;
 class StreamedBinaryRead;
+class StreamedBinaryWrite;
 
 // The managed type of a record, by its names.
 struct RecordType
@@ -38,3 +40,8 @@ void TransferReferencesBlock(SafeBinaryRead& transfer, ManagedReferencesTransfer
 // Every instance the fields reference, directly or through other referenced instances, once: its
 // engine-object references shown to the visitor like the host's own.
 void TransferReferencesBlock(RemapPPtrTransfer& transfer, ManagedReferencesTransferState& state);
+// Writes version 2: every instance the fields reference, directly or through other referenced
+// instances, once and ascending by id, each with its fields; then ends the state's write.
+void TransferReferencesBlock(StreamedBinaryWrite& transfer, ManagedReferencesTransferState& state);
+// The block's fixed template: a record without instance, whose "data" has no children.
+void TransferReferencesBlock(GenerateTypeTreeTransfer& transfer, ManagedReferencesTransferState& state);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ClassCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/CommandTargets.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
@@ -93,8 +94,8 @@ void Transfer_OxlenEngineObject(const SerializationCommandArguments& args, Runti
     {
         const ArrayInfo& holder = *info.array;
         for (int32_t i = 0; i < holder.length; ++i)
-            ids.push_back(PPtr<Object>(Scripting::GetInstanceIDFor(
-                Scripting::GetScriptingArrayObjectElementNoRefImpl(holder.array, i))));
+            ids.push_back(PPtr<Object>(
+                Scripting::GetInstanceIDFor(Scripting::GetScriptingArrayObjectElementNoRefImpl(holder.array, i))));
         VisitReferences(transfer, args.staticInfo, ids);
         if (!transfer.IsStoringManagedReferences())
             return;
@@ -266,8 +267,7 @@ void InitializeTransferFunctionScriptingTraitsForRemapPPtrTransfer(TransferFunct
     if (core != nullptr)
     {
         for (ScriptingClassPtr klass : {core->vector4, core->rect, core->rectInt, core->matrix4x4, core->color32,
-                                        core->layerMask, core->propertyName, core->sphericalHarmonicsL2,
-                                        core->hash128})
+                                        core->layerMask, core->propertyName, core->sphericalHarmonicsL2, core->hash128})
         {
             if (klass != nullptr)
                 traits.groups.push_back(PlainGroup(klass, false));
@@ -280,12 +280,16 @@ void InitializeTransferFunctionScriptingTraitsForRemapPPtrTransfer(TransferFunct
     traits.linearCollection = &TransferField_LinearCollection;
     traits.managedObject = {nullptr, &Transfer_ManagedObjectSingle, &Transfer_ManagedObjectArray, nullptr, kMetaNone,
                             false};
-    traits.managedReference = {nullptr, &Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>, nullptr,
-                               kMetaNone, true};
-    traits.engineObject = {core != nullptr ? core->object : nullptr, &Transfer_OxlenEngineObject<false>,
-                           &Transfer_OxlenEngineObject<true>, nullptr, kMetaNone, true};
-    traits.assetReference = {common.int32, &Transfer_AssetReference<false>, &Transfer_AssetReference<true>, nullptr,
-                             kMetaNone, true};
+    traits.managedReference = {
+        nullptr, &Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>, nullptr, kMetaNone, true};
+    traits.engineObject = {core != nullptr ? core->object : nullptr,
+                           &Transfer_OxlenEngineObject<false>,
+                           &Transfer_OxlenEngineObject<true>,
+                           nullptr,
+                           kMetaNone,
+                           true};
+    traits.assetReference = {
+        common.int32, &Transfer_AssetReference<false>, &Transfer_AssetReference<true>, nullptr, kMetaNone, true};
 }
 
 void TransferReferencesBlock(RemapPPtrTransfer& transfer, ManagedReferencesTransferState&)
@@ -300,7 +304,7 @@ void TransferReferencesBlock(RemapPPtrTransfer& transfer, ManagedReferencesTrans
         ScriptingObjectPtr instance = visit->instances[i];
         ScriptingClassPtr klass = scripting_object_get_class(instance);
         SerializationCache::Data* data = nullptr;
-        RunSerializationCommands(transfer, GeneralMonoObject::ForObject(instance, klass), data, signature);
+        RunClassCommands(transfer, GeneralMonoObject::ForObject(instance, klass), signature, data);
     }
 }
 
@@ -313,8 +317,8 @@ void TransferScriptingObject(RemapPPtrTransfer& transfer, ScriptingObjectPtr obj
     t_ReferencedInstances = &referenced;
     {
         MonoScriptCacheDataScope scope(cache);
-        RunSerializationCommands(transfer, GeneralMonoObject::ForObject(object, klass), scope.data,
-                                 TransferRequestSignature::ForRemapPPtrTransfer(transfer.GetFlags()));
+        RunClassCommands(transfer, GeneralMonoObject::ForObject(object, klass),
+                         TransferRequestSignature::ForRemapPPtrTransfer(transfer.GetFlags()), scope.data);
     }
     if (state.IsUsed())
     {

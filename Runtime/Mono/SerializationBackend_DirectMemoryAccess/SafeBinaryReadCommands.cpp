@@ -142,9 +142,9 @@ void Transfer_OxlenEngineObject(const SerializationCommandArguments& args, Runti
         return;
     if constexpr (!IsArray)
     {
-        info.target.SetValueOnField(args.staticInfo.offset, TransferPPtrToMonoObject(ids[0].GetInstanceID(),
-                                                                                     transfer.GetFlags(),
-                                                                                     transfer.GetResolver()));
+        info.target.SetValueOnField(
+            args.staticInfo.offset,
+            TransferPPtrToMonoObject(ids[0].GetInstanceID(), transfer.GetFlags(), transfer.GetResolver()));
     }
     else
     {
@@ -335,8 +335,12 @@ template <typename T>
 TransferFunctionScriptingTraits::CommandGroup ValueGroup(ScriptingClassPtr klass, bool fixedBuffer,
                                                          TransferMetaFlags metaFlags = kMetaNone)
 {
-    return {klass, &Transfer_Blittable<T, false>, &Transfer_Blittable<T, true>,
-            fixedBuffer ? &Transfer_Blittable_FixedBufferField<T> : nullptr, metaFlags, false};
+    return {klass,
+            &Transfer_Blittable<T, false>,
+            &Transfer_Blittable<T, true>,
+            fixedBuffer ? &Transfer_Blittable_FixedBufferField<T> : nullptr,
+            metaFlags,
+            false};
 }
 
 // Structs read member by member into their managed layout, which must be the native one.
@@ -357,7 +361,8 @@ void InitializeTransferFunctionScriptingTraitsForSafeBinaryRead(TransferFunction
     // A Boolean is asked for as "UInt8": a stored "bool" or wider integer reaches it converted.
     traits.groups.push_back(ValueGroup<uint8_t>(common.boolean, true, kMetaByteIsBoolean));
     traits.groups.push_back(ValueGroup<float>(common.floatSingle, true));
-    traits.groups.push_back({common.string, &Transfer_String<false>, &Transfer_String<true>, nullptr, kMetaNone, false});
+    traits.groups.push_back(
+        {common.string, &Transfer_String<false>, &Transfer_String<true>, nullptr, kMetaNone, false});
     if (core != nullptr)
     {
         AddStructGroup<Vector3f>(traits, core->vector3);
@@ -387,10 +392,14 @@ void InitializeTransferFunctionScriptingTraitsForSafeBinaryRead(TransferFunction
     traits.linearCollection = &TransferField_LinearCollection;
     traits.managedObject = {nullptr, &Transfer_ManagedObjectSingle, &Transfer_ManagedObjectArray, nullptr, kMetaNone,
                             false};
-    traits.managedReference = {nullptr, &Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>, nullptr,
-                               kMetaNone, false};
-    traits.engineObject = {core != nullptr ? core->object : nullptr, &Transfer_OxlenEngineObject<false>,
-                           &Transfer_OxlenEngineObject<true>, nullptr, kMetaNone, true};
-    traits.assetReference = {common.int32, &Transfer_AssetReference<false>, &Transfer_AssetReference<true>, nullptr,
-                             kMetaNone, true};
+    traits.managedReference = {
+        nullptr, &Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>, nullptr, kMetaNone, false};
+    traits.engineObject = {core != nullptr ? core->object : nullptr,
+                           &Transfer_OxlenEngineObject<false>,
+                           &Transfer_OxlenEngineObject<true>,
+                           nullptr,
+                           kMetaNone,
+                           true};
+    traits.assetReference = {
+        common.int32, &Transfer_AssetReference<false>, &Transfer_AssetReference<true>, nullptr, kMetaNone, true};
 }

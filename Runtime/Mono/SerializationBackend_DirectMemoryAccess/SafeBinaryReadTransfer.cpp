@@ -2,6 +2,7 @@
 // when some field is a managed reference, then the callbacks that waited for the block.
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/APIUpdating/APIUpdating.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ClassCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ReferencesBlock.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
@@ -20,8 +21,8 @@ ScriptingClassPtr ResolveRecordClass(SafeBinaryRead& transfer, const RecordType&
 {
     if (type.className.empty() || type.IsEndOfList())
         return nullptr;
-    ScriptingClassPtr klass = APIUpdating::Queries::ResolveTypeFromName(
-        type.assemblyName.c_str(), type.nameSpace.c_str(), type.className.c_str());
+    ScriptingClassPtr klass = APIUpdating::Queries::ResolveTypeFromName(type.assemblyName.c_str(),
+                                                                        type.nameSpace.c_str(), type.className.c_str());
     if (klass == nullptr)
     {
         transfer.SetInvalidData(true);
@@ -58,8 +59,7 @@ void ReadRecord(SafeBinaryRead& transfer, ManagedReferencesTransferState& state)
             if (result > 0 && instance)
             {
                 SerializationCache::Data* data = nullptr;
-                RunSerializationCommands(transfer, GeneralMonoObject::ForObject(instance, klass), data,
-                                         kTolerantReadSignature);
+                RunClassCommands(transfer, GeneralMonoObject::ForObject(instance, klass), kTolerantReadSignature, data);
             }
             transfer.EndTransfer();
         }
@@ -115,8 +115,7 @@ void TransferScriptingObject(SafeBinaryRead& transfer, ScriptingObjectPtr object
     ManagedReferencesTransferState state(transfer);
     {
         MonoScriptCacheDataScope scope(cache);
-        RunSerializationCommands(transfer, GeneralMonoObject::ForObject(object, klass), scope.data,
-                                 kTolerantReadSignature);
+        RunClassCommands(transfer, GeneralMonoObject::ForObject(object, klass), kTolerantReadSignature, scope.data);
     }
     if (!state.IsUsed())
         return;

@@ -1,15 +1,17 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializableManagedRefTransfer.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Serialize/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 
 namespace
 {
@@ -31,6 +33,26 @@ private:
     TransferBase& m_Transfer;
     TransferBase::RegistryProvider m_Provider;
 };
+
+// The visitors that only look at the host: the script reference, then the instance's fields and
+// references through the host's registry.
+template <class Visitor>
+void TransferHost(Object& host, SerializableManagedRef& ref, Visitor& transfer, bool enginePart)
+{
+    if (enginePart)
+    {
+        PPtr<MonoScript> script(ref.GetScript());
+        transfer.Transfer(script, "m_Script");
+        return;
+    }
+    if (!ref.IsNotNull(&host))
+        return;
+    if (std::shared_ptr<MonoScriptCache> cache = ref.GetScriptCache().lock())
+    {
+        RegistryProviderScope provider(transfer, ref);
+        TransferScriptingObject(transfer, ref.GetInstance(&host), cache->scriptClass, cache.get());
+    }
+}
 } // namespace
 
 namespace SerializableManagedRefTransfer
@@ -97,5 +119,15 @@ void Transfer(Object& host, SerializableManagedRef& ref, RemapPPtrTransfer& tran
         RegistryProviderScope provider(transfer, ref);
         TransferScriptingObject(transfer, ref.GetInstance(&host), cache->scriptClass, cache.get());
     }
+}
+
+void Transfer(Object& host, SerializableManagedRef& ref, StreamedBinaryWrite& transfer, bool enginePart)
+{
+    TransferHost(host, ref, transfer, enginePart);
+}
+
+void Transfer(Object& host, SerializableManagedRef& ref, GenerateTypeTreeTransfer& transfer, bool enginePart)
+{
+    TransferHost(host, ref, transfer, enginePart);
 }
 } // namespace SerializableManagedRefTransfer

@@ -4,11 +4,13 @@
 // calls it twice: with the engine part between its engine fields and its name, then for the
 // managed part after all engine fields. A host whose data names a managed type that no longer
 // exists loses its managed instance.
+class GenerateTypeTreeTransfer;
 class Object;
 class RemapPPtrTransfer;
 class SafeBinaryRead;
 class SerializableManagedRef;
 class StreamedBinaryRead;
+class StreamedBinaryWrite;
 
 namespace SerializableManagedRefTransfer
 {
@@ -17,4 +19,6 @@ void Transfer(Object& host, SerializableManagedRef& ref, StreamedBinaryRead& tra
 void Transfer(Object& host, SerializableManagedRef& ref, SafeBinaryRead& transfer, bool enginePart);
 // The script reference and every engine-object reference of the instance shown to the visitor.
 void Transfer(Object& host, SerializableManagedRef& ref, RemapPPtrTransfer& transfer, bool enginePart);
+void Transfer(Object& host, SerializableManagedRef& ref, StreamedBinaryWrite& transfer, bool enginePart);
+void Transfer(Object& host, SerializableManagedRef& ref, GenerateTypeTreeTransfer& transfer, bool enginePart);
 } // namespace SerializableManagedRefTransfer

@@ -86,7 +86,8 @@ Data* FetchData(ScriptingClassPtr klass)
 {
     if (klass == nullptr)
         return nullptr;
-    return s_Cache.FindOrInsert(klass, [](ScriptingClassPtr key) { return CacheEntry{BuildSerializationCacheFor(key)}; })
+    return s_Cache
+        .FindOrInsert(klass, [](ScriptingClassPtr key) { return CacheEntry{BuildSerializationCacheFor(key)}; })
         .data;
 }
 

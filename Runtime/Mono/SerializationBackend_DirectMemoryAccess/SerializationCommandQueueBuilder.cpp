@@ -219,9 +219,9 @@ bool CanTransferTypeAsNestedObject(ScriptingClassPtr klass, NestedObjectConstrai
 
 namespace
 {
-const TransferFunctionScriptingTraits::CommandGroup* SerializationCommandGroupFor(
-    const TransferFunctionScriptingTraits& traits, ScriptingClassPtr klass, ScriptingFieldPtr field, int32_t typeCode,
-    const CoreScriptingClasses& core)
+const TransferFunctionScriptingTraits::CommandGroup*
+SerializationCommandGroupFor(const TransferFunctionScriptingTraits& traits, ScriptingClassPtr klass,
+                             ScriptingFieldPtr field, int32_t typeCode, const CoreScriptingClasses& core)
 {
     if (klass != nullptr && scripting_class_is_enum(klass))
     {
@@ -323,8 +323,8 @@ void EmitCollection(const BuildSerializationCommandQueueArgs& args, TransferFiel
             builder.commands.push_back(collectionCommand(group->array, group->metaFlags));
         return;
     }
-    if (elementCode != kTypeCodeValueType && elementCode != kTypeCodeClass &&
-        elementCode != kTypeCodeGenericInstance && elementCode != kTypeCodeObject)
+    if (elementCode != kTypeCodeValueType && elementCode != kTypeCodeClass && elementCode != kTypeCodeGenericInstance &&
+        elementCode != kTypeCodeObject)
         return;
     if (HasSerializeReference(info.field, *args.coreClasses))
     {
@@ -356,7 +356,7 @@ void EmitCollection(const BuildSerializationCommandQueueArgs& args, TransferFiel
 }
 
 void EmitSerializationCommandsForField(const BuildSerializationCommandQueueArgs& args, TransferField_Info& info,
-                                      SerializationCommandQueueBuilder& builder)
+                                       SerializationCommandQueueBuilder& builder)
 {
     const TransferFunctionScriptingTraits& traits = *args.traits;
     const CoreScriptingClasses& core = *args.coreClasses;
@@ -379,8 +379,8 @@ void EmitSerializationCommandsForField(const BuildSerializationCommandQueueArgs&
     }
     if (IsLazyLoadReference(info.klass, info.typeCode))
     {
-        builder.commands.push_back(FieldCommand(info, traits.assetReference.singleValue,
-                                                traits.assetReference.metaFlags | kMetaFixedBuffer));
+        builder.commands.push_back(
+            FieldCommand(info, traits.assetReference.singleValue, traits.assetReference.metaFlags | kMetaFixedBuffer));
         return;
     }
     if (const TransferFunctionScriptingTraits::CommandGroup* group =

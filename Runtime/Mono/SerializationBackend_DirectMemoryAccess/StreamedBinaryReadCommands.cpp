@@ -12,6 +12,7 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueLayouts.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/StreamedBinaryReadSupport.h"
 #include "Runtime/Mono/TransferPPtrToMonoObject.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -28,18 +29,6 @@ constexpr int kReferenceSize = 8;
 constexpr size_t kStreamedReferenceSize = 12;
 constexpr TransferMetaFlags kMetaCharacter = TransferMetaFlags(0x2000000);
 constexpr TransferMetaFlags kMetaNone0 = kMetaNone;
-
-// Values whose managed layout is N bytes of plain data, moved as they are.
-template <size_t N>
-struct BlittableBytes
-{
-    uint8_t bytes[N];
-};
-// A property name is stored as its text; its value is the number the text spells.
-struct PropertyName
-{
-    int32_t id;
-};
 
 StreamedBinaryRead& ReaderOf(const RuntimeSerializationCommandInfo& info)
 {
@@ -62,7 +51,7 @@ bool ReadValue(StreamedBinaryRead& transfer, T& value)
 }
 
 template <>
-bool ReadValue<PropertyName>(StreamedBinaryRead& transfer, PropertyName& value)
+bool ReadValue<PropertyNameValue>(StreamedBinaryRead& transfer, PropertyNameValue& value)
 {
     int32_t length = 0;
     if (!ReadCheckedCount(transfer, 1, length))
@@ -82,10 +71,29 @@ bool ReadValue<PropertyName>(StreamedBinaryRead& transfer, PropertyName& value)
     return true;
 }
 
+template <>
+bool ReadValue<Matrix4x4Value>(StreamedBinaryRead& transfer, Matrix4x4Value& value)
+{
+    Matrix4x4Value stored;
+    transfer.GetCachedReader().Read(&stored, sizeof(stored));
+    if (transfer.GetCachedReader().IsOutOfBounds())
+        return false;
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = 0; column < 4; ++column)
+            value.m[column * 4 + row] = stored.m[row * 4 + column];
+    }
+    return true;
+}
+
+// Values whose stored form is not their memory: read one by one.
+template <typename T>
+constexpr bool kReadElementByElement = std::is_same_v<T, PropertyNameValue> || std::is_same_v<T, Matrix4x4Value>;
+
 template <typename T>
 constexpr size_t StoredSize()
 {
-    return std::is_same_v<T, PropertyName> ? 4 : sizeof(T);
+    return std::is_same_v<T, PropertyNameValue> ? 4 : sizeof(T);
 }
 
 template <typename T, bool IsArray>
@@ -105,7 +113,7 @@ void Transfer_Blittable(const SerializationCommandArguments& args, RuntimeSerial
         int32_t count = 0;
         if (!ReadCheckedCount(transfer, StoredSize<T>(), count))
             return;
-        if constexpr (std::is_same_v<T, PropertyName>)
+        if constexpr (kReadElementByElement<T>)
         {
             dynamic_array<T> values(kMemTempAlloc);
             values.resize_uninitialized(size_t(count));
@@ -303,9 +311,9 @@ void Transfer_ManagedObjectArray(const SerializationCommandArguments& args, Runt
     {
         nested.current = nested.begin;
         nested.remaining = nested.count;
-        const GeneralMonoObject element = store ? SetupManagedObjectTransferer(holder, elementClass, isValueType,
-                                                                               elementSize, i)
-                                                : GeneralMonoObject(true, nullptr, elementClass, -1);
+        const GeneralMonoObject element =
+            store ? SetupManagedObjectTransferer(holder, elementClass, isValueType, elementSize, i)
+                  : GeneralMonoObject(true, nullptr, elementClass, -1);
         ExecuteSerializationCommands(nested, *info.transfer, element);
     }
 }
@@ -366,8 +374,12 @@ template <typename T>
 TransferFunctionScriptingTraits::CommandGroup BlittableGroup(ScriptingClassPtr klass, bool fixedBuffer,
                                                              TransferMetaFlags metaFlags = kMetaNone0)
 {
-    return {klass, &Transfer_Blittable<T, false>, &Transfer_Blittable<T, true>,
-            fixedBuffer ? &Transfer_Blittable_FixedBufferField<T> : nullptr, metaFlags, false};
+    return {klass,
+            &Transfer_Blittable<T, false>,
+            &Transfer_Blittable<T, true>,
+            fixedBuffer ? &Transfer_Blittable_FixedBufferField<T> : nullptr,
+            metaFlags,
+            false};
 }
 
 // Structs are read in place only when the managed layout is the stored one: a stand-in struct
@@ -388,7 +400,8 @@ void InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(TransferFunc
     traits.groups.push_back(BlittableGroup<int32_t>(common.int32, true));
     traits.groups.push_back(BlittableGroup<uint8_t>(common.boolean, true, kMetaByteIsBoolean));
     traits.groups.push_back(BlittableGroup<float>(common.floatSingle, true));
-    traits.groups.push_back({common.string, &Transfer_String<false>, &Transfer_String<true>, nullptr, kMetaNone, false});
+    traits.groups.push_back(
+        {common.string, &Transfer_String<false>, &Transfer_String<true>, nullptr, kMetaNone, false});
     if (core != nullptr)
     {
         AddStructGroup<12>(traits, core->vector3);
@@ -409,12 +422,14 @@ void InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(TransferFunc
         AddStructGroup<16>(traits, core->vector4);
         AddStructGroup<16>(traits, core->rect);
         AddStructGroup<16>(traits, core->rectInt);
-        AddStructGroup<64>(traits, core->matrix4x4);
+        if (core->matrix4x4 != nullptr &&
+            scripting_class_instance_size(core->matrix4x4) - kObjectHeaderSize == int32_t(sizeof(Matrix4x4Value)))
+            traits.groups.push_back(BlittableGroup<Matrix4x4Value>(core->matrix4x4, false));
         AddStructGroup<4>(traits, core->color32);
         AddStructGroup<4>(traits, core->layerMask);
         if (core->propertyName != nullptr &&
-            scripting_class_instance_size(core->propertyName) - kObjectHeaderSize == int32_t(sizeof(PropertyName)))
-            traits.groups.push_back(BlittableGroup<PropertyName>(core->propertyName, false));
+            scripting_class_instance_size(core->propertyName) - kObjectHeaderSize == int32_t(sizeof(PropertyNameValue)))
+            traits.groups.push_back(BlittableGroup<PropertyNameValue>(core->propertyName, false));
         AddStructGroup<108>(traits, core->sphericalHarmonicsL2);
         AddStructGroup<16>(traits, core->hash128);
     }
@@ -428,10 +443,14 @@ void InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(TransferFunc
     traits.linearCollection = &TransferField_LinearCollection;
     traits.managedObject = {nullptr, &Transfer_ManagedObjectSingle, &Transfer_ManagedObjectArray, nullptr, kMetaNone,
                             false};
-    traits.managedReference = {nullptr, &Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>, nullptr,
-                               kMetaNone, false};
-    traits.engineObject = {core != nullptr ? core->object : nullptr, &Transfer_OxlenEngineObject<false>,
-                           &Transfer_OxlenEngineObject<true>, nullptr, kMetaNone, true};
-    traits.assetReference = {common.int32, &Transfer_AssetReference<false>, &Transfer_AssetReference<true>, nullptr,
-                             kMetaNone, true};
+    traits.managedReference = {
+        nullptr, &Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>, nullptr, kMetaNone, false};
+    traits.engineObject = {core != nullptr ? core->object : nullptr,
+                           &Transfer_OxlenEngineObject<false>,
+                           &Transfer_OxlenEngineObject<true>,
+                           nullptr,
+                           kMetaNone,
+                           true};
+    traits.assetReference = {
+        common.int32, &Transfer_AssetReference<false>, &Transfer_AssetReference<true>, nullptr, kMetaNone, true};
 }

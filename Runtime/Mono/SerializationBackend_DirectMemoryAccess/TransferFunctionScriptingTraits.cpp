@@ -6,6 +6,8 @@
 void InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(TransferFunctionScriptingTraits& traits);
 void InitializeTransferFunctionScriptingTraitsForSafeBinaryRead(TransferFunctionScriptingTraits& traits);
 void InitializeTransferFunctionScriptingTraitsForRemapPPtrTransfer(TransferFunctionScriptingTraits& traits);
+void InitializeTransferFunctionScriptingTraitsForStreamedBinaryWrite(TransferFunctionScriptingTraits& traits);
+void InitializeTransferFunctionScriptingTraitsForGenerateTypeTree(TransferFunctionScriptingTraits& traits);
 
 namespace
 {
@@ -31,8 +33,8 @@ void OnRuntimeUninitialized(void*)
 RegisterRuntimeInitializeAndCleanup s_TraitsCacheRecord(&OnRuntimeInitialized, &OnRuntimeUninitialized, 0);
 } // namespace
 
-const TransferFunctionScriptingTraits::CommandGroup* TransferFunctionScriptingTraits::FindGroup(
-    ScriptingClassPtr klass) const
+const TransferFunctionScriptingTraits::CommandGroup*
+TransferFunctionScriptingTraits::FindGroup(ScriptingClassPtr klass) const
 {
     for (const CommandGroup& group : groups)
     {
@@ -54,7 +56,8 @@ void AddTransferFunctionScriptingTraitsToCache(TransferType type, TransferFuncti
     if (type < 0)
         return;
     if (s_TraitsCache == nullptr)
-        s_TraitsCache = OXLEN_NEW(dynamic_array<TransferFunctionScriptingTraits*>, kMemSerialization)(kMemSerialization);
+        s_TraitsCache =
+            OXLEN_NEW(dynamic_array<TransferFunctionScriptingTraits*>, kMemSerialization)(kMemSerialization);
     if (s_TraitsCache->size() <= size_t(type))
         s_TraitsCache->resize_initialized(size_t(type) + 1, nullptr);
     TransferFunctionScriptingTraits*& slot = (*s_TraitsCache)[size_t(type)];
@@ -83,4 +86,10 @@ void AddCommonTransferFunctionsToScriptingTraitsCache()
     TransferFunctionScriptingTraits* remap = OXLEN_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
     InitializeTransferFunctionScriptingTraitsForRemapPPtrTransfer(*remap);
     AddTransferFunctionScriptingTraitsToCache(kTransferTypeRemapPPtr, remap);
+    TransferFunctionScriptingTraits* write = OXLEN_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
+    InitializeTransferFunctionScriptingTraitsForStreamedBinaryWrite(*write);
+    AddTransferFunctionScriptingTraitsToCache(kTransferTypeStreamedBinaryWrite, write);
+    TransferFunctionScriptingTraits* typeTree = OXLEN_NEW(TransferFunctionScriptingTraits, kMemSerialization)();
+    InitializeTransferFunctionScriptingTraitsForGenerateTypeTree(*typeTree);
+    AddTransferFunctionScriptingTraitsToCache(kTransferTypeGenerateTypeTree, typeTree);
 }

@@ -46,6 +46,6 @@ TransferFunctionScriptingTraits* GetScriptingTraitsForTransferType(TransferType 
 // The cache owns the traits from here on; traits held before at the type are freed.
 void AddTransferFunctionScriptingTraitsToCache(TransferType type, TransferFunctionScriptingTraits* traits);
 void ClearTransferFunctionScriptingTraitsCache();
-// The built-in visitors' traits (the raw-stream reader, the tolerant reader, the remapping visitor);
-// the class tables must be filled.
+// The built-in visitors' traits (reading and writing the raw stream, type trees, the tolerant reader,
+// the remapping visitor); the class tables must be filled.
 void AddCommonTransferFunctionsToScriptingTraitsCache();

@@ -7,9 +7,11 @@
 
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
 
+class GenerateTypeTreeTransfer;
 class RemapPPtrTransfer;
 class SafeBinaryRead;
 class StreamedBinaryRead;
+class StreamedBinaryWrite;
 struct MonoScriptCache;
 class GeneralMonoObject;
 namespace SerializationCache
@@ -25,26 +27,6 @@ void TransferScriptingObject(StreamedBinaryRead& transfer, ScriptingObjectPtr ob
 // Only the fields, with the transfer's references state as it is (the records of a references block).
 void TransferScriptingObjectFields(StreamedBinaryRead& transfer, const GeneralMonoObject& target);
 
-// The class's list of the signature run against the target; without a cached list, one built for
-// this call alone.
-void RunSerializationCommands(TransferBase& transfer, const GeneralMonoObject& target,
-                              SerializationCache::Data*& data, TransferRequestSignature signature);
-// The class cache's serialization data slot for one transfer: read at construction, published at
-// the end when the transfer fetched it.
-class MonoScriptCacheDataScope
-{
-public:
-    explicit MonoScriptCacheDataScope(MonoScriptCache* cache);
-    ~MonoScriptCacheDataScope();
-    MonoScriptCacheDataScope(const MonoScriptCacheDataScope&) = delete;
-    MonoScriptCacheDataScope& operator=(const MonoScriptCacheDataScope&) = delete;
-
-    SerializationCache::Data* data = nullptr;
-
-private:
-    MonoScriptCache* m_Cache;
-};
-
 // The tolerant reader: fields found by name in the stored type tree, converted or left as they are
 // where the stored layout differs. `force` runs the deferred callbacks also after an unresolved type.
 void TransferScriptingObject(SafeBinaryRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
@@ -53,3 +35,16 @@ void TransferScriptingObject(SafeBinaryRead& transfer, ScriptingObjectPtr object
 // instances their managed references hold) shown to the visitor's functor.
 void TransferScriptingObject(RemapPPtrTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                              MonoScriptCache* cache, bool force = false);
+// Writing: the fields, then the references block when some field is a managed reference. Calls the
+// before-serialization callbacks unless the transfer clones.
+void TransferScriptingObject(StreamedBinaryWrite& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                             MonoScriptCache* cache);
+void TransferScriptingObject(StreamedBinaryWrite& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                             SerializationCache::Data*& data);
+void TransferScriptingObjectFields(StreamedBinaryWrite& transfer, const GeneralMonoObject& target);
+// The type tree of the class's fields under the transfer's open node, then the references block's
+// template when some field is a managed reference; the object may be null. Calls no callback.
+void TransferScriptingObject(GenerateTypeTreeTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                             MonoScriptCache* cache);
+void TransferScriptingObject(GenerateTypeTreeTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
+                             SerializationCache::Data*& data);

@@ -121,12 +121,15 @@ TEST_F(DuviZaderadirTransferTest, ACutStream_EndsOutOfBoundsWithoutCrashing)
     }
 }
 
-TEST_F(DuviZaderadirTransferTest, WritingGivesTheEngineFieldsInReadingOrder)
+TEST_F(DuviZaderadirTransferTest, WritingGivesTheEngineFieldsInReadingOrderThenTheInstancesDefaults)
 {
     spinner->SetScript(script, ScriptingObjectPtr());
     spinner->SetName("Named");
-    const Bytes expected = FieldBytes().Reference(0).Byte(1).Reference(script->GetInstanceID()).String("Named").Get();
-    EXPECT_EQ(WriteObject(*spinner), expected);
+    FieldBytes expected;
+    expected.Reference(0).Byte(1).Reference(script->GetInstanceID()).String("Named");
+    expected.Int32(0).String("").Float(0).Int32(0).Int32(0).Int32(0).Reference(0).Int64(-2).Int64(-2);
+    expected.Int32(2).Int32(1).Int64(-2).String("").String("").String("");
+    EXPECT_EQ(WriteObject(*spinner), expected.Get());
 }
 TEST_F(DuviZaderadirTransferTest, RemappingAssignsTheMappedScriptOnlyWhenIdsAreWrittenBack)
 {

@@ -18,6 +18,7 @@
 #include "Runtime/Mono/Tests/Fixtures/JSONTestClasses.h"
 #include "Runtime/Mono/Tests/Fixtures/ManagedFieldsTestClasses.h"
 #include "Runtime/Mono/Tests/Fixtures/TolerantRemapTestClasses.h"
+#include "Runtime/Mono/Tests/Fixtures/ManagedWriteTestClasses.h"
 
 namespace
 {
@@ -879,6 +880,7 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     BuildStructArrayHolder(image);
     BuildManagedFieldsTestClasses(image, core);
     BuildJSONTestClasses(image, core);
+    BuildManagedWriteTestClasses(image, core);
     BuildScriptComponentClasses(build);
     BuildTolerantRemapTestClasses(image, core);
 }
