@@ -1,0 +1,340 @@
+// The internal calls of AsyncReadManager, ReadHandle and FileHandle as scripts make them, on the
+// engine's read manager: reads through a file handle, what scripts may not pass (negative counts,
+// missing commands, handles already released or closed, a release before the read completed), the
+// calls that refuse other threads, and the read-metrics switches.
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Export/Tests/ExportTestSupport.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/File/AsyncReadManagerManaged.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
+
+namespace
+{
+typedef AsyncReadManagerManaged::ReadHandle ReadHandle;
+typedef AsyncReadManagerManaged::ManagedFileHandle FileHandle;
+
+std::string ReadMember(const char* classAndMember)
+{
+    return std::string("Oxlen.IO.LowLevel.Unsafe.") + classAndMember;
+}
+
+template <typename Function>
+Function* ReadCall(const char* classAndMember)
+{
+    return InternalCall<Function>(ReadMember(classAndMember).c_str());
+}
+
+// The script's side of the calls used below.
+FileHandle OpenFile(const char* path)
+{
+    FileHandle file{};
+    ReadCall<void(NatrunString*, FileHandle&)>("AsyncReadManager::OpenFileAsync_Internal_Injected")(ManagedString(path),
+                                                                                                    file);
+    return file;
+}
+JobFence FileJob(const FileHandle& file)
+{
+    JobFence fence;
+    ReadCall<void(const FileHandle&, JobFence&)>("FileHandle::GetJobHandle_Internal_Injected")(file, fence);
+    return fence;
+}
+ReadHandle ReadCopy(const FileHandle& file, ReadCommandArray* commands)
+{
+    ReadHandle read{};
+    ReadCall<void(const FileHandle&, void*, ReadHandle&)>(
+        "AsyncReadManager::ReadWithHandlesInternal_NativeCopy_Injected")(file, commands, read);
+    return read;
+}
+ReadHandle ReadInPlace(const FileHandle& file, ReadCommandArray* commands, const JobFence& dependency)
+{
+    ReadHandle read{};
+    ReadCall<void(const FileHandle&, void*, const JobFence&, ReadHandle&)>(
+        "AsyncReadManager::ReadWithHandlesInternal_NativePtr_Injected")(file, commands, dependency, read);
+    return read;
+}
+JobFence ReadJob(const ReadHandle& read)
+{
+    JobFence fence;
+    ReadCall<void(const ReadHandle&, JobFence&)>("ReadHandle::GetJobHandle_Injected")(read, fence);
+    return fence;
+}
+void Release(const ReadHandle& read)
+{
+    ReadCall<void(const ReadHandle&)>("ReadHandle::ReleaseReadHandle_Injected")(read);
+}
+JobFence CloseFile(const FileHandle& file)
+{
+    JobFence fence;
+    ReadCall<void(const FileHandle&, const JobFence&, JobFence&)>("AsyncReadManager::CloseFileAsync_Injected")(
+        file, JobFence(), fence);
+    return fence;
+}
+
+class AsyncReadManagerBindingsTest : public ExportBindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportBindingsTest::SetUp();
+        BootConfig::GetGlobalConfig().Set("job-worker-count", "2");
+        JobSystem::CreateJobSystem();
+        InitializeAsyncReadManager();
+        path = temp.Path("data.bin");
+        WriteRawFile(path, "0123456789abcdefghij");
+    }
+    void TearDown() override
+    {
+        CleanupAsyncReadManager();
+        JobSystem::ShutdownJobThreads();
+        JobSystem::DestroyJobSystem();
+        BootConfig::GetGlobalConfig().RemoveAll();
+        ExportBindingsTest::TearDown();
+    }
+
+    // The file opened, as scripts wait for it.
+    FileHandle OpenedFile()
+    {
+        FileHandle file{};
+        EXPECT_EQ(RunScript([&] { file = OpenFile(path.c_str()); }), "");
+        JobFence fence;
+        EXPECT_EQ(RunScript([&] { fence = FileJob(file); }), "");
+        SyncFenceNoClear(fence);
+        return file;
+    }
+    static std::string Raised(const std::function<void()>& script)
+    {
+        const std::string text = RunScript(script);
+        return text.substr(0, text.find('\n'));
+    }
+
+    TemporaryDirectory temp;
+    LogCapture log;
+    std::string path;
+};
+
+TEST_F(AsyncReadManagerBindingsTest, AScriptReadsThroughAFileHandleAndClosesIt)
+{
+    const FileHandle file = OpenedFile();
+    char first[4];
+    char second[6];
+    ReadCommand commands[] = {{first, 2, 4}, {second, 14, 6}};
+    ReadCommandArray array{commands, 2};
+    int fileStatus = -1;
+    ReadHandle read{};
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      fileStatus = ReadCall<int(const FileHandle&)>("FileHandle::GetFileStatus_Internal")(file);
+                      read = ReadCopy(file, &array);
+                  }),
+              "");
+    EXPECT_EQ(fileStatus, AsyncReadManagerManaged::kFileStatusOpen);
+    JobFence done;
+    EXPECT_EQ(RunScript([&] { done = ReadJob(read); }), "");
+    SyncFenceNoClear(done);
+
+    int status = -1;
+    long long bytes = 0;
+    long long count = 0;
+    long long second_bytes = 0;
+    const uint64_t* perRead = nullptr;
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      status = ReadCall<int(const ReadHandle&)>("ReadHandle::GetReadStatus_Injected")(read);
+                      bytes = ReadCall<long long(const ReadHandle&)>("ReadHandle::GetBytesRead_Injected")(read);
+                      count = ReadCall<long long(const ReadHandle&)>("ReadHandle::GetReadCount_Injected")(read);
+                      second_bytes = ReadCall<long long(const ReadHandle&, unsigned)>(
+                          "ReadHandle::GetBytesReadForCommand_Injected")(read, 1);
+                      perRead = static_cast<const uint64_t*>(
+                          ReadCall<const void*(const ReadHandle&)>("ReadHandle::GetBytesReadArray_Injected")(read));
+                  }),
+              "");
+    EXPECT_EQ(status, AsyncReadCommand::kStatusComplete);
+    EXPECT_EQ(bytes, 10);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(second_bytes, 6);
+    ASSERT_NE(perRead, nullptr);
+    EXPECT_EQ(perRead[0], 4u);
+    EXPECT_EQ(std::string(first, 4), "2345");
+    EXPECT_EQ(std::string(second, 6), "efghij");
+
+    unsigned char valid = 2;
+    JobFence closed;
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      Release(read);
+                      valid =
+                          ReadCall<unsigned char(const ReadHandle&)>("ReadHandle::IsReadHandleValid_Injected")(read);
+                      closed = CloseFile(file);
+                  }),
+              "");
+    EXPECT_EQ(valid, 0);
+    SyncFenceNoClear(closed);
+    EXPECT_EQ(
+        RunScript([&] { valid = ReadCall<unsigned char(const FileHandle&)>("FileHandle::IsFileHandleValid")(file); }),
+        "");
+    EXPECT_EQ(valid, 0);
+}
+
+TEST_F(AsyncReadManagerBindingsTest, CommandListsThatPointNowhereAreRefused)
+{
+    const FileHandle file = OpenedFile();
+    ReadCommandArray negative{nullptr, -1};
+    ReadCommand one{nullptr, 0, 1};
+    ReadCommandArray negativeWithCommands{&one, -5};
+    ReadCommandArray missing{nullptr, 3};
+    const struct
+    {
+        const char* name;
+        std::function<void()> script;
+        const char* raised;
+    } cases[] = {
+        {"copy, negative count", [&] { ReadCopy(file, &negative); },
+         "System.ArgumentException: The read command count -1 is negative."},
+        {"in place, negative count", [&] { ReadInPlace(file, &negativeWithCommands, JobFence()); },
+         "System.ArgumentException: The read command count -5 is negative."},
+        {"in place, missing commands", [&] { ReadInPlace(file, &missing, JobFence()); },
+         "System.ArgumentException: The read commands are null while their count is 3."},
+        {"copy, no array", [&] { ReadCopy(file, nullptr); }, "System.ArgumentNullException"},
+        {"by path, missing commands",
+         [&]
+         {
+             ReadHandle read{};
+             ReadCall<void(NatrunString*, void*, unsigned, NatrunString*, unsigned long long, int, ReadHandle&)>(
+                 "AsyncReadManager::ReadInternal_Injected")(ManagedString(path.c_str()), nullptr, 2,
+                                                            ManagedString("asset"), 0, 0, read);
+         },
+         "System.ArgumentException: The read commands are null while their count is 2."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Raised(c.script).rfind(c.raised, 0), 0u) << Raised(c.script);
+    }
+    JobFence closed;
+    EXPECT_EQ(RunScript([&] { closed = CloseFile(file); }), "");
+    SyncFenceNoClear(closed);
+}
+
+TEST_F(AsyncReadManagerBindingsTest, ReleasedClosedAndUnfinishedHandlesAreRefused)
+{
+    const FileHandle file = OpenedFile();
+    char buffer[4];
+    ReadCommand command{buffer, 0, 4};
+    ReadCommandArray array{&command, 1};
+    JobFence gate = CreateManualJobFence();
+    ReadHandle pending{};
+    EXPECT_EQ(RunScript([&] { pending = ReadInPlace(file, &array, gate); }), "");
+    EXPECT_EQ(Raised([&] { Release(pending); }),
+              "System.InvalidOperationException: The read has not completed: wait for its JobHandle before releasing "
+              "the ReadHandle.");
+    CompleteManualJobFence(gate);
+    JobFence done;
+    EXPECT_EQ(RunScript([&] { done = ReadJob(pending); }), "");
+    SyncFenceNoClear(done);
+    EXPECT_EQ(RunScript([&] { Release(pending); }), "");
+
+    const char* const invalidRead =
+        "System.ArgumentException: The ReadHandle is invalid: it was released or never requested.";
+    EXPECT_EQ(Raised([&] { Release(pending); }), invalidRead);
+    EXPECT_EQ(Raised([&] { ReadCall<int(const ReadHandle&)>("ReadHandle::GetReadStatus_Injected")(pending); }),
+              invalidRead);
+    EXPECT_EQ(Raised([&] { ReadJob(pending); }), invalidRead);
+
+    JobFence closed;
+    EXPECT_EQ(RunScript([&] { closed = CloseFile(file); }), "");
+    const char* const invalidFile =
+        "System.ArgumentException: The FileHandle is invalid: it was closed or never opened.";
+    EXPECT_EQ(Raised([&] { CloseFile(file); }), invalidFile);
+    EXPECT_EQ(Raised([&] { ReadCopy(file, &array); }), invalidFile);
+    SyncFenceNoClear(closed);
+}
+
+TEST_F(AsyncReadManagerBindingsTest, FileQueriesAndCancelRefuseOtherThreads)
+{
+    const FileHandle file = OpenedFile();
+    const struct
+    {
+        const char* member;
+        std::function<void()> script;
+    } guarded[] = {
+        {"IsFileHandleValid",
+         [&] { ReadCall<unsigned char(const FileHandle&)>("FileHandle::IsFileHandleValid")(file); }},
+        {"GetFileStatus_Internal",
+         [&] { ReadCall<int(const FileHandle&)>("FileHandle::GetFileStatus_Internal")(file); }},
+        {"GetJobHandle_Internal", [&] { FileJob(file); }},
+        {"CancelInternal",
+         [&] { ReadCall<void(const ReadHandle&)>("ReadHandle::CancelInternal_Injected")(ReadHandle{}); }},
+    };
+    for (const auto& call : guarded)
+    {
+        std::string refusal;
+        std::thread(
+            [&]
+            {
+                ScriptingThreadPtr thread = scripting_thread_attach(scripting_domain_get());
+                refusal = Raised(call.script);
+                scripting_thread_detach(thread);
+            })
+            .join();
+        EXPECT_EQ(refusal, std::string("OxlenEngine.OxlenException: ") + call.member +
+                               " can only be called from the main thread.");
+    }
+    // The rest serve job code on any thread.
+    unsigned char valid = 2;
+    std::thread(
+        [&]
+        {
+            ScriptingThreadPtr thread = scripting_thread_attach(scripting_domain_get());
+            RunScript(
+                [&] {
+                    valid = ReadCall<unsigned char(const ReadHandle&)>("ReadHandle::IsReadHandleValid_Injected")(
+                        ReadHandle{});
+                });
+            scripting_thread_detach(thread);
+        })
+        .join();
+    EXPECT_EQ(valid, 0);
+    JobFence closed;
+    EXPECT_EQ(RunScript([&] { closed = CloseFile(file); }), "");
+    SyncFenceNoClear(closed);
+}
+
+TEST_F(AsyncReadManagerBindingsTest, ScriptsSwitchReadMetricsCollection)
+{
+    const auto metrics = [](const char* member)
+    { return ReadMember((std::string("AsyncReadManagerMetrics::") + member).c_str()); };
+    unsigned char started = 2;
+    unsigned char stopped = 2;
+    unsigned long long outside = 1;
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      InternalCall<void()>(metrics("StartCollectingMetrics").c_str())();
+                      started = InternalCall<unsigned char()>(metrics("IsEnabled").c_str())();
+                      InternalCall<void()>(metrics("ClearMetrics_Internal").c_str())();
+                      outside = InternalCall<unsigned long long(unsigned char)>(
+                          metrics("GetTotalSizeOfNonASRMReadsBytes").c_str())(1);
+                      InternalCall<void()>(metrics("StopCollectingMetrics").c_str())();
+                      stopped = InternalCall<unsigned char()>(metrics("IsEnabled").c_str())();
+                  }),
+              "");
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(stopped, 0);
+    EXPECT_EQ(outside, 0u);
+    CleanupAsyncReadManager();
+    EXPECT_EQ(Raised([&] { InternalCall<unsigned char()>(metrics("IsEnabled").c_str())(); })
+                  .rfind("System.InvalidOperationException: IsEnabled", 0),
+              0u);
+    InitializeAsyncReadManager();
+}
+} // namespace
