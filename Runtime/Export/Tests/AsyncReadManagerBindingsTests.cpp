@@ -11,8 +11,11 @@
 #include "Runtime/Export/Tests/ExportTestSupport.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/AsyncReadManagerManaged.h"
+#include "Runtime/File/AsyncReadManagerMetrics.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ManagedListLayout.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
 namespace
@@ -336,5 +339,100 @@ TEST_F(AsyncReadManagerBindingsTest, ScriptsSwitchReadMetricsCollection)
                   .rfind("System.InvalidOperationException: IsEnabled", 0),
               0u);
     InitializeAsyncReadManager();
+}
+
+// A record as scripts read it.
+struct ScriptReadMetric
+{
+    MetricsBase base;
+    NatrunString* assetName;
+    NatrunString* fileName;
+};
+
+std::string MetricsMember(const char* member)
+{
+    return ReadMember((std::string("AsyncReadManagerMetrics::") + member).c_str());
+}
+
+TEST_F(AsyncReadManagerBindingsTest, ScriptsFetchReadRecordsIntoArraysAndLists)
+{
+    GetAsyncReadManagerMetrics()->StartCollecting();
+    char buffer[5];
+    ReadCommand command{buffer, 0, 5};
+    const ReadHandle read = AsyncReadManagerManaged::Read(core::string(path.c_str()), &command, 1,
+                                                          core::string("asset"), 28, kAssetSubsystemTexture);
+    SyncFenceNoClear(AsyncReadManagerManaged::GetJobHandle(read));
+    AsyncReadManagerManaged::ReleaseReadHandle(read);
+
+    const auto recordsOf = [](NatrunObject* array, uint32_t count)
+    {
+        std::vector<std::pair<int, std::string>> records;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const auto* record = static_cast<const ScriptReadMetric*>(
+                scripting_array_element_ptr(ScriptingArrayPtr(array), int(i), sizeof(ScriptReadMetric)));
+            records.emplace_back(record->base.state,
+                                 scripting_cpp_string_for(ScriptingStringPtr(record->fileName)).c_str());
+        }
+        return records;
+    };
+    const std::vector<std::pair<int, std::string>> completed = {{kProcessingStateCompleted, path}};
+
+    NatrunObject* all = nullptr;
+    EXPECT_EQ(
+        RunScript(
+            [&] { all = InternalCall<NatrunObject*(unsigned char)>(MetricsMember("GetMetrics_Internal").c_str())(0); }),
+        "");
+    EXPECT_EQ(recordsOf(all, scripting_array_length_safe(ScriptingArrayPtr(all))), completed);
+
+    // A filter set of failed reads only: none of them.
+    NatrunClass* filtersClass = GetCoreScriptingClasses().asyncReadManagerMetricsFilters;
+    ScriptingObjectPtr filters = scripting_object_new(filtersClass);
+    ScriptingArrayPtr states = scripting_array_new(GetCommonScriptingClasses().int32, 4, 1);
+    *static_cast<int32_t*>(scripting_array_element_ptr(states, 0, 4)) = kProcessingStateFailed;
+    NatrunClassField* statesField = NatrunBinding::natrun_class_get_field_from_name(filtersClass, "States");
+    ASSERT_NE(statesField, nullptr);
+    NatrunBinding::natrun_field_set_value_object(filters.GetBackendPointer(), statesField, states.GetBackendPointer());
+    NatrunObject* failed = nullptr;
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      failed = InternalCall<NatrunObject*(NatrunObject*, unsigned char)>(
+                          MetricsMember("GetMetrics_Filtered_Internal").c_str())(filters.GetBackendPointer(), 0);
+                  }),
+              "");
+    EXPECT_EQ(scripting_array_length_safe(ScriptingArrayPtr(failed)), 0u);
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      InternalCall<NatrunObject*(NatrunObject*, unsigned char)>(
+                          MetricsMember("GetMetrics_Filtered_Internal").c_str())(nullptr, 0);
+                  })
+                  .rfind("System.NullReferenceException", 0),
+              0u);
+
+    // The list gets a longer item array, its count and a new version; `clear` drops the record.
+    ScriptingClassPtr recordClass = GetCoreScriptingClasses().asyncReadManagerRequestMetric;
+    ScriptingObjectPtr list = scripting_object_new(
+        natrunbuild_class_inflate(CorlibClass("System.Collections.Generic", "List`1"), 1, &recordClass));
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      InternalCall<void(NatrunObject*, unsigned char)>(
+                          MetricsMember("GetMetrics_NoAlloc_Internal").c_str())(list.GetBackendPointer(), 1);
+                  }),
+              "");
+    const ManagedListLayout& layout = ManagedListLayoutOf(list);
+    EXPECT_EQ(layout.size, 1);
+    EXPECT_EQ(layout.version, 1);
+    EXPECT_EQ(recordsOf(layout.items.GetBackendPointer(), uint32_t(layout.size)), completed);
+    EXPECT_EQ(GetAsyncReadManagerMetrics()->GetMetrics(false).size(), 0u);
+    EXPECT_EQ(RunScript(
+                  [&] {
+                      InternalCall<void(NatrunObject*, unsigned char)>(
+                          MetricsMember("GetMetrics_NoAlloc_Internal").c_str())(nullptr, 0);
+                  })
+                  .rfind("System.ArgumentNullException", 0),
+              0u);
 }
 } // namespace
