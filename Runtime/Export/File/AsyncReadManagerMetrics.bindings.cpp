@@ -1,9 +1,11 @@
 #include "Runtime/Export/File/AsyncReadManagerMetrics.bindings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/File/AsyncReadManagerMetrics.h"
 #include "Runtime/File/AsyncReadManagerMetricsFilters.h"
+#include "Runtime/File/AsyncReadManagerSummaryMetrics.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ManagedListLayout.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
@@ -217,6 +219,123 @@ void AsyncReadManagerMetrics_CUSTOM_GetMetrics_NoAlloc_Filtered_Internal(Scripti
     FillListFromScript("GetMetrics_NoAlloc_Filtered_Internal", metrics, filters, true, clear);
 }
 
+// ---- Summaries ----
+
+// A new script object of the summary class holding the summary's layout.
+ScriptingObjectPtr NewSummaryObject(const AsyncReadManagerSummaryMetrics& summary)
+{
+    ScriptingObjectPtr object = scripting_object_new(GetCoreScriptingClasses().asyncReadManagerSummaryMetrics);
+    if (object)
+        std::memcpy(reinterpret_cast<char*>(object.GetBackendPointer()) + scripting_object_header_size(), &summary,
+                    sizeof(summary));
+    return object;
+}
+
+// Records that a script passes back: only their shared leading fields count.
+void AppendScriptRecords(AsyncReadManagerMetrics::Records& out, ScriptingArrayPtr array, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        AsyncReadManagerRequestMetric& record = out.emplace_back();
+        static_cast<MetricsBase&>(record) =
+            static_cast<const AsyncReadManagerRequestMetric__*>(
+                scripting_array_element_ptr(array, int(i), sizeof(AsyncReadManagerRequestMetric__)))
+                ->base;
+    }
+}
+
+enum class RecordSource
+{
+    kLive,
+    kArray,
+    kList,
+};
+
+// Every summary call: of the live records (`clear` drops the finished ones afterwards) or of
+// records a script passes in an array or a list (a null list gives none), with or without filters.
+// The filters are converted after an array and before a list.
+ScriptingBackendNativeObjectPtrOpaque* SummaryFromScript(const char* memberName, RecordSource source,
+                                                         ScriptingBackendNativeObjectPtrOpaque* records,
+                                                         ScriptingBackendNativeObjectPtrOpaque* filters, bool filtered,
+                                                         unsigned char clear)
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD(memberName);
+    ScriptingObjectPtr result;
+    {
+        AsyncReadManagerMetricsFilters native;
+        AsyncReadManagerMetrics* metrics = GetAsyncReadManagerMetrics();
+        if (metrics == nullptr)
+            exception = Scripting::CreateUnavailableOperationException(memberName);
+        else if (!filtered || MarshalFilters(filters, native, &exception))
+        {
+            const AsyncReadManagerMetricsFilters* used = filtered ? &native : nullptr;
+            AsyncReadManagerSummaryMetrics summary;
+            if (source == RecordSource::kLive)
+                summary = metrics->GetCurrentSummaryMetricsWithFilters(used, clear != 0);
+            else
+            {
+                AsyncReadManagerMetrics::Records passed(kMemTempAlloc);
+                if (source == RecordSource::kArray)
+                    AppendScriptRecords(passed, ScriptingArrayPtr(records),
+                                        scripting_array_length_safe(ScriptingArrayPtr(records)));
+                else if (records != nullptr)
+                {
+                    const ManagedListLayout& list = ManagedListLayoutOf(ScriptingObjectPtr(records));
+                    AppendScriptRecords(passed, ScriptingArrayPtr(list.items.GetBackendPointer()),
+                                        uint32_t(std::max(list.size, 0)));
+                }
+                summary.CalculateSummaryMetrics(passed, used, float(metrics->GetCurrentTime()));
+            }
+            result = NewSummaryObject(summary);
+        }
+    }
+    RaiseIfSet(exception);
+    return result.GetBackendPointer();
+}
+
+ScriptingBackendNativeObjectPtrOpaque* AsyncReadManagerMetrics_CUSTOM_GetSummaryMetrics_Internal(unsigned char clear)
+{
+    return SummaryFromScript("GetSummaryMetrics_Internal", RecordSource::kLive, nullptr, nullptr, false, clear);
+}
+
+ScriptingBackendNativeObjectPtrOpaque*
+AsyncReadManagerMetrics_CUSTOM_GetSummaryMetricsWithFilters_Internal(ScriptingBackendNativeObjectPtrOpaque* filters,
+                                                                     unsigned char clear)
+{
+    return SummaryFromScript("GetSummaryMetricsWithFilters_Internal", RecordSource::kLive, nullptr, filters, true,
+                             clear);
+}
+
+ScriptingBackendNativeObjectPtrOpaque*
+AsyncReadManagerMetrics_CUSTOM_GetSummaryOfMetrics_Internal(ScriptingBackendNativeArrayPtrOpaque* metrics)
+{
+    return SummaryFromScript("GetSummaryOfMetrics_Internal", RecordSource::kArray, metrics, nullptr, false, 0);
+}
+
+ScriptingBackendNativeObjectPtrOpaque* AsyncReadManagerMetrics_CUSTOM_GetSummaryOfMetrics_FromContainer_Internal(
+    ScriptingBackendNativeObjectPtrOpaque* metrics)
+{
+    return SummaryFromScript("GetSummaryOfMetrics_FromContainer_Internal", RecordSource::kList, metrics, nullptr, false,
+                             0);
+}
+
+ScriptingBackendNativeObjectPtrOpaque*
+AsyncReadManagerMetrics_CUSTOM_GetSummaryOfMetricsWithFilters_Internal(ScriptingBackendNativeArrayPtrOpaque* metrics,
+                                                                       ScriptingBackendNativeObjectPtrOpaque* filters)
+{
+    return SummaryFromScript("GetSummaryOfMetricsWithFilters_Internal", RecordSource::kArray, metrics, filters, true,
+                             0);
+}
+
+ScriptingBackendNativeObjectPtrOpaque*
+AsyncReadManagerMetrics_CUSTOM_GetSummaryOfMetricsWithFilters_FromContainer_Internal(
+    ScriptingBackendNativeObjectPtrOpaque* metrics, ScriptingBackendNativeObjectPtrOpaque* filters)
+{
+    return SummaryFromScript("GetSummaryOfMetricsWithFilters_FromContainer_Internal", RecordSource::kList, metrics,
+                             filters, true, 0);
+}
+
 #define OXLEN_METRICS_CALL(Member)                                                                                     \
     OXLEN_INTERNAL_CALL("Oxlen.IO.LowLevel.Unsafe.AsyncReadManagerMetrics::" #Member,                                  \
                         AsyncReadManagerMetrics_CUSTOM_##Member)
@@ -230,6 +349,12 @@ const InternalCallEntry kAsyncReadManagerMetricsBindings[] = {
     OXLEN_METRICS_CALL(GetMetrics_Filtered_Internal),
     OXLEN_METRICS_CALL(GetMetrics_NoAlloc_Internal),
     OXLEN_METRICS_CALL(GetMetrics_NoAlloc_Filtered_Internal),
+    OXLEN_METRICS_CALL(GetSummaryMetrics_Internal),
+    OXLEN_METRICS_CALL(GetSummaryMetricsWithFilters_Internal),
+    OXLEN_METRICS_CALL(GetSummaryOfMetrics_Internal),
+    OXLEN_METRICS_CALL(GetSummaryOfMetrics_FromContainer_Internal),
+    OXLEN_METRICS_CALL(GetSummaryOfMetricsWithFilters_Internal),
+    OXLEN_METRICS_CALL(GetSummaryOfMetricsWithFilters_FromContainer_Internal),
 };
 #undef OXLEN_METRICS_CALL
 } // namespace

@@ -12,6 +12,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/AsyncReadManagerManaged.h"
 #include "Runtime/File/AsyncReadManagerMetrics.h"
+#include "Runtime/File/AsyncReadManagerSummaryMetrics.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -434,5 +435,113 @@ TEST_F(AsyncReadManagerBindingsTest, ScriptsFetchReadRecordsIntoArraysAndLists)
                   })
                   .rfind("System.ArgumentNullException", 0),
               0u);
+}
+// The summary a script receives, read by its layout.
+AsyncReadManagerSummaryMetrics SummaryOf(NatrunObject* object)
+{
+    AsyncReadManagerSummaryMetrics summary;
+    std::memcpy(&summary, reinterpret_cast<const char*>(object) + scripting_object_header_size(), sizeof(summary));
+    return summary;
+}
+
+TEST_F(AsyncReadManagerBindingsTest, ScriptsSummariseRecordsTheyPassBackOrTheLiveOnes)
+{
+    // Three completed reads of 128, 256 and 384 bytes, each 10 microseconds in queue and 2, 4 and 6
+    // reading, and a canceled one that counts nowhere.
+    ScriptingClassPtr recordClass = GetCoreScriptingClasses().asyncReadManagerRequestMetric;
+    ScriptingArrayPtr records = scripting_array_new(recordClass, sizeof(ScriptReadMetric), 4);
+    const struct
+    {
+        uint64_t size;
+        double totalTime;
+        ProcessingState state;
+    } passed[] = {{128, 12, kProcessingStateCompleted},
+                  {256, 14, kProcessingStateCompleted},
+                  {384, 16, kProcessingStateCompleted},
+                  {999, 30, kProcessingStateCanceled}};
+    for (int i = 0; i < 4; ++i)
+    {
+        MetricsBase& record =
+            static_cast<ScriptReadMetric*>(scripting_array_element_ptr(records, i, sizeof(ScriptReadMetric)))->base;
+        record.sizeBytes = passed[i].size;
+        record.timeInQueue = 10;
+        record.totalTime = passed[i].totalTime;
+        record.state = passed[i].state;
+        record.readType = kFileReadTypeAsync;
+    }
+    ScriptingObjectPtr list = scripting_object_new(
+        natrunbuild_class_inflate(CorlibClass("System.Collections.Generic", "List`1"), 1, &recordClass));
+    ManagedListLayoutOf(list).items = ScriptingObjectPtr(records.GetBackendPointer());
+    ManagedListLayoutOf(list).size = 4;
+
+    NatrunObject* ofArray = nullptr;
+    NatrunObject* ofList = nullptr;
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      ofArray = InternalCall<NatrunObject*(NatrunObject*)>(
+                          MetricsMember("GetSummaryOfMetrics_Internal").c_str())(records.GetBackendPointer());
+                      ofList = InternalCall<NatrunObject*(NatrunObject*)>(
+                          MetricsMember("GetSummaryOfMetrics_FromContainer_Internal").c_str())(
+                          list.GetBackendPointer());
+                  }),
+              "");
+    for (NatrunObject* object : {ofArray, ofList})
+    {
+        ASSERT_NE(object, nullptr);
+        const AsyncReadManagerSummaryMetrics summary = SummaryOf(object);
+        EXPECT_EQ(summary.totalBytesRead, 768u);
+        EXPECT_FLOAT_EQ(summary.averageReadSize, 256.0f);
+        EXPECT_FLOAT_EQ(summary.averageBandwidth, 64.0f);
+        EXPECT_EQ(summary.numberOfCompletedRequests, 3);
+        EXPECT_EQ(summary.totalNumberOfRequests, 3);
+    }
+
+    // Filtered to failed reads: nothing; a null filter set is refused.
+    NatrunClass* filtersClass = GetCoreScriptingClasses().asyncReadManagerMetricsFilters;
+    ScriptingObjectPtr filters = scripting_object_new(filtersClass);
+    ScriptingArrayPtr states = scripting_array_new(GetCommonScriptingClasses().int32, 4, 1);
+    *static_cast<int32_t*>(scripting_array_element_ptr(states, 0, 4)) = kProcessingStateFailed;
+    NatrunBinding::natrun_field_set_value_object(
+        filters.GetBackendPointer(), NatrunBinding::natrun_class_get_field_from_name(filtersClass, "States"),
+        states.GetBackendPointer());
+    NatrunObject* filtered = nullptr;
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      filtered = InternalCall<NatrunObject*(NatrunObject*, NatrunObject*)>(
+                          MetricsMember("GetSummaryOfMetricsWithFilters_FromContainer_Internal").c_str())(
+                          list.GetBackendPointer(), filters.GetBackendPointer());
+                  }),
+              "");
+    EXPECT_EQ(SummaryOf(filtered).totalNumberOfRequests, 0);
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      InternalCall<NatrunObject*(NatrunObject*, NatrunObject*)>(
+                          MetricsMember("GetSummaryOfMetricsWithFilters_Internal").c_str())(records.GetBackendPointer(),
+                                                                                            nullptr);
+                  })
+                  .rfind("System.NullReferenceException", 0),
+              0u);
+
+    // The live records: one completed read.
+    GetAsyncReadManagerMetrics()->StartCollecting();
+    char buffer[5];
+    ReadCommand command{buffer, 0, 5};
+    const ReadHandle read = AsyncReadManagerManaged::Read(core::string(path.c_str()), &command, 1,
+                                                          core::string("asset"), 28, kAssetSubsystemTexture);
+    SyncFenceNoClear(AsyncReadManagerManaged::GetJobHandle(read));
+    AsyncReadManagerManaged::ReleaseReadHandle(read);
+    NatrunObject* live = nullptr;
+    EXPECT_EQ(RunScript(
+                  [&] {
+                      live = InternalCall<NatrunObject*(unsigned char)>(
+                          MetricsMember("GetSummaryMetrics_Internal").c_str())(1);
+                  }),
+              "");
+    EXPECT_EQ(SummaryOf(live).numberOfCompletedRequests, 1);
+    EXPECT_EQ(SummaryOf(live).totalBytesRead, 5u);
+    EXPECT_EQ(GetAsyncReadManagerMetrics()->GetMetrics(false).size(), 0u);
 }
 } // namespace
