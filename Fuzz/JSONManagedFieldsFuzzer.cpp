@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Benchmarks/EngineBenchmarkStart.h"
 #include "Fuzz/FuzzSupport.h"
+#include "Fuzz/ManagedFuzzWorld.h"
 #include "Modules/JSONSerialize/JSONSerializeModule.h"
 #include "Modules/JSONSerialize/JSONUtility.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferFunctionScriptingTraits.h"
@@ -25,13 +25,13 @@ using fuzzing::Check;
 const char* const kClasses[] = {"Refs", "Collections", "Values", "Holder", "FixedHolder", "Enums", "RefChained"};
 constexpr size_t kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
 
-// The engine as the benchmarks that run scripts start it, with the JSON module's hooks.
+// The engine of the managed fuzz targets, with the JSON module's hooks.
 struct ManagedWorld
 {
     ManagedWorld()
     {
         InitializeJSONSerializeModule();
-        Check(StartEngineWithScriptTests());
+        fuzzing::StartManagedWorld();
         Check(GetScriptingTraitsForTransferType(kTransferTypeJSONRead) != nullptr);
         for (size_t i = 0; i < kClassCount; ++i)
         {

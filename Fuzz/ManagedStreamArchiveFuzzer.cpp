@@ -4,30 +4,16 @@
 // the stream and serves seeks from it. The first byte picks the buffer size (64 bytes to 32 KiB,
 // so that reads cross many refills); the rest is the stream. Promises checked: no read reports
 // more than asked, and a range read twice (once sequentially, once after a seek elsewhere) gives
-// the same bytes. The assemblies come from the data folder the environment names
-// (OXLEN_NATRUN_DATA_FOLDER), else from the build tree's ScriptTestData/Managed.
+// the same bytes.
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <unistd.h>
 #include <vector>
 
 #include "Fuzz/FuzzSupport.h"
+#include "Fuzz/ManagedFuzzWorld.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/TypeManager.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
-#include "Runtime/Scripting/MonoManager.h"
-#include "Runtime/Scripting/NatrunStartup.h"
-#include "Runtime/Scripting/ScriptingAssemblies.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/Managed/ManagedStreamFile.h"
 #include "Runtime/VirtualFileSystem/Managed/Tests/ScriptStreamTestSupport.h"
 
@@ -38,43 +24,6 @@ using fuzzing::Check;
 constexpr uint32_t kMaxReadBlockSize = 16 << 20;
 constexpr uint64_t kMaxRead = 256 << 10;
 constexpr size_t kMaxNodesRead = 8;
-
-core::string DataFolder()
-{
-    if (const char* folder = getenv("OXLEN_NATRUN_DATA_FOLDER"))
-        return core::string(folder);
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    core::string folder(path, length > 0 ? size_t(length) : 0);
-    folder = folder.substr(0, folder.rfind('/'));
-    folder = folder.substr(0, folder.rfind('/'));
-    return folder + "/ScriptTestData/Managed";
-}
-
-// The engine's classes and the runtime with the engine's assemblies, whose core class table names
-// the stream helpers.
-void StartManagedWorld()
-{
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    RegisterAllClasses();
-    TypeManager::Get().InitializeAllTypes();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContextInitializeClasses();
-    ExecutionOrderManager::InitializeClass();
-    AwakeFromLoadQueue::InitializeClass();
-    TypeManager::Get().CallInitializeTypes();
-    TypeManager::Get().CallPostInitializeTypes();
-    MessageHandler::Get().ResolveCallbacks();
-    FileSystem::Start();
-    const core::string folder = DataFolder();
-    const char* arguments[] = {""};
-    Check(LoadNatrun(core::string()));
-    Check(InitializeNatrunFromMain(core::string(), folder, 1, arguments, false));
-    Check(LoadScriptingAssemblies(folder));
-    Object* manager = Object::Produce(TypeOf<Object>(), TypeOf<MonoManager>(), 0, kMemBaseObject, kCreateRegistered);
-    Check(manager != nullptr);
-    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-}
 
 bool HasOnlySmallBlocks(const ArchiveStorageReader& reader)
 {
@@ -114,7 +63,7 @@ void ReadArchive(ArchiveStorageReader& reader)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzing::SilenceEngineLog();
-    StartManagedWorld();
+    fuzzing::StartManagedWorld();
     return 0;
 }
 

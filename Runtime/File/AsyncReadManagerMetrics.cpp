@@ -158,7 +158,7 @@ void AsyncReadManagerMetrics::AddFileReadInfo(uint64_t bytes, const void* buffer
 }
 
 AsyncReadManagerMetrics::Records AsyncReadManagerMetrics::GetMetrics_Filtered(const AsyncReadManagerMetricsFilters* filters,
-                                                                              bool clear)
+                                                                              bool clear, bool markReported)
 {
     Records result(kMemTempAlloc);
     Mutex::AutoLock lock(m_Mutex);
@@ -176,7 +176,8 @@ AsyncReadManagerMetrics::Records AsyncReadManagerMetrics::GetMetrics_Filtered(co
             if (copy.state == kProcessingStateInQueue)
                 copy.timeInQueue = copy.totalTime;
         }
-        record.lastReportTime = now;
+        if (markReported)
+            record.lastReportTime = now;
     }
     if (clear)
         ClearCompletedRequestsNoLock();

@@ -45,9 +45,11 @@ public:
     void AddFileReadInfo(uint64_t bytes, const void* buffer);
 
     // Copies of the records that pass the filters (all without), in the order added; reads in queue
-    // or reading show their times up to now. `clear` then drops the finished records.
+    // or reading show their times up to now. The live records note the time of this report unless
+    // `markReported` is false (for scripts that fill a list of their own). `clear` then drops the
+    // finished records.
     Records GetMetrics(bool clear) { return GetMetrics_Filtered(nullptr, clear); }
-    Records GetMetrics_Filtered(const AsyncReadManagerMetricsFilters* filters, bool clear);
+    Records GetMetrics_Filtered(const AsyncReadManagerMetricsFilters* filters, bool clear, bool markReported = true);
     AsyncReadManagerSummaryMetrics GetCurrentSummaryMetrics(bool clear)
     {
         return GetCurrentSummaryMetricsWithFilters(nullptr, clear);

@@ -32,7 +32,7 @@ constexpr uint64_t kNoAnswer = ~uint64_t(0);
 } // namespace
 
 ManagedStreamFile::ManagedStreamFile(ScriptingObjectPtr stream, ScriptingDomainPtr domain, uint32_t bufferSize)
-    : m_Stream(stream), m_BufferSize(bufferSize != 0 ? bufferSize : kDefaultBufferSize), m_Domain(domain)
+    : m_BufferSize(bufferSize != 0 ? bufferSize : kDefaultBufferSize), m_Domain(domain)
 {
     if (stream)
         m_StreamHandle.AcquireStrong(stream);
@@ -54,7 +54,6 @@ bool ManagedStreamFile::Close()
 {
     m_StreamHandle.ReleaseAndClear();
     m_BufferHandle.ReleaseAndClear();
-    m_Stream = ScriptingObjectPtr();
     m_Buffer = ScriptingArrayPtr();
     m_BufferData = nullptr;
     m_BufferedBytes = 0;

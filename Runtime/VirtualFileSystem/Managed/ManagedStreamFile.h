@@ -50,7 +50,7 @@ private:
     bool ManagedSeek(VFS::FileSize position);
     bool EnsureManagedBuffer();
 
-    ScriptingObjectPtr m_Stream;
+    // Holds the stream: the file is its one native reference.
     ScriptingGCHandle m_StreamHandle;
     ScriptingArrayPtr m_Buffer;
     ScriptingGCHandle m_BufferHandle;
