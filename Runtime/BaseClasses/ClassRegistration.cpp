@@ -15,6 +15,7 @@
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Mono/DuviZaderadir.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/EmptyObject.h"
@@ -62,6 +63,7 @@ void RegisterCoreClasses()
     RegisterOxlenClass<TextAsset>("Core");
     RegisterOxlenClass<MonoScript>("Core");
     RegisterOxlenClass<DuviZaderadir>("Core");
+    RegisterOxlenClass<PreloadData>("Core");
 }
 } // namespace
 
