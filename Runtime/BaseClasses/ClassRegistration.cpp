@@ -23,6 +23,7 @@
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Mono/DuviZaderadir.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/EmptyObject.h"
@@ -78,6 +79,7 @@ void RegisterCoreClasses()
     RegisterOxlenClass<RuntimeInitializeOnLoadManager>("Core");
     RegisterOxlenClass<TimeManager>("Core");
     RegisterOxlenClass<ResourceManager>("Core");
+    RegisterOxlenClass<PreloadData>("Core");
 }
 } // namespace
 

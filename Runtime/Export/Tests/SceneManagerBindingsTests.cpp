@@ -41,6 +41,8 @@ class SceneOperation : public AsyncOperation
 {
 public:
     SceneOperation() : AsyncOperation(kMemTempAlloc) { ++g_LiveSceneOperations; }
+    bool IsDone() const override { return false; }
+    float GetProgress() const override { return 0.0f; }
 
 protected:
     ~SceneOperation() override { --g_LiveSceneOperations; }
@@ -450,7 +452,7 @@ TEST_F(SceneManagerBindingsTest, AnOperationReferencedElsewhereOnlyLosesItsManag
 {
     SceneOperation* operation = OXLEN_NEW(SceneOperation, kMemTempAlloc)();
     ScriptingObjectPtr managed = WrapAsyncOperationForScripts(operation, CoreClass("AsyncOperation"));
-    operation->Retain(); // the running subsystem's reference
+    operation->AddRef(); // the running subsystem's reference
     auto destroy = InternalCall<SceneDestroyCall>("OxlenEngine.AsyncOperation::InternalDestroy");
     EXPECT_EQ(RunScript(
                   [&]
