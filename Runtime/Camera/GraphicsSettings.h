@@ -6,6 +6,8 @@
 class GraphicsSettings : public GlobalGameManager
 {
     OXLEN_DECLARE_OBJECT(GraphicsSettings, GlobalGameManager)
+    // No stored fields yet.
+    OXLEN_DECLARE_OBJECT_SERIALIZE()
 public:
     GraphicsSettings(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 

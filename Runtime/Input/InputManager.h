@@ -9,6 +9,8 @@
 class InputManager : public GlobalGameManager
 {
     OXLEN_DECLARE_OBJECT(InputManager, GlobalGameManager)
+    // No stored fields yet: the axes come with the input itself.
+    OXLEN_DECLARE_OBJECT_SERIALIZE()
 public:
     InputManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 

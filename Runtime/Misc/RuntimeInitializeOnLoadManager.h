@@ -6,6 +6,8 @@
 class RuntimeInitializeOnLoadManager : public GlobalGameManager
 {
     OXLEN_DECLARE_OBJECT(RuntimeInitializeOnLoadManager, GlobalGameManager)
+    // No stored fields yet.
+    OXLEN_DECLARE_OBJECT_SERIALIZE()
 public:
     RuntimeInitializeOnLoadManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 
