@@ -1,7 +1,8 @@
 // Feeds arbitrary text to the data writer: the parser and, for what parses, the checks of each
-// object against its class's type tree and the file builder. Whatever the text, the writer either
-// refuses it with a message and a line of the text, or builds a file that the engine's readers of
-// headers and metadata accept, with one object record per object of the text.
+// object against its class's type tree, the file builder and the tool's check of references into
+// the file. Whatever the text, the writer either refuses it with a message and a line of the text,
+// or builds a file that the engine's readers of headers and metadata accept, with one object record
+// per object of the text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Serialize/SerializedFileFormatMetadata.h"
 #include "Tools/DataWriter/DataWriterFile.h"
+#include "Tools/DataWriter/DataWriterReferences.h"
 #include "Tools/DataWriter/DataWriterText.h"
 
 namespace
@@ -60,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckRefusal(error, text, size);
         return 0;
     }
+    DataWriterError referenceError;
+    if (!CheckDataWriterLocalReferences(document, referenceError))
+        CheckRefusal(referenceError, text, size);
     CheckReadable(file, document);
     return 0;
 }

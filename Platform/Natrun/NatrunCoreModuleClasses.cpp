@@ -153,6 +153,7 @@ const FieldRow kFields[] = {
     {"OxlenEngine.DefaultExecutionOrder", "m_Order", "System.Int32", kPrivateField},
     {"OxlenEngine.AsyncOperation", "m_Ptr", "System.IntPtr", kPrivateField},
     {"OxlenEngine.CullingGroup", "m_Ptr", "System.IntPtr", kPrivateField},
+    {"OxlenEngine.BootConfigData", "m_Ptr", "System.IntPtr", kPrivateField},
     // What the stand-in's CallLogCallback was last given, and how often it ran.
     {"OxlenEngine.Application", "s_LogCallbackCount", "System.Int32", kStaticField},
     {"OxlenEngine.Application", "s_LastLogString", "System.String", kStaticField},

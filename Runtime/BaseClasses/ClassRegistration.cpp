@@ -10,11 +10,20 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeContainer.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Mono/DuviZaderadir.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/EmptyObject.h"
@@ -62,6 +71,15 @@ void RegisterCoreClasses()
     RegisterOxlenClass<TextAsset>("Core");
     RegisterOxlenClass<MonoScript>("Core");
     RegisterOxlenClass<DuviZaderadir>("Core");
+    RegisterOxlenClass<PlayerSettings>("Core");
+    RegisterOxlenClass<InputManager>("Core");
+    RegisterOxlenClass<BuildSettings>("Core");
+    RegisterOxlenClass<GraphicsSettings>("Core");
+    RegisterOxlenClass<QualitySettings>("Core");
+    RegisterOxlenClass<RuntimeInitializeOnLoadManager>("Core");
+    RegisterOxlenClass<TimeManager>("Core");
+    RegisterOxlenClass<ResourceManager>("Core");
+    RegisterOxlenClass<PreloadData>("Core");
 }
 } // namespace
 

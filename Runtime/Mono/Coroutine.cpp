@@ -400,7 +400,7 @@ void Coroutine::HandleCurrentValue(ScriptingObjectPtr value)
                 return;
             }
             operation->SetCoroutineCallback(&ContinueCoroutine, m_Behaviour, this, &CleanupCoroutine);
-            operation->Retain();
+            operation->AddRef();
             if (m_AsyncOperation != nullptr)
                 m_AsyncOperation->Release();
             m_AsyncOperation = operation;

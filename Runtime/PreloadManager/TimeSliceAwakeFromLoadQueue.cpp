@@ -1,9 +1,9 @@
 #include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
 
-#include "External/platkit/Platkit_Timer.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/PreloadManager/LoadingClock.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 namespace
@@ -12,20 +12,6 @@ constexpr size_t kInitialRingCapacity = 1024;
 constexpr size_t kMaximumRingCapacity = 4294967295u;
 
 constexpr const char* kTimeSlicableAssetTypes[] = {"AnimationClip", "Texture", "AudioClip", "Mesh"};
-
-uint64_t NowNanoseconds()
-{
-    const OxlenClassic::Platkit_Timer_TickToNanosecondConversionRatio ratio =
-        OxlenClassic::Platkit_Timer_GetTicksToNanosecondsConversionRatio();
-    const unsigned __int128 ticks = OxlenClassic::Platkit_Timer_GetHighPrecisionTimerTicks();
-    return uint64_t(ticks * ratio.ticksToNanosecondsNumerator / ratio.ticksToNanosecondsDenominator);
-}
-
-// Whole milliseconds since start, rounded to nearest.
-uint64_t ElapsedMilliseconds(uint64_t start)
-{
-    return (NowNanoseconds() - start + 500000u) / 1000000u;
-}
 } // namespace
 
 TimeSliceAwakeFromLoadQueue::TimeSliceAwakeFromLoadQueue()
@@ -51,9 +37,9 @@ bool TimeSliceAwakeFromLoadQueue::IntegrateTimeSliced(int budgetMs)
 {
     if (m_SyncCommands == nullptr)
         return true;
-    const uint64_t start = NowNanoseconds();
+    const uint64_t start = LoadingClock::Now();
     PersistentManager& manager = GetPersistentManager();
-    while (ElapsedMilliseconds(start) < uint64_t(unsigned(budgetMs)))
+    while (LoadingClock::ElapsedMilliseconds(start) < uint64_t(unsigned(budgetMs)))
     {
         const SyncCommand* command = m_SyncCommands->front_ptr();
         if (command == nullptr)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/SemaphoreMarker.h"
 
 using namespace OxlenClassic;
@@ -42,4 +43,27 @@ void CappedSemaphore::WaitForSignal()
     ProfilerMarkerScope sample(gSemaphoreWaitForSignalMarker);
     if (m_Count.fetch_sub(1) < 1)
         Platkit_SystemSemaphore_Acquire(m_Handle);
+}
+
+bool CappedSemaphore::WaitForSignal(int timeoutMs)
+{
+    ProfilerMarkerScope sample(gSemaphoreWaitForSignalMarker);
+    if (m_Count.fetch_sub(1) >= 1)
+        return true;
+    if (Platkit_SystemSemaphore_TryTimedAcquire(m_Handle, static_cast<uint32_t>(std::max(timeoutMs, 0))))
+        return true;
+    // Takes this waiter out of the count again. A signaller that got there first has released the
+    // platform semaphore for this waiter: that signal is taken instead.
+    for (;;)
+    {
+        int32_t current = m_Count.load();
+        while (current < 0)
+        {
+            if (m_Count.compare_exchange_weak(current, current + 1))
+                return false;
+        }
+        CurrentThread::Yield();
+        if (Platkit_SystemSemaphore_TryAcquire(m_Handle))
+            return true;
+    }
 }

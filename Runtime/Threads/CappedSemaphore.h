@@ -18,6 +18,8 @@ public:
     int Signal(int count = 1);
     // Blocks until signalled.
     void WaitForSignal();
+    // The same for at most `timeoutMs`; false when the time passed first.
+    bool WaitForSignal(int timeoutMs);
 
 private:
     OxlenClassic::Platkit_SystemSemaphore_Handle m_Handle;

@@ -12,6 +12,7 @@
 #include "Runtime/Transform/TransformChangeMarks.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Transform/TransformInternal.h"
+#include "Runtime/Transform/TransformSceneRoots.h"
 #include "Runtime/Transform/TransformTypeCalculation.h"
 
 OXLEN_IMPLEMENT_OBJECT(Transform, 4);
@@ -118,6 +119,9 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
         RebuildTransformHierarchy();
     }
     const TransformAccess access = GetTransformAccess();
+    const TransformSceneRootHooks* sceneRoots = GetTransformSceneRootHooks();
+    if (sceneRoots != nullptr && m_Scene == nullptr && IsSceneRoot())
+        sceneRoots->placeNewRoot(*this);
     if (mode != kDefaultAwakeFromLoad)
         return;
     // The serialized values may have been changed behind the slot's back.
@@ -134,6 +138,7 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Transform::MainThreadCleanup()
 {
+    LeaveScene();
     if (TransformHierarchy* hierarchy = m_TransformAccess.hierarchy)
     {
         CompleteFence(*hierarchy);
@@ -427,6 +432,10 @@ void Transform::TakeOverHierarchyPlace(Transform& old)
     if (m_TransformAccess.hierarchy != nullptr)
         m_TransformAccess.hierarchy->transforms[m_TransformAccess.index] = this;
     old.m_TransformAccess = TransformAccess{nullptr, 0};
+    const TransformSceneRootHooks* sceneRoots = GetTransformSceneRootHooks();
+    if (OxlenScene* scene = old.m_Scene; scene != nullptr && sceneRoots != nullptr)
+        sceneRoots->addRoot(*scene, *this);
+    old.LeaveScene();
 }
 
 bool IsChildOrSameTransform(const Transform& t, const Transform& ancestor)

@@ -25,8 +25,10 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class Matrix3x3f;
+class OxlenScene;
 class Matrix4x4f;
 class MessageIdentifier;
 struct MessageData;
@@ -206,6 +208,11 @@ public:
     Transform* GetRoot() const;
     // No parent and not persistent.
     bool IsSceneRoot() const;
+    // The scene whose root list holds this transform: roots only, null while in none. The scene
+    // links and unlinks its roots (OxlenScene::AddRootToScene, RemoveRootFromScene).
+    OxlenScene* GetScene() const { return m_Scene; }
+    void SetScene(OxlenScene* scene) { m_Scene = scene; }
+    ListNode<Transform>& GetSceneRootNode() { return m_SceneRootNode; }
     // To this transform's game object, then to every descendant's in pre-order.
     void BroadcastMessageAny(const MessageIdentifier& message, MessageData& data);
 
@@ -271,6 +278,10 @@ private:
     bool RefuseParent(const Transform* newParent) const;
     void MoveSubtreeStorage(Transform* oldParent, Transform* newParent, uint32_t insertAfter, uint32_t& notice);
     void NotifyParentChanged(Transform* oldParent, Transform* newParent, uint32_t notice);
+    // After a link change: a root that gained a parent leaves its scene, a child that lost its
+    // parent becomes a root of the scene its old root was in.
+    void UpdateSceneRootMembership(Transform* oldParent);
+    void LeaveScene();
 
     TransformAccess m_TransformAccess;
     Quaternionf m_LocalRotation;
@@ -278,6 +289,8 @@ private:
     Vector3f m_LocalScale;
     TransformComList m_Children;
     ImmediatePtr<Transform> m_Father;
+    ListNode<Transform> m_SceneRootNode{this};
+    OxlenScene* m_Scene = nullptr;
 };
 
 // Sets the three local values from world ones without queueing; true when something changed.

@@ -168,6 +168,7 @@ bool Transform::SetParent(Transform* newParent, SetParentOption options)
         newParent->m_Children.push_back(this);
     }
     m_Father = newParent;
+    UpdateSceneRootMembership(oldParent);
     if (linksOnly)
         return true;
 

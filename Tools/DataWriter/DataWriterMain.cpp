@@ -1,7 +1,8 @@
 // oxlen-datawriter: writes a serialized file from its text form (README, "Writing serialized
 // files"). Faults in the text are reported as "<input>:<line>: <message>" on standard error with
 // exit status 1, and no output is written; a wrong command line exits with status 2.
-// --format and --big-endian / --little-endian override the text's format line.
+// --format and --big-endian / --little-endian override the text's format line. A reference into
+// the file that names none of its objects is a fault.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Tools/DataWriter/DataWriterFile.h"
+#include "Tools/DataWriter/DataWriterReferences.h"
 #include "Tools/DataWriter/DataWriterText.h"
 
 namespace
@@ -42,7 +44,9 @@ bool BuildWithEngine(const DataWriterDocument& document, const char* outputPath,
     bool built = false;
     {
         dynamic_array<uint8_t> file(kMemTempAlloc);
-        built = BuildDataWriterFile(document, file, error);
+        // The tool writes game data, where a reference into the file must reach one of its objects;
+        // the library leaves such references to the reader, which takes them as missing objects.
+        built = BuildDataWriterFile(document, file, error) && CheckDataWriterLocalReferences(document, error);
         if (built && !WriteFile(outputPath, file))
         {
             error = {0, std::string("cannot write ") + outputPath};

@@ -19,8 +19,6 @@ OXLEN_IMPLEMENT_OBJECT(TestStandalone, 90005);
 OXLEN_IMPLEMENT_OBJECT(TestComponent, 90010);
 OXLEN_IMPLEMENT_OBJECT(TestOtherComponent, 90011);
 OXLEN_IMPLEMENT_OBJECT(TestNamedAsset, 90012);
-OXLEN_IMPLEMENT_OBJECT_AS(TestPlayerSettings, "PlayerSettings", "", 90020);
-OXLEN_IMPLEMENT_OBJECT_AS(TestInputManager, "InputManager", "", 90021);
 
 const MessageIdentifier kTestComponentMessage("TestComponentMessage");
 
@@ -142,8 +140,6 @@ void CoreClassesTest::SetUp()
     RegisterOxlenClass<TestComponent>("Test");
     RegisterOxlenClass<TestOtherComponent>("Test");
     RegisterOxlenClass<TestNamedAsset>("Test");
-    RegisterOxlenClass<TestPlayerSettings>("Test");
-    RegisterOxlenClass<TestInputManager>("Test");
     RegisterTestClasses();
     TypeManager::Get().InitializeAllTypes();
     MessageHandler::Get().Initialize(TypeOf<Object>());

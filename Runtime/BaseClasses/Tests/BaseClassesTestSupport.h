@@ -2,7 +2,7 @@
 // Shared by the object tests: a small class tree registered with the type registry, and a fixture
 // that starts the start-up records (the type and object registries), registers the tree and the
 // built-in value types, numbers them, and cleans everything up afterwards. A second fixture starts
-// the engine's classes as the player does, with test components and stand-in managers.
+// the engine's classes as the player does, with test components.
 //
 //   Object
 //   +- TestAbstractBase (abstract)   90001
@@ -141,26 +141,11 @@ public:
     TestNamedAsset(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 };
 
-// Stand-ins registered under the names of the first two manager slots' classes.
-class TestPlayerSettings : public GlobalGameManager
-{
-    OXLEN_DECLARE_OBJECT(TestPlayerSettings, GlobalGameManager)
-public:
-    TestPlayerSettings(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
-};
-
-class TestInputManager : public GlobalGameManager
-{
-    OXLEN_DECLARE_OBJECT(TestInputManager, GlobalGameManager)
-public:
-    TestInputManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
-};
-
 extern const MessageIdentifier kTestComponentMessage;
 inline std::vector<std::string> g_ComponentEvents;
 
-// The player's class start-up: every engine class, the test components, the named asset and the
-// stand-in managers are registered and numbered, the messages checked, the manager slots bound, the
+// The player's class start-up: every engine class, the test components and the named asset are
+// registered and numbered, the messages checked, the manager slots bound, the
 // execution-order table made with the awake queue's defaults, the class callbacks run and the message
 // tables resolved. Objects made with Make are destroyed afterwards, the newest first, unless a test
 // destroyed them.

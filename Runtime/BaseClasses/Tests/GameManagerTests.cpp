@@ -11,8 +11,16 @@
 #include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Profiler/BuiltinMarkers.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -72,7 +80,7 @@ TEST_F(GameManagerTest, RenamingANamedObjectTellsTheProfilerOnlyOfANewName)
 TEST_F(GameManagerTest, ManagersAreNamedAfterTheirClassRegisteredOrNot)
 {
     EXPECT_STREQ(Make<TagManager>()->GetName(), "TagManager");
-    EXPECT_STREQ(Make<TestPlayerSettings>()->GetName(), "PlayerSettings");
+    EXPECT_STREQ(Make<PlayerSettings>()->GetName(), "PlayerSettings");
     // Produced for a loading thread: not registered, so no type index is cached yet.
     Object* unregistered =
         Object::Produce(TypeOf<Object>(), TypeOf<TagManager>(), 4242, kMemBaseObject, kCreateOffMainThread);
@@ -114,12 +122,18 @@ TEST_F(GameManagerTest, EachSlotIsBoundToTheClassOfItsNameWhereTheBuildHasOne)
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
     {
         EXPECT_STREQ(ManagerContext::GetSlotClassName(slot), names[slot]);
-        const Oxlen::Type* expected = slot == 0   ? TypeOf<TestPlayerSettings>()
-                                      : slot == 1 ? TypeOf<TestInputManager>()
-                                      : slot == 2 ? TypeOf<TagManager>()
-                                      : slot == 5 ? TypeOf<MonoManager>()
-                                      : slot == 8 ? TypeOf<DelayedCallManager>()
-                                                  : nullptr;
+        const Oxlen::Type* expected = slot == 0    ? TypeOf<PlayerSettings>()
+                                      : slot == 1  ? TypeOf<InputManager>()
+                                      : slot == 2  ? TypeOf<TagManager>()
+                                      : slot == 5  ? TypeOf<MonoManager>()
+                                      : slot == 6  ? TypeOf<GraphicsSettings>()
+                                      : slot == 7  ? TypeOf<TimeManager>()
+                                      : slot == 8  ? TypeOf<DelayedCallManager>()
+                                      : slot == 10 ? TypeOf<BuildSettings>()
+                                      : slot == 11 ? TypeOf<QualitySettings>()
+                                      : slot == 12 ? TypeOf<ResourceManager>()
+                                      : slot == 16 ? TypeOf<RuntimeInitializeOnLoadManager>()
+                                                   : nullptr;
         EXPECT_EQ(context.m_ManagerClasses[slot], expected) << names[slot];
     }
 
@@ -172,7 +186,7 @@ TEST_F(ManagerLoadingTest, SettingsLoadingStopsAtTheFirstMissingOrMistypedManage
     const core::string path("globalgamemanagers");
     EXPECT_EQ(std::string(PlayerLoadSettingsAndInput(path).c_str()), SettingsFailure("PlayerSettings", 0));
 
-    TestPlayerSettings* settings = Make<TestPlayerSettings>();
+    PlayerSettings* settings = Make<PlayerSettings>();
     PutInFile("globalgamemanagers", 1, settings);
     PutInFile("globalgamemanagers", 2, Make<TagManager>());
     EXPECT_EQ(std::string(PlayerLoadSettingsAndInput(path).c_str()), SettingsFailure("InputManager", 1));
@@ -180,11 +194,11 @@ TEST_F(ManagerLoadingTest, SettingsLoadingStopsAtTheFirstMissingOrMistypedManage
     EXPECT_EQ(GetManagerPtrFromContext(ManagerContext::kInputManager), nullptr)
         << "a manager of another class stays out of the slot";
 
-    TestInputManager* input = Make<TestInputManager>();
+    InputManager* input = Make<InputManager>();
     PutInFile("globalgamemanagers", 2, input);
     PutInFile("globalgamemanagers", 11, Make<TagManager>());
     EXPECT_EQ(std::string(PlayerLoadSettingsAndInput(path).c_str()), SettingsFailure("BuildSettings", 10))
-        << "a class the build lacks fails its slot";
+        << "a manager of another class fails its slot";
     EXPECT_EQ(GetManagerPtrFromContext(ManagerContext::kInputManager), input);
 }
 

@@ -15,7 +15,9 @@
 #include "Runtime/Logging/LogTypes.h"
 
 struct DebugStringToFileData;
+class GameObject;
 class MonoScriptCache;
+class OxlenScene;
 
 class GlobalCallbacks
 {
@@ -30,6 +32,11 @@ public:
     CallbackArray resetTime;
     CallbackArray didReloadMonoDomain;  // never raised
     CallbackArray1<int> didUnloadScene; // scene handle
+    CallbackArray2<OxlenScene*, OxlenScene*> didChangeActiveScene; // previous (may be null), new
+    CallbackArray2<OxlenScene*, OxlenScene*> didMergeScenes;       // source, destination
+    // A root game object that moved between scenes, with the scene it left (may be null).
+    CallbackArray2<GameObject&, OxlenScene*> gameObjectChangedScene;
+    CallbackArray1<GameObject&> gameObjectChangedSceneCullingMask;
     CallbackArray didDestroyWorld;
     CallbackArray preloadManagerLoop; // on the loading thread
     CallbackArray1<int> splashScreenStateChange;

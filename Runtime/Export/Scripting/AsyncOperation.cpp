@@ -2,15 +2,16 @@
 
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 
 AsyncOperation::~AsyncOperation()
 {
     // A coroutine still waiting loses its reference with the operation.
-    if (m_CoroutineCleanup != nullptr)
-        m_CoroutineCleanup(m_CoroutineUserData);
+    CleanupCoroutine();
     ClearCachedScriptingObject();
 }
 
@@ -28,9 +29,23 @@ void AsyncOperation::SetCoroutineBehaviour(Object* owner)
     m_CoroutineOwner = owner != nullptr ? owner->GetInstanceID() : 0;
 }
 
+void AsyncOperation::CleanupCoroutine()
+{
+    if (m_CoroutineContinue == nullptr && m_CoroutineCleanup == nullptr)
+        return;
+    const CoroutineCleanup cleanup = m_CoroutineCleanup;
+    void* userData = m_CoroutineUserData;
+    m_CoroutineContinue = nullptr;
+    m_CoroutineCleanup = nullptr;
+    m_CoroutineUserData = nullptr;
+    m_CoroutineOwner = 0;
+    if (cleanup != nullptr)
+        cleanup(userData);
+}
+
 void AsyncOperation::InvokeCoroutine()
 {
-    // Taken first: the callbacks may install a new wait on this operation or release it.
+    // Taken first: the callbacks may install a new wait on this operation.
     const CoroutineContinue resume = m_CoroutineContinue;
     const CoroutineCleanup cleanup = m_CoroutineCleanup;
     void* userData = m_CoroutineUserData;
@@ -41,28 +56,32 @@ void AsyncOperation::InvokeCoroutine()
     m_CoroutineOwner = 0;
     if (resume != nullptr && ownerID != 0)
     {
-        if (Object* owner = Object::IDToPointer(ownerID))
+        // An owner that is stored in a loaded file but not in memory is read back for it.
+        if (Object* owner = InstanceIDToObject(ownerID))
             resume(owner, userData);
     }
     if (cleanup != nullptr)
         cleanup(userData);
-}
 
-void AsyncOperation::Release()
-{
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (!m_CachedScriptingObject.HasTarget())
         return;
-    const MemLabelId label = m_Label;
-    void* block = this;
-    this->~AsyncOperation();
-    OXLEN_FREE(label, block);
+    ScriptingObjectPtr managed = m_CachedScriptingObject.Resolve();
+    const CoreScriptingClasses* core = GetCoreScriptingClassesPtr();
+    if (managed != nullptr && core != nullptr && core->asyncOperationInvokeCompletionEvent != nullptr)
+    {
+        ScriptingInvocation invocation(managed, core->asyncOperationInvokeCompletionEvent);
+        ScriptingExceptionPtr exception;
+        invocation.Invoke(&exception);
+    }
+    // From now on only the scripts that hold the managed object keep it alive.
+    ClearCachedScriptingObject();
 }
 
 void AsyncOperation::SetCachedScriptingObject(ScriptingObjectPtr object)
 {
     ClearCachedScriptingObject();
     if (object != nullptr)
-        m_CachedScriptingObject.AcquireWeak(object);
+        m_CachedScriptingObject.AcquireStrong(object);
 }
 
 void AsyncOperation::ClearCachedScriptingObject()

@@ -37,6 +37,8 @@ class TestOperation : public AsyncOperation
 {
 public:
     TestOperation() : AsyncOperation(kMemTempAlloc) { ++g_LiveTestOperations; }
+    bool IsDone() const override { return false; }
+    float GetProgress() const override { return 0.0f; }
 
 protected:
     ~TestOperation() override { --g_LiveTestOperations; }

@@ -27,6 +27,8 @@ class ResourceOperation : public AsyncOperation
 {
 public:
     ResourceOperation() : AsyncOperation(kMemTempAlloc) { ++g_LiveResourceOperations; }
+    bool IsDone() const override { return false; }
+    float GetProgress() const override { return 0.0f; }
 
 protected:
     ~ResourceOperation() override { --g_LiveResourceOperations; }

@@ -11,6 +11,7 @@
 #include "Runtime/Export/Scripting/AsyncOperation.h"
 #include "Runtime/Export/Tests/ExportTestSupport.h"
 #include "Runtime/Scripting/ManagedListLayout.h"
+#include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/Marshalling/MarshallingCore.h"
 
 namespace
@@ -40,6 +41,8 @@ class SceneOperation : public AsyncOperation
 {
 public:
     SceneOperation() : AsyncOperation(kMemTempAlloc) { ++g_LiveSceneOperations; }
+    bool IsDone() const override { return false; }
+    float GetProgress() const override { return 0.0f; }
 
 protected:
     ~SceneOperation() override { --g_LiveSceneOperations; }
@@ -221,9 +224,15 @@ public:
 class SceneManagerBindingsTest : public ExportBindingsTest
 {
 protected:
+    // The runtime scene manager the start-up installed steps aside for the fake.
+    void SetUp() override
+    {
+        ExportBindingsTest::SetUp();
+        SetISceneManager(nullptr);
+    }
     void TearDown() override
     {
-        SetISceneManager(nullptr);
+        SetISceneManager(GetSceneManagerPtr());
         SetIBuildSettings(nullptr);
         ExportBindingsTest::TearDown();
     }
@@ -443,7 +452,7 @@ TEST_F(SceneManagerBindingsTest, AnOperationReferencedElsewhereOnlyLosesItsManag
 {
     SceneOperation* operation = OXLEN_NEW(SceneOperation, kMemTempAlloc)();
     ScriptingObjectPtr managed = WrapAsyncOperationForScripts(operation, CoreClass("AsyncOperation"));
-    operation->Retain(); // the running subsystem's reference
+    operation->AddRef(); // the running subsystem's reference
     auto destroy = InternalCall<SceneDestroyCall>("OxlenEngine.AsyncOperation::InternalDestroy");
     EXPECT_EQ(RunScript(
                   [&]
@@ -552,3 +561,28 @@ TEST_F(SceneManagerBindingsTest, SceneUtilityReadsTheBuildSettings)
     EXPECT_EQ(unknown, -1);
 }
 } // namespace
+
+TEST_F(SceneManagerBindingsTest, TheCallsReachTheRuntimeSceneManager)
+{
+    RuntimeSceneManager& manager = GetSceneManager();
+    SetISceneManager(&manager);
+    auto create = InternalCall<SceneCreateCall>("OxlenEngine.SceneManagement.SceneManager::CreateScene_Injected");
+    auto setActive =
+        InternalCall<SceneSetActiveCall>("OxlenEngine.SceneManagement.SceneManager::SetActiveScene_Injected");
+    auto active = InternalCall<void(SceneHandle&)>("OxlenEngine.SceneManagement.SceneManager::GetActiveScene_Injected");
+    SceneHandle created{}, current{};
+    bool activated = false;
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      create(ManagedString("Made"), {0}, created);
+                      activated = setActive(created);
+                      active(current);
+                  }),
+              "");
+    EXPECT_TRUE(activated);
+    EXPECT_EQ(current.m_Handle, created.m_Handle);
+    ASSERT_NE(manager.GetScene(created.m_Handle), nullptr);
+    EXPECT_EQ(manager.GetScene(created.m_Handle)->GetName(), "Made");
+    EXPECT_EQ(manager.GetActiveScene(), manager.GetScene(created.m_Handle));
+}

@@ -21,6 +21,7 @@ class CoroutineTestOperation final : public AsyncOperation
 public:
     CoroutineTestOperation() : AsyncOperation(kMemDefault) {}
     bool IsDone() const override { return done; }
+    float GetProgress() const override { return done ? 1.0f : 0.0f; }
     bool done = false;
 };
 

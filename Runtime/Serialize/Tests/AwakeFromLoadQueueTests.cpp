@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -224,7 +225,7 @@ TEST_F(AwakeFromLoadQueueTest, EachObjectGoesToTheSubQueueOfItsType)
         int queue;
     };
     const Case cases[] = {
-        {Make<TestPlayerSettings>(), 0},
+        {Make<PlayerSettings>(), 0},
         {Make<GameObject>(), 1},
         {Make<Transform>(), 2},
         {Make<UI::RectTransform>(), 2},

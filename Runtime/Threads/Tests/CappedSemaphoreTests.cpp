@@ -36,6 +36,22 @@ TEST(CappedSemaphore, SignalReleasesOnlyUpToTheMaximum)
     EXPECT_EQ(semaphore.Signal(2), 1);
 }
 
+TEST(CappedSemaphore, ATimedWaitTakesAPendingSignalOrGivesUpAndLeavesTheCountAsItWas)
+{
+    CappedSemaphore semaphore(1);
+    RunWithDeadline(seconds(10),
+                    [&]
+                    {
+                        EXPECT_FALSE(semaphore.WaitForSignal(1));
+                        EXPECT_FALSE(semaphore.WaitForSignal(0));
+                        semaphore.Signal();
+                        EXPECT_TRUE(semaphore.WaitForSignal(1));
+                        EXPECT_FALSE(semaphore.WaitForSignal(1));
+                    });
+    EXPECT_EQ(semaphore.Signal(), 1) << "the timed-out waits left no debt";
+    EXPECT_EQ(semaphore.Signal(), 0);
+}
+
 TEST(CappedSemaphore, SignalWakesBlockedWaiters)
 {
     constexpr int kWaiters = 3;

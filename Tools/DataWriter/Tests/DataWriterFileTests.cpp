@@ -230,6 +230,8 @@ TEST(DataWriterTool, AFaultInTheTextIsReportedWithItsLineAndNothingIsWritten)
         {"format 22\n\nobject 1 Component\n  m_GameObject: {file: 0, id: 1}\n  m_Extra: 5\n",
          ":5: Component has no field \"m_Extra\"\n"},
         {"object 1 Component\n  m_GameObject: \"x\n", ":2: the string does not end on its line\n"},
+        {"object 1 Component\n  m_GameObject: {file: 0,\n    id: 7}\n",
+         ":3: the reference names path id 7, which this file does not hold\n"},
     };
     for (const auto& c : cases)
     {

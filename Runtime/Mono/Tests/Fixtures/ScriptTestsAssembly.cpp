@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Platform/Natrun/NatrunBuilder.h"
+#include "Platform/Natrun/NatrunBuilderFields.h"
 #include "Platform/Natrun/NatrunExports.h"
 #include "Runtime/Mono/Tests/Fixtures/JSONTestClasses.h"
 #include "Runtime/Mono/Tests/Fixtures/ManagedFieldsTestClasses.h"
@@ -22,6 +23,11 @@
 
 namespace
 {
+using natrunfields::FieldOf;
+using natrunfields::ObjectFieldOf;
+using natrunfields::SetFieldOf;
+using natrunfields::Utf8;
+
 constexpr uint32_t kPublic = kNatrunTypeAttributePublic;
 constexpr uint32_t kStatic = kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic;
 constexpr uint32_t kInstance = kNatrunMethodAttributePublic;
@@ -41,18 +47,6 @@ const NatrunType* TypeOf(NatrunClass* klass)
 const NatrunType* Corlib(const char* name)
 {
     return TypeOf(Corlib("System", name));
-}
-
-std::string Utf8(NatrunObject* object)
-{
-    NatrunString* string = reinterpret_cast<NatrunString*>(object);
-    if (string == nullptr)
-        return "null";
-    std::string text;
-    const uint16_t* chars = natrun_string_chars(string);
-    for (int i = 0; i < natrun_string_length(string); ++i)
-        text.push_back(static_cast<char>(chars[i]));
-    return text;
 }
 
 NatrunObject* NewString(const std::string& text)
@@ -592,26 +586,6 @@ NatrunObject* RecordThenThrow(const NatrunMethod* method, void*, void**)
 
 NatrunClass* s_Routine = nullptr;
 NatrunClass* s_WaitForSeconds = nullptr;
-
-template <typename T>
-T FieldOf(NatrunObject* object, const char* name)
-{
-    T value{};
-    natrun_field_get_value(object, natrun_class_get_field_from_name(natrun_object_get_class(object), name), &value);
-    return value;
-}
-
-template <typename T>
-void SetFieldOf(NatrunObject* object, const char* name, T value)
-{
-    natrun_field_set_value(object, natrun_class_get_field_from_name(natrun_object_get_class(object), name), &value);
-}
-
-NatrunObject* ObjectFieldOf(NatrunObject* object, const char* name)
-{
-    return natrun_field_get_value_object(natrun_class_get_field_from_name(natrun_object_get_class(object), name),
-                                         object);
-}
 
 void SetObjectFieldOf(NatrunObject* object, const char* name, NatrunObject* value)
 {

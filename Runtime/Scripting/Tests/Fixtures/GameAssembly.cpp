@@ -7,10 +7,13 @@
 #include <string>
 
 #include "Platform/Natrun/NatrunBuilder.h"
+#include "Platform/Natrun/NatrunBuilderFields.h"
 #include "Platform/Natrun/NatrunExports.h"
 
 namespace
 {
+using natrunfields::Utf8;
+
 constexpr uint32_t kPublic = kNatrunTypeAttributePublic;
 constexpr uint32_t kStatic = kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic;
 constexpr uint32_t kInstance = kNatrunMethodAttributePublic;
@@ -24,18 +27,6 @@ NatrunClass* Corlib(const char* name)
 const NatrunType* TypeOf(NatrunClass* klass)
 {
     return natrun_class_get_type(klass);
-}
-
-std::string Utf8(NatrunObject* object)
-{
-    NatrunString* string = reinterpret_cast<NatrunString*>(object);
-    if (string == nullptr)
-        return "null";
-    std::string text;
-    const uint16_t* chars = natrun_string_chars(string);
-    for (int i = 0; i < natrun_string_length(string); ++i)
-        text.push_back(static_cast<char>(chars[i]));
-    return text;
 }
 
 NatrunObject* NewString(const std::string& text)
