@@ -33,6 +33,8 @@ class SceneTestOperation : public AsyncOperation
 {
 public:
     SceneTestOperation() : AsyncOperation(kMemTempAlloc) {}
+    bool IsDone() const override { return false; }
+    float GetProgress() const override { return 0.0f; }
 };
 
 // Records what the scene manager queues; the operations are the callers'.
