@@ -1,5 +1,7 @@
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalGameManager.h"
@@ -58,6 +60,23 @@ LoadSceneOperation::~LoadSceneOperation()
     m_Scene->Release();
 }
 
+void LoadSceneOperation::ListLoadableObjects(const core::string& path, dynamic_array<long long>& fileIDs)
+{
+    PersistentManager& manager = GetPersistentManager();
+    PersistentManager::AutoLock lock(manager, PersistentManager::kMutexLock);
+    dynamic_array<const Oxlen::Type*> types(kMemTempAlloc);
+    manager.GetAllFileIDsAndTypesFromPath(path, fileIDs, types);
+    size_t kept = 0;
+    for (size_t i = 0; i < fileIDs.size(); ++i)
+    {
+        // A global manager read from a content file would stand beside the running one.
+        const Oxlen::Type* type = i < types.size() ? types[i] : nullptr;
+        if (type == nullptr || !type->IsDerivedFrom(TypeOf<GlobalGameManager>()))
+            fileIDs[kept++] = fileIDs[i];
+    }
+    fileIDs.resize_uninitialized(kept);
+}
+
 void LoadSceneOperation::ListLevelFileObjects(dynamic_array<long long>& loadList,
                                               dynamic_array<size_t>& cleanupPositions,
                                               dynamic_array<size_t>& awakePositions)
@@ -103,20 +122,33 @@ void LoadSceneOperation::Perform()
             object = manager.ReadObjectThreaded(preloadID, PersistentManager::kLockFlagNone);
         if (object != nullptr && object->IsDerivedFrom<PreloadData>())
             static_cast<PreloadData*>(object)->GetInstanceIDArray(preload);
+        const auto isGlobalManager = [&manager](int32_t instanceID)
+        {
+            const Oxlen::Type* type = manager.GetSerializedType(instanceID);
+            return type != nullptr && type->IsDerivedFrom(TypeOf<GlobalGameManager>());
+        };
+        preload.erase(std::remove_if(preload.begin(), preload.end(), isGlobalManager), preload.end());
     }
+    dynamic_array<long long> sharedList(kMemTempAlloc);
+    if (!sharedAssetsPath.empty())
+        ListLoadableObjects(sharedAssetsPath, sharedList);
 
     dynamic_array<long long> loadList(kMemTempAlloc);
     dynamic_array<size_t> cleanupPositions(kMemTempAlloc);
     dynamic_array<size_t> awakePositions(kMemTempAlloc);
     ListLevelFileObjects(loadList, cleanupPositions, awakePositions);
 
-    LoadProgress progress(&m_Progress, kReadProgress, float(preload.size() + loadList.size()));
+    LoadProgress progress(&m_Progress, kReadProgress, float(preload.size() + sharedList.size() + loadList.size()));
     progress.AddCallback(&AddToTimeSliceAwakeFromLoadQueueProgressCallback, &GetAwakeQueue());
     manager.LoadObjectsThreaded(preload.data(), int(preload.size()), progress, false, PersistentManager::kLockFlagNone);
     preload.clear_dealloc();
-    if (!sharedAssetsPath.empty())
-        manager.LoadFileCompletelyThreaded(sharedAssetsPath, nullptr, nullptr, -1, PersistentManager::kLoadFlagNone,
-                                           progress, PersistentManager::kLockFlagNone);
+    if (!sharedList.empty())
+    {
+        dynamic_array<int32_t> sharedIDs(sharedList.size(), 0, kMemTempAlloc);
+        manager.LoadFileCompletelyThreaded(sharedAssetsPath, sharedList.data(), sharedIDs.data(),
+                                           int(sharedList.size()), PersistentManager::kLoadFlagNone, progress,
+                                           PersistentManager::kLockFlagNone);
+    }
     manager.ExtractTimeSliceAwakeFromLoadQueue(GetAwakeQueue(), PersistentManager::kLockFlagNone);
 
     manager.Lock(PersistentManager::kMutexLock);

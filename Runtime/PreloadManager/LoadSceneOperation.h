@@ -34,6 +34,8 @@ private:
 
     // The level file's objects to load, by local id, with the positions among them of the objects
     // that need an explicit clean-up and of those awoken at activation.
+    // The file's objects less the global managers, which come from the global managers' file only.
+    static void ListLoadableObjects(const core::string& path, dynamic_array<long long>& fileIDs);
     void ListLevelFileObjects(dynamic_array<long long>& loadList, dynamic_array<size_t>& cleanupPositions,
                               dynamic_array<size_t>& awakePositions);
     void CloseStreams();
