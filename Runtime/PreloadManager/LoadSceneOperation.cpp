@@ -118,7 +118,9 @@ void LoadSceneOperation::Perform()
     {
         const int32_t preloadID = manager.GetInstanceIDFromPathAndFileID(sharedAssetsPath, 1);
         Object* object = InstanceIDToObjectPartiallyLoadedThreadSafe(preloadID, true);
-        if (object == nullptr && preloadID != 0)
+        // Only preload data is read ahead: the first object may be anything in a damaged file.
+        const Oxlen::Type* firstType = preloadID != 0 ? manager.GetSerializedType(preloadID) : nullptr;
+        if (object == nullptr && firstType != nullptr && firstType->IsDerivedFrom(TypeOf<PreloadData>()))
             object = manager.ReadObjectThreaded(preloadID, PersistentManager::kLockFlagNone);
         if (object != nullptr && object->IsDerivedFrom<PreloadData>())
             static_cast<PreloadData*>(object)->GetInstanceIDArray(preload);

@@ -18,6 +18,7 @@
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
@@ -103,6 +104,12 @@ protected:
                       "  m_Scripts: [{file: 0, id: 1}]\n");
         WriteDataFile("level0", WatchedLevelText(""));
         WriteDataFile("level1", WatchedLevelText("Other"));
+        // Global managers first in the file, where preload data would be, and further on. Written
+        // before the managers load: writing makes a manager of each type for its layout.
+        WriteDataFile("sharedassets0.assets",
+                      "object 1 MonoManager\n  m_ScriptHashes: []\n  m_RuntimeClassHashes: []\n  m_Scripts: []\n"
+                      "object 2 TextAsset\n  m_Name: \"Shared\"\n  m_Script: \"text\"\n"
+                      "object 3 MonoManager\n  m_ScriptHashes: []\n  m_RuntimeClassHashes: []\n  m_Scripts: []\n");
         {
             LogCapture log;
             log.Expect(LogType_Error, "globalgamemanagers.assets'. File does not exist.");
@@ -126,14 +133,14 @@ protected:
     }
 
     // The level's load queued with the mode; the test holds the operation.
-    AsyncOperation* LoadAsync(int index, SceneLoadingMode mode, OxlenScene*& scene)
+    AsyncOperation* LoadAsync(int index, SceneLoadingMode mode, OxlenScene*& scene, const char* sharedAssets = "")
     {
         InternalLoadSceneParameters parameters;
         parameters.loadingMode = mode;
         const std::string level = "level" + std::to_string(index);
         AsyncOperation* operation =
             GetSceneManager().LoadSceneAsync(("Assets/Scenes/Level" + std::to_string(index) + ".oxlen").c_str(),
-                                             level.c_str(), "", OxlenGUID(), index, parameters, scene);
+                                             level.c_str(), sharedAssets, OxlenGUID(), index, parameters, scene);
         EXPECT_NE(operation, nullptr);
         return operation;
     }
@@ -315,5 +322,20 @@ TEST_F(LoadSceneOperationTest, HeldBackActivationStopsAtNineTenthsUntilAllowed)
     EXPECT_EQ(g_SceneLoadedCalls[1].scriptEventsSoFar, "Awake OnEnable");
     EXPECT_EQ(TakeScriptTestEvents(), "OnLevelWasLoaded(0)");
     operation->Release();
+}
+TEST_F(LoadSceneOperationTest, AGlobalManagerInTheSharedAssetsIsNeverRead)
+{
+    OxlenScene* scene = nullptr;
+    AsyncOperation* operation = LoadAsync(0, kSceneLoadSingle, scene, "sharedassets0.assets");
+    RunFramesUntilDone(*operation);
+    operation->Release();
+    EXPECT_EQ(scene->GetLoadingState(), OxlenScene::kLoaded);
+    EXPECT_TRUE(HasTheLevelsObjects(""));
+    dynamic_array<Object*> managers(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<MonoManager>(), managers, false);
+    ASSERT_EQ(managers.size(), 1u);
+    EXPECT_EQ(managers[0], GetMonoManagerPtr());
+    const int32_t shared = GetPersistentManager().GetInstanceIDFromPathAndFileID("sharedassets0.assets", 2);
+    EXPECT_NE(Object::IDToPointer(shared), nullptr) << "the file's other assets load";
 }
 } // namespace
