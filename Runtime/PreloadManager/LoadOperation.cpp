@@ -12,7 +12,8 @@ profiling::Marker s_PerformMarker(profiling::kProfilerCategoryLoading, "Loading.
 constexpr float kReadProgress = 0.9f;
 } // namespace
 
-LoadOperation::LoadOperation(MemLabelId label) : PreloadManagerOperation(label), m_PreloadList(label), m_DebugName(label)
+LoadOperation::LoadOperation(MemLabelId label)
+    : PreloadManagerOperation(label), m_PreloadList(label), m_DebugName(label)
 {
 }
 

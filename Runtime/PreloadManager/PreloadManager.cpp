@@ -96,7 +96,8 @@ void PreloadManager::RunLoadingThread()
     for (;;)
     {
         m_QueueSemaphore.WaitForSignal();
-        ProfilerCallbackInvoke<CallbackArray, &GlobalCallbacks::preloadManagerLoop>::Invoke("preloadManagerLoop.Invoke");
+        ProfilerCallbackInvoke<CallbackArray, &GlobalCallbacks::preloadManagerLoop>::Invoke(
+            "preloadManagerLoop.Invoke");
         if (m_Thread.IsQuitSignaled())
             break;
         ProcessSingleOperation();

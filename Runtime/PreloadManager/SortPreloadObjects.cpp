@@ -41,8 +41,8 @@ void SortPreloadObjects(dynamic_array<int32_t>& instanceIDs, bool scriptsOnly)
         const bool isScript = types[i] == TypeOf<MonoScript>();
         if (scriptsOnly && !isScript)
             continue;
-        records.push_back({instanceIDs[i], identifiers[i].serializedFileIndex, identifiers[i].localIdentifierInFile,
-                           isScript});
+        records.push_back(
+            {instanceIDs[i], identifiers[i].serializedFileIndex, identifiers[i].localIdentifierInFile, isScript});
     }
     // Stable: ids the persistent manager does not know keep their order among themselves.
     std::stable_sort(records.begin(), records.end(), &ReadsBefore);

@@ -12,6 +12,20 @@ constexpr size_t kInitialRingCapacity = 1024;
 constexpr size_t kMaximumRingCapacity = 4294967295u;
 
 constexpr const char* kTimeSlicableAssetTypes[] = {"AnimationClip", "Texture", "AudioClip", "Mesh"};
+constexpr const char* kTimeSlicableSceneAssetTypes[] = {"Material", "Sprite"};
+
+// Classes the build lacks have no objects to match.
+template <size_t Count>
+bool IsDerivedFromAny(const Oxlen::Type* type, const char* const (&names)[Count])
+{
+    for (const char* name : names)
+    {
+        const Oxlen::Type* base = Oxlen::Type::FindTypeByName(name);
+        if (base != nullptr && type->IsDerivedFrom(base))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 TimeSliceAwakeFromLoadQueue::TimeSliceAwakeFromLoadQueue()
@@ -60,15 +74,13 @@ void TimeSliceAwakeFromLoadQueue::Clear()
 
 bool IsTimeSlicableAssetAndHasNoDependencies(const Oxlen::Type* type)
 {
-    if (type == nullptr)
-        return false;
-    for (const char* name : kTimeSlicableAssetTypes)
-    {
-        const Oxlen::Type* base = Oxlen::Type::FindTypeByName(name);
-        if (base != nullptr && type->IsDerivedFrom(base))
-            return true;
-    }
-    return false;
+    return type != nullptr && IsDerivedFromAny(type, kTimeSlicableAssetTypes);
+}
+
+bool IsTimeslicableSceneAsset(const Oxlen::Type* type)
+{
+    return type != nullptr &&
+           (IsDerivedFromAny(type, kTimeSlicableSceneAssetTypes) || IsDerivedFromAny(type, kTimeSlicableAssetTypes));
 }
 
 void AddToTimeSliceAwakeFromLoadQueueProgressCallback(Object& object, void* queue)

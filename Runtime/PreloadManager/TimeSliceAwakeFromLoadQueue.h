@@ -49,3 +49,5 @@ private:
 void AddToTimeSliceAwakeFromLoadQueueProgressCallback(Object& object, void* queue);
 // AnimationClip, Texture, AudioClip, Mesh and every type derived from them.
 bool IsTimeSlicableAssetAndHasNoDependencies(const Oxlen::Type* type);
+// Those, and Material and Sprite with their derived types: the scene assets awoken before activation.
+bool IsTimeslicableSceneAsset(const Oxlen::Type* type);

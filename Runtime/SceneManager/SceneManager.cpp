@@ -38,7 +38,11 @@ void PlaceNewRootHook(Transform& root)
 {
     if (s_SceneManager == nullptr)
         return;
-    if (OxlenScene* scene = s_SceneManager->GetActiveScene())
+    // An additive load's roots join the scene being loaded, not the active one.
+    OxlenScene* scene = s_SceneManager->GetIntegratingScene();
+    if (scene == nullptr)
+        scene = s_SceneManager->GetActiveScene();
+    if (scene != nullptr)
         OxlenScene::AddRootToScene(*scene, root);
 }
 

@@ -46,6 +46,8 @@ public:
     OxlenScene* FindSceneByBuildIndex(int32_t buildIndex) override;
     // The active scene; else the scene being integrated; else null.
     OxlenScene* GetActiveScene() override;
+    // The scene whose loaded objects are being awoken (the innermost one); null outside integration.
+    OxlenScene* GetIntegratingScene() const { return m_IntegrationStack.empty() ? nullptr : m_IntegrationStack.back(); }
     int32_t GetSceneCount() override { return int32_t(m_Scenes.size()); }
     OxlenScene* GetSceneAt(int32_t index) override;
     void GetLoadedScenes(dynamic_array<OxlenScene*>& out) const;

@@ -14,6 +14,7 @@
 #include "Runtime/Core/Callbacks/CallbacksProfiler.h"
 #include "Runtime/Logging/LogTypes.h"
 
+class AwakeFromLoadQueue;
 struct DebugStringToFileData;
 class GameObject;
 class MonoScriptCache;
@@ -77,6 +78,11 @@ public:
     CallbackArray3<const DebugStringToFileData&, LogType, bool> logCallback;
     CallbackArray lightProbesUpdated;
     CallbackArray1<bool> suspendPointHook; // the suspend points of scene loading
+    // Around the awakening of a loaded scene's objects: scene handle, the awake queue, the loading
+    // mode and (before) the before-awake flag. Preview scenes raise only their own array.
+    CallbackArray4<int, AwakeFromLoadQueue&, int, bool> sceneLoadedBeforeAwake;
+    CallbackArray4<int, AwakeFromLoadQueue&, int, bool> previewSceneLoadedBeforeAwake;
+    CallbackArray3<int, AwakeFromLoadQueue&, int> sceneLoadedAfterAwake;
     CallbackArray displayChanged;          // never raised
     CallbackArray waitForLoadingToComplete;
     // Every script class cache of a script kind, once built and before it is shared.

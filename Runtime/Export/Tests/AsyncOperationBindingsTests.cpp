@@ -75,19 +75,19 @@ TEST_F(AsyncOperationBindingsTest, MembersReadTheOperationAndKeepTheBaseDefaults
     bool allow = false;
     float progress = 0.0f;
     int priority = -1;
-    EXPECT_EQ(RunScript(
-                  [&]
-                  {
-                      done = InternalCall<OperationFlagQuery>("OxlenEngine.AsyncOperation::get_isDone")(managed);
-                      progress = InternalCall<OperationFloatQuery>("OxlenEngine.AsyncOperation::get_progress")(managed);
-                      InternalCall<OperationIntSet>("OxlenEngine.AsyncOperation::set_priority")(managed, 7);
-                      priority = InternalCall<OperationIntQuery>("OxlenEngine.AsyncOperation::get_priority")(managed);
-                      InternalCall<OperationFlagSet>("OxlenEngine.AsyncOperation::set_allowSceneActivation")(managed,
-                                                                                                              0);
-                      allow = InternalCall<OperationFlagQuery>(
-                          "OxlenEngine.AsyncOperation::get_allowSceneActivation")(managed);
-                  }),
-              "");
+    EXPECT_EQ(
+        RunScript(
+            [&]
+            {
+                done = InternalCall<OperationFlagQuery>("OxlenEngine.AsyncOperation::get_isDone")(managed);
+                progress = InternalCall<OperationFloatQuery>("OxlenEngine.AsyncOperation::get_progress")(managed);
+                InternalCall<OperationIntSet>("OxlenEngine.AsyncOperation::set_priority")(managed, 7);
+                priority = InternalCall<OperationIntQuery>("OxlenEngine.AsyncOperation::get_priority")(managed);
+                InternalCall<OperationFlagSet>("OxlenEngine.AsyncOperation::set_allowSceneActivation")(managed, 0);
+                allow =
+                    InternalCall<OperationFlagQuery>("OxlenEngine.AsyncOperation::get_allowSceneActivation")(managed);
+            }),
+        "");
     EXPECT_FALSE(done);
     EXPECT_FLOAT_EQ(progress, 0.25f);
     EXPECT_EQ(priority, 0) << "the base operation ignores a priority";
@@ -112,8 +112,8 @@ TEST_F(AsyncOperationBindingsTest, AMissingOperationIsRefusedForTheInstanceAndOf
         [&]
         {
             ScriptingThreadPtr thread = scripting_thread_attach(scripting_domain_get());
-            refusal = RunScript([&]
-                                { InternalCall<OperationFlagQuery>("OxlenEngine.AsyncOperation::get_isDone")(managed); });
+            refusal =
+                RunScript([&] { InternalCall<OperationFlagQuery>("OxlenEngine.AsyncOperation::get_isDone")(managed); });
             scripting_thread_detach(thread);
         })
         .join();

@@ -12,7 +12,7 @@ namespace
 using ConfigChange = void(ScriptingBackendNativeObjectPtrOpaque*, ScriptingBackendNativeStringPtrOpaque*,
                           ScriptingBackendNativeStringPtrOpaque*);
 using ConfigRead = ScriptingBackendNativeStringPtrOpaque*(ScriptingBackendNativeObjectPtrOpaque*,
-                                                         ScriptingBackendNativeStringPtrOpaque*, int);
+                                                          ScriptingBackendNativeStringPtrOpaque*, int);
 
 class BootConfigDataBindingsTest : public ExportBindingsTest
 {
@@ -29,7 +29,10 @@ protected:
     {
         ScriptingBackendNativeStringPtrOpaque* value = nullptr;
         const std::string raised = RunScript(
-            [&] { value = InternalCall<ConfigRead>("OxlenEngine.BootConfigData::GetValue")(self, ManagedString(key), index); });
+            [&] {
+                value =
+                    InternalCall<ConfigRead>("OxlenEngine.BootConfigData::GetValue")(self, ManagedString(key), index);
+            });
         if (!raised.empty())
             return raised;
         if (value == nullptr)

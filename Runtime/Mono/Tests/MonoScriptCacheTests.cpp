@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Tests/ScriptTestsSupport.h"
+#include "Runtime/PreloadManager/SaveAndLoadHelper.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 
@@ -28,7 +29,8 @@ const MessageIdentifier kCacheTestIn("OnTestIn", kToScripts, TypeOf<int>());
 const MessageIdentifier kCacheTestWrong("OnTestWrong", kToScripts, TypeOf<int>());
 const MessageIdentifier kCacheTestComponent("OnTestComponent", kToScripts, TypeOf<Oxlen::Component>());
 const MessageIdentifier kCacheTestAny("OnTestAny", kToScripts, TypeOf<MonoObject>());
-const MessageIdentifier kCacheLevelWasLoaded("OnLevelWasLoaded", kToScripts, TypeOf<int>());
+// The scene loads send this one; the engine's declaration is the only one.
+const MessageIdentifier& kCacheLevelWasLoaded = kLevelWasLoaded;
 
 // The records the builds log, as the log callbacks see them.
 struct BuildMessage

@@ -44,12 +44,12 @@ protected:
 
 TEST_F(PreloadDataTest, TheStoredListsReadBackInOrder)
 {
-    const std::string path = WriteDataFile("preload.assets",
-                                           "external \"shared.assets\"\n"
-                                           "object 1 PreloadData\n  m_Name: \"\"\n"
-                                           "  m_Assets: [{file: 1, id: 2}, {file: 0, id: 0}, {file: 1, id: 1}]\n"
-                                           "  m_Dependencies: [\"base\", \"textures\"]\n"
-                                           "  m_ExplicitDataLayout: true\n");
+    const std::string path =
+        WriteDataFile("preload.assets", "external \"shared.assets\"\n"
+                                        "object 1 PreloadData\n  m_Name: \"\"\n"
+                                        "  m_Assets: [{file: 1, id: 2}, {file: 0, id: 0}, {file: 1, id: 1}]\n"
+                                        "  m_Dependencies: [\"base\", \"textures\"]\n"
+                                        "  m_ExplicitDataLayout: true\n");
     PreloadData* preload = dynamic_cast<PreloadData*>(InstanceIDToObject(IDOf(path, 1)));
     ASSERT_NE(preload, nullptr);
     dynamic_array<int32_t> ids(kMemTempAlloc);
@@ -70,8 +70,8 @@ TEST_F(PreloadDataTest, PreloadListsSortScriptsFirstThenByFileAndPlaceInIt)
 {
     // main.assets is known first, so its file index is the lower one.
     const int32_t main = IDOf("main.assets", 2);
-    const std::string path = WriteDataFile(
-        "objects.assets", EmptyGameObjectText(1) + ScriptText(2) + ScriptText(3) + EmptyGameObjectText(5));
+    const std::string path = WriteDataFile("objects.assets", EmptyGameObjectText(1) + ScriptText(2) + ScriptText(3) +
+                                                                 EmptyGameObjectText(5));
     const int32_t object1 = IDOf(path, 1);
     const int32_t script2 = IDOf(path, 2);
     const int32_t script3 = IDOf(path, 3);

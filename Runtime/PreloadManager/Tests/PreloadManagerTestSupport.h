@@ -69,7 +69,8 @@ private:
 class RecordedOperation final : public PreloadManagerOperation
 {
 public:
-    RecordedOperation(OperationLog& log, const char* name) : PreloadManagerOperation(kMemTempAlloc), m_Log(log), m_Name(name)
+    RecordedOperation(OperationLog& log, const char* name)
+        : PreloadManagerOperation(kMemTempAlloc), m_Log(log), m_Name(name)
     {
         ++live;
     }

@@ -834,6 +834,13 @@ void BuildScriptComponentClasses(const Builder& build)
     for (const char* name : {"OnEnable", "OnDisable", "OnDestroy", "Update"})
         natrunbuild_class_add_method(spinner, name, RecordName, kInstance, nullptr, 0, nullptr, nullptr);
     natrunbuild_class_add_method(spinner, "Start", SpinnerStart, kInstance, enumerator, 0, nullptr, nullptr);
+
+    // A script of the scene-loading tests: its life cycle and the scene-loaded message.
+    NatrunClass* watcher = build.NamespacedClass("Sample", "LevelWatcher", behaviour);
+    for (const char* name : {"Awake", "OnEnable", "OnDisable", "OnDestroy"})
+        natrunbuild_class_add_method(watcher, name, RecordName, kInstance, nullptr, 0, nullptr, nullptr);
+    natrunbuild_class_add_method(watcher, "OnLevelWasLoaded", RecordIntArgument, kInstance, nullptr, 1, &int32,
+                                 nullptr);
 }
 } // namespace
 
