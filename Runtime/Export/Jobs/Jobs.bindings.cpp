@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Export/Jobs/JobReflectionData.h"
+#include "Runtime/Export/Jobs/ManagedJobs.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobSystem.h"
@@ -84,6 +86,7 @@ void ScheduleBatchedScriptingJobsAndCompleteAll(JobFence* fences, int count)
 namespace
 {
 using namespace ScriptingJobs;
+using ObjectArg = ScriptingBackendNativeObjectPtrOpaque*;
 
 // static void JobHandle.ScheduleBatchedJobs()
 void JobHandle_CUSTOM_ScheduleBatchedJobs()
@@ -145,6 +148,44 @@ unsigned char JobsUtility_CUSTOM_GetWorkStealingRange(WorkStealingRange* ranges,
     *begin = static_cast<int32_t>(first);
     *end = static_cast<int32_t>(last);
     return found ? 1 : 0;
+}
+
+// static JobHandle JobsUtility.Schedule(ref JobScheduleParameters parameters)
+void JobsUtility_CUSTOM_Schedule_Injected(const JobScheduleParameters* parameters, JobFence* result)
+{
+    ScriptingExceptionPtr exception;
+    *result = ScheduleManagedJob(*parameters, nullptr, &exception);
+    RaiseIfSet(exception);
+}
+
+// static JobHandle JobsUtility.ScheduleParallelFor(ref JobScheduleParameters parameters, int arrayLength,
+//                                                  int innerloopBatchCount)
+void JobsUtility_CUSTOM_ScheduleParallelFor_Injected(const JobScheduleParameters* parameters, int32_t arrayLength,
+                                                     int32_t innerLoopBatchCount, JobFence* result)
+{
+    ScriptingExceptionPtr exception;
+    *result = ScheduleManagedJobParallelFor(*parameters, arrayLength, innerLoopBatchCount, &exception);
+    RaiseIfSet(exception);
+}
+
+// static void JobsUtility.PatchBufferMinMaxRanges(IntPtr bufferRangePatchData, void* jobdata, int startIndex,
+//                                                 int rangeSize)
+void JobsUtility_CUSTOM_PatchBufferMinMaxRanges(ManagedJobData* data, void* jobData, int32_t start, int32_t count)
+{
+    PatchBufferMinMaxRanges(data, jobData, start, count);
+}
+
+// static IntPtr JobsUtility.CreateJobReflectionData(Type wrapperJobType, Type userJobType, object managedJobFunction0,
+//                                                  object managedJobFunction1, object managedJobFunction2)
+void* JobsUtility_CUSTOM_CreateJobReflectionData(ObjectArg layoutType, ObjectArg namingType, ObjectArg delegate0,
+                                                 ObjectArg delegate1, ObjectArg delegate2)
+{
+    ScriptingExceptionPtr exception;
+    void* data = CreateJobReflectionData(ScriptingObjectPtr(layoutType), ScriptingObjectPtr(namingType),
+                                         ScriptingObjectPtr(delegate0), ScriptingObjectPtr(delegate1),
+                                         ScriptingObjectPtr(delegate2), &exception);
+    RaiseIfSet(exception);
+    return data;
 }
 
 // static bool JobsUtility.IsExecutingJob { get; }
@@ -248,6 +289,10 @@ const InternalCallEntry kJobsBindings[] = {
     OXLEN_JOB_HANDLE_CALL(CombineDependenciesInternalPtr_Injected),
     OXLEN_JOB_HANDLE_CALL(CheckFenceIsDependencyOrDidSyncFence_Injected),
     OXLEN_JOBS_UTILITY_CALL("GetWorkStealingRange", JobsUtility_CUSTOM_GetWorkStealingRange),
+    OXLEN_JOBS_UTILITY_CALL("Schedule_Injected", JobsUtility_CUSTOM_Schedule_Injected),
+    OXLEN_JOBS_UTILITY_CALL("ScheduleParallelFor_Injected", JobsUtility_CUSTOM_ScheduleParallelFor_Injected),
+    OXLEN_JOBS_UTILITY_CALL("PatchBufferMinMaxRanges", JobsUtility_CUSTOM_PatchBufferMinMaxRanges),
+    OXLEN_JOBS_UTILITY_CALL("CreateJobReflectionData", JobsUtility_CUSTOM_CreateJobReflectionData),
     OXLEN_JOBS_UTILITY_CALL("get_IsExecutingJob", JobsUtility_Get_Custom_PropIsExecutingJob),
     OXLEN_JOBS_UTILITY_CALL("get_JobDebuggerEnabled", JobsUtility_Get_Custom_PropJobDebuggerEnabled),
     OXLEN_JOBS_UTILITY_CALL("set_JobDebuggerEnabled", JobsUtility_Set_Custom_PropJobDebuggerEnabled),

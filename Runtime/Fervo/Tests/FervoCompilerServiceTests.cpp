@@ -75,23 +75,16 @@ protected:
         ExportBindingsTest::TearDown();
     }
 
-    // Game.FervoJobs.Sum(int, float) of the assembly FervoScripts, made once per running runtime.
+    // Game.FervoJobs.Sum(int, float) of the assembly FervoScripts.
     static ScriptingMethodPtr SumMethod()
     {
-        static NatrunDomain* domain = nullptr;
-        static ScriptingMethodPtr method = nullptr;
-        if (domain != scripting_domain_get())
-        {
-            domain = scripting_domain_get();
-            NatrunClass* klass = natrunbuild_class_new(natrunbuild_image_new("FervoScripts"), "Game", "FervoJobs",
-                                                       nullptr, kNatrunTypeAttributePublic);
-            const NatrunType* int32 = scripting_class_get_type(GetCommonScriptingClasses().int32);
-            const NatrunType* parameters[] = {int32, scripting_class_get_type(GetCommonScriptingClasses().floatSingle)};
-            method = natrunbuild_class_add_method(klass, "Sum", nullptr,
-                                                  kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic, int32, 2,
-                                                  parameters, nullptr);
-        }
-        return method;
+        NatrunClass* klass = natrunbuild_class_new(natrunbuild_image_new("FervoScripts"), "Game", "FervoJobs", nullptr,
+                                                   kNatrunTypeAttributePublic);
+        const NatrunType* int32 = scripting_class_get_type(GetCommonScriptingClasses().int32);
+        const NatrunType* parameters[] = {int32, scripting_class_get_type(GetCommonScriptingClasses().floatSingle)};
+        return natrunbuild_class_add_method(klass, "Sum", nullptr,
+                                            kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic, int32, 2,
+                                            parameters, nullptr);
     }
 };
 
