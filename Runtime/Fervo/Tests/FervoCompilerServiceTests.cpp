@@ -20,11 +20,12 @@ namespace
 constexpr const char* kSumSignature =
     "Game.FervoJobs, FervoScripts::Sum(System.Int32, mscorlib|System.Single, mscorlib)";
 
-// The test application: its bundle holds "Frameworks/lib_fervo_generated.bundle", the test library.
+// The test application beside the game's data: its bundle holds "Frameworks/lib_fervo_generated.bundle",
+// the test library.
 std::string TestApplicationFolder()
 {
-    const char* folder = getenv("OXLEN_FERVO_TEST_APPLICATION");
-    return folder != nullptr ? folder : "";
+    const char* data = getenv("OXLEN_NATRUN_DATA_FOLDER");
+    return data != nullptr ? std::string(data) + "/FervoTestApplication" : "";
 }
 
 std::string TestLibraryPath()
