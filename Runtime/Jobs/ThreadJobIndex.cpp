@@ -45,4 +45,9 @@ uint32_t GetActiveJobIndex()
 {
     return s_ActiveJobIndex;
 }
+
+void SetActiveJobIndex(uint32_t word)
+{
+    s_ActiveJobIndex = word;
+}
 } // namespace ThreadJobIndex

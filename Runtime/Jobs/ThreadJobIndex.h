@@ -16,4 +16,6 @@ void AllocActiveJobIndex(uint32_t bits);
 void FreeActiveJobIndex();
 // The thread's word; 0 outside managed jobs.
 uint32_t GetActiveJobIndex();
+// Replaces the thread's word without taking or returning an index (nested script jobs reuse theirs).
+void SetActiveJobIndex(uint32_t word);
 } // namespace ThreadJobIndex

@@ -107,6 +107,11 @@ uint32_t GetFlags()
     return s_ThreadAndSerializationSafeCheckFlags;
 }
 
+void SetFlags(uint32_t flags)
+{
+    s_ThreadAndSerializationSafeCheckFlags = flags;
+}
+
 void SetObjectConstructorBeingCalled(Object* host)
 {
     s_ConstructorHost = host;

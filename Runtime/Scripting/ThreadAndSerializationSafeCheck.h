@@ -21,6 +21,8 @@ enum Flags : uint32_t
 // The calling thread's word becomes exactly kMainThread; once, from run-time initialisation.
 void InitFromMainThread();
 uint32_t GetFlags();
+// Replaces the calling thread's word: script jobs run with 0, so that guarded calls are refused.
+void SetFlags(uint32_t flags);
 // Around a script's default constructor: the host, or null once it has run.
 void SetObjectConstructorBeingCalled(Object* host);
 // Around the engine's own reading and writing of script data on the calling thread.

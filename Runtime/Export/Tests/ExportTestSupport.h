@@ -31,6 +31,7 @@ protected:
     void TearDown() override
     {
         ThreadAndSerializationSafeCheck::InitFromMainThread();
+        ScriptCaller::Forget();
         ScriptingManagerTest::TearDown();
     }
     void RegisterTestClasses() override { RegisterOxlenClass<TestScriptBehaviour>("Test"); }

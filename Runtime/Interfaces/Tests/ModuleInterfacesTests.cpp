@@ -18,6 +18,13 @@ struct Implementation<IAssetBundle> : IAssetBundle
     const char* GetAssetBundleRootPath() const override { return "archive:/"; }
 };
 
+template <>
+struct Implementation<IDSPGraph> : IDSPGraph
+{
+    void* AllocateArray(size_t) override { return nullptr; }
+    bool FreeArray(void*) override { return false; }
+};
+
 // How many of the plain slots hold an implementation.
 int CountInstalled()
 {

@@ -32,18 +32,23 @@ public:
     // The managed method the scripts run in, made on the main thread once per running runtime.
     static const NatrunMethod* Method()
     {
-        static NatrunDomain* domain = nullptr;
-        static const NatrunMethod* method = nullptr;
-        if (domain != NatrunBinding::natrun_domain_get())
+        if (s_Domain != NatrunBinding::natrun_domain_get())
         {
-            domain = NatrunBinding::natrun_domain_get();
+            s_Domain = NatrunBinding::natrun_domain_get();
             NatrunClass* klass = natrunbuild_class_new(natrunbuild_image_new("BindingScripts"), "Game", "Script",
                                                        nullptr, kNatrunTypeAttributePublic);
-            method = natrunbuild_class_add_method(klass, "Run", &RunScriptBody,
-                                                  kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic, nullptr,
-                                                  0, nullptr, nullptr);
+            s_Method = natrunbuild_class_add_method(klass, "Run", &RunScriptBody,
+                                                    kNatrunMethodAttributePublic | kNatrunMethodAttributeStatic,
+                                                    nullptr, 0, nullptr, nullptr);
         }
-        return method;
+        return s_Method;
+    }
+
+    // Forgets the method when its runtime stops: the next runtime's domain may lie at the same address.
+    static void Forget()
+    {
+        s_Domain = nullptr;
+        s_Method = nullptr;
     }
 
     // The exception the script raised, or null.
@@ -64,5 +69,7 @@ private:
         return nullptr;
     }
 
+    static inline NatrunDomain* s_Domain = nullptr;
+    static inline const NatrunMethod* s_Method = nullptr;
     static inline thread_local const std::function<void()>* t_Script = nullptr;
 };
