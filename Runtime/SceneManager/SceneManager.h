@@ -94,7 +94,7 @@ public:
 
     // Roots and moves.
     void MergeScenes(IScene& source, IScene& destination) override;
-    bool DontDestroyOnLoad(Object& object);
+    bool DontDestroyOnLoad(Object& object) override;
     void CollectDontDestroyOnLoadObjects(core::hash_set<int32_t>& out);
     OxlenScene* GetSceneOf(GameObject& gameObject) override;
     void OnGameObjectChangedScene(GameObject& gameObject, IScene* to, IScene* from) override;

@@ -13,6 +13,7 @@
 
 class AsyncOperation;
 class GameObject;
+class Object;
 class Transform;
 
 // Loading states of a scene.
@@ -91,6 +92,9 @@ public:
     // The scene whose roots hold the game object's root transform; null when none does.
     virtual IScene* GetSceneOf(GameObject& gameObject) = 0;
     virtual void OnGameObjectChangedScene(GameObject& gameObject, IScene* to, IScene* from) = 0;
+    // Moves a root game object (or the one of a component) into the scene kept across loads; false,
+    // with a warning, for anything else.
+    virtual bool DontDestroyOnLoad(Object& object) = 0;
 };
 
 inline ISceneManager::~ISceneManager() = default;

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectLock.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Export/SceneManager/SceneServices.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/InstanceCall.h"
@@ -79,10 +80,12 @@ ScriptingBackendNativeArrayPtrOpaque* Object_CUSTOM_FindObjectsOfTypeIncludingAs
 void Object_CUSTOM_DontDestroyOnLoad(Self target)
 {
     CallOnInstance<Object>("DontDestroyOnLoad", target,
-                           [&](Object&, ScriptingExceptionPtr& exception)
+                           [&](Object& object, ScriptingExceptionPtr& exception)
                            {
-                               // Keeping objects across scene loads is the runtime scene manager's.
-                               exception = Scripting::CreateUnavailableOperationException("Object.DontDestroyOnLoad");
+                               if (ISceneManager* scenes = GetISceneManager())
+                                   scenes->DontDestroyOnLoad(object);
+                               else
+                                   exception = Scripting::CreateUnavailableOperationException("Object.DontDestroyOnLoad");
                            });
 }
 

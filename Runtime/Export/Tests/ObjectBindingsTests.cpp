@@ -110,9 +110,6 @@ TEST_F(ObjectBindingsTest, NamesFlagsAndLookupsByInstanceID)
     EXPECT_EQ(exists, 1);
     EXPECT_EQ(zeroExists, 0);
     EXPECT_EQ(unknownExists, 0);
-    EXPECT_EQ(RunScript([&] { ObjectCall<ObjectNoResult>("DontDestroyOnLoad")(self); }),
-              "System.InvalidOperationException: Object.DontDestroyOnLoad is not available: its subsystem is not part "
-              "of this runtime yet.");
 }
 
 TEST_F(ObjectBindingsTest, TheUnguardedCallsAnswerOnAnyThread)

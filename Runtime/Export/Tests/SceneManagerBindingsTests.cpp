@@ -190,8 +190,14 @@ public:
         return nullptr;
     }
     void OnGameObjectChangedScene(GameObject&, IScene* to, IScene* from) override { changes.emplace_back(from, to); }
+    bool DontDestroyOnLoad(Object& object) override
+    {
+        kept.push_back(&object);
+        return true;
+    }
 
     std::vector<std::unique_ptr<FakeScene>> scenes;
+    std::vector<Object*> kept;
     IScene* active = nullptr;
     IScene* refuseUnload = nullptr;
     std::vector<std::string> lookups;
@@ -585,4 +591,25 @@ TEST_F(SceneManagerBindingsTest, TheCallsReachTheRuntimeSceneManager)
     ASSERT_NE(manager.GetScene(created.m_Handle), nullptr);
     EXPECT_EQ(manager.GetScene(created.m_Handle)->GetName(), "Made");
     EXPECT_EQ(manager.GetActiveScene(), manager.GetScene(created.m_Handle));
+}
+
+TEST_F(SceneManagerBindingsTest, KeepingAnObjectAcrossLoadsAsksTheSceneManager)
+{
+    using KeepCall = void(ScriptingBackendNativeObjectPtrOpaque*);
+    auto keep = InternalCall<KeepCall>("OxlenEngine.Object::DontDestroyOnLoad");
+    Transform* root = MakePlaced("Root");
+    EXPECT_EQ(RunScript([&] { keep(WrapperOf(root->GetGameObjectPtr())); }),
+              "System.InvalidOperationException: Object.DontDestroyOnLoad" + kUnavailableTail);
+    Install();
+    EXPECT_EQ(RunScript([&] { keep(WrapperOf(root)); }), "");
+    EXPECT_EQ(scenes.kept, std::vector<Object*>{root});
+
+    RuntimeSceneManager* runtime = GetSceneManagerPtr();
+    ASSERT_NE(runtime, nullptr);
+    SetISceneManager(runtime);
+    Transform* child = MakePlaced("Child", root);
+    EXPECT_EQ(RunScript([&] { keep(WrapperOf(child->GetGameObjectPtr())); }), "");
+    EXPECT_NE(child->GetScene(), &runtime->GetDontDestroyOnLoadScene()) << "only roots are kept";
+    EXPECT_EQ(RunScript([&] { keep(WrapperOf(root)); }), "");
+    EXPECT_EQ(root->GetScene(), &runtime->GetDontDestroyOnLoadScene());
 }
