@@ -60,6 +60,17 @@ object 2 GameObject
   m_Tag: 0
   m_IsActive: true
 TEXT
+# Hostile levels: a transform whose parent and a game object whose component name the global
+# manager; two transforms naming each other as parent; a child transform owned by its parent's
+# game object.
+sed -e '/^object 4 Transform/,/^object 9/s/m_Father: {file: 0, id: 2}/m_Father: {file: 0, id: 9}/' \
+    -e 's/m_Component: \[{component: {file: 0, id: 4}}\]/m_Component: [{component: {file: 0, id: 4}}, {component: {file: 0, id: 9}}]/' \
+    "$work/level.txt" > "$work/wrong-class.txt"
+sed -e '/^object 2 Transform/,/^object 3/s/m_Father: {file: 0, id: 0}/m_Father: {file: 0, id: 4}/' \
+    -e '/^object 4 Transform/,/^object 9/s/m_Children: \[\]/m_Children: [{file: 0, id: 2}]/' \
+    "$work/level.txt" > "$work/cyclic-parents.txt"
+sed -e '/^object 4 Transform/,/^object 9/s/m_GameObject: {file: 0, id: 3}/m_GameObject: {file: 0, id: 1}/' \
+    "$work/level.txt" > "$work/child-of-own-game-object.txt"
 "$writer" "$work/level.txt" "$work/level"
 "$writer" "$work/shared.txt" "$work/shared"
 mkdir -p SceneLoad
@@ -72,4 +83,8 @@ for control in 0 1 2 4; do
     { printf "\\x$(printf %02x "$control")"; length 0; cat "$work/level"; } > "SceneLoad/level-$control"
     { printf "\\x$(printf %02x "$control")"; length "$shared_size"; cat "$work/shared" "$work/level"; } \
         > "SceneLoad/shared-$control"
+done
+for name in wrong-class cyclic-parents child-of-own-game-object; do
+    "$writer" "$work/$name.txt" "$work/$name"
+    { printf '\x00'; length 0; cat "$work/$name"; } > "SceneLoad/level-$name"
 done

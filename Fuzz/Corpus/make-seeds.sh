@@ -393,7 +393,7 @@ tnode 0 Spinner Base -1; spinner_fields_tree 1
 tree_begin
 tnode 0 DuviZaderadir Base -1; tref 1 GameObject m_GameObject; tnode 1 UInt8 m_Enabled 1 $((0x4000))
 tref 1 MonoScript m_Script; tstring 1 m_Name; spinner_fields_tree 1
-{ hex 08ff; tree_blob; sref 0; num 4 1; sref 0; sstring ""; spinner_fields_stream; } > ManagedFieldsTolerant/spinner-component
+{ hex 09ff; tree_blob; sref 0; num 4 1; sref 0; sstring ""; spinner_fields_stream; } > ManagedFieldsTolerant/spinner-component
 # Arrays stored with narrower elements: doubles for floats, Vector2 for Vector3, 16-bit counts.
 tree_begin
 tnode 0 Widened Base -1; tvector 1 ratios; tnode 3 double data 8
@@ -409,6 +409,27 @@ tnode 4 ReferencedObject data -1; tnode 5 SInt64 rid 8; tnode 5 ReferencedManage
 tstring 6 class; tstring 6 ns; tstring 6 asm; tnode 5 ReferencedObjectData data -1; tnode 6 int value 4
 { hex 04ff; tree_blob; num 8 5; num 4 2; num 4 1; num 8 5; sstring RefBase; sstring FieldTests
   sstring ScriptTests; num 4 23; } > ManagedFieldsTolerant/refs-with-block
+# The older block: records named by their index, a null one first, then the end of the list.
+older_record() {
+    tnode 2 ReferencedObject "$1" -1; tnode 3 ReferencedManagedType type -1; tstring 4 class; tstring 4 ns
+    tstring 4 asm; tnode 3 ReferencedObjectData data -1
+}
+tree_begin
+tnode 0 Refs Base -1; tnode 1 managedReference first -1 0 1 2; tnode 2 int id 4
+tnode 1 managedReference second -1 0 1 2; tnode 2 int id 4
+tnode 1 ManagedReferencesRegistry references -1 1 1 4; tnode 2 int version 4
+older_record 00000000; older_record 00000001; tnode 4 int value 4; older_record 00000002
+{ hex 04ff; tree_blob; num 4 0; num 4 1; num 4 1; sstring ""; sstring ""; sstring ""; sstring RefBase
+  sstring FieldTests; sstring ScriptTests; num 4 23; sstring Terminus; sstring OxlenEngine.DMAT
+  sstring FAKE_ASM; } > ManagedFieldsTolerant/refs-with-older-block
+# The engine's value types, each through its own transfer.
+tree_begin
+tnode 0 EngineValues Base -1; tnode 1 int2_storage cell -1; tnode 2 int x 4; tnode 2 int y 4
+tnode 1 BitField mask -1; tnode 2 "unsigned int" m_Bits 4; tnode 1 string name -1; tstring 2 id
+tnode 1 BoundsInt cells -1; tnode 2 int3_storage m_Position -1; tnode 3 int x 4; tnode 3 int y 4; tnode 3 int z 4
+tvector 1 names; tnode 3 string data -1; tstring 4 id
+{ hex 08ff; tree_blob; num 4 3; num 4 -4; num 4 261; sstring 42; num 4 7; num 4 8; num 4 9; num 4 2; sstring 5
+  sstring -6; } > ManagedFieldsTolerant/engine-values
 # A list of nested objects whose count claims more than the data holds.
 tree_begin
 tnode 0 Collections Base -1; tvector 1 items; tnode 3 Item data -1; tnode 4 int value 4

@@ -22,6 +22,7 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueTransfers.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommandQueueBuilder.h"
 #include "Runtime/Mono/TransferPPtrToMonoObject.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -32,8 +33,6 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/TypeTreeQueries.h"
 #include "Runtime/Utilities/Hash128.h"
-#include "Runtime/Utilities/NumberText.h"
-#include "Runtime/Utilities/StringParsing.h"
 
 namespace
 {
@@ -45,65 +44,6 @@ constexpr TransferMetaFlags kMetaReferencesList = TransferMetaFlags(1);
 
 template <class T>
 constexpr TransferRequestSignature kSignature{T::IsReading() ? kTransferTypeJSONRead : kTransferTypeJSONWrite, false};
-
-// Managed structs without a native type in the engine's math: their JSON forms.
-struct Vector2IntValue
-{
-    int32_t x, y;
-    static const char* GetTypeString() { return "int2_storage"; }
-    template <class T>
-    void Transfer(T& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-    }
-};
-
-struct RectIntValue
-{
-    int32_t x, y, width, height;
-    static const char* GetTypeString() { return "RectInt"; }
-    template <class T>
-    void Transfer(T& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(width, "width");
-        transfer.Transfer(height, "height");
-    }
-};
-
-struct LayerMaskValue
-{
-    uint32_t bits;
-    static const char* GetTypeString() { return "BitField"; }
-    template <class T>
-    void Transfer(T& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(bits, "m_Bits");
-    }
-};
-
-// The property's id as a decimal string.
-struct PropertyNameValue
-{
-    int32_t id;
-    static const char* GetTypeString() { return "PropertyName"; }
-    template <class T>
-    void Transfer(T& transfer)
-    {
-        core::string text(kMemTempAlloc);
-        if constexpr (T::IsWriting())
-            text = IntToString(id);
-        transfer.Transfer(text, "id");
-        if constexpr (T::IsReading())
-        {
-            if (transfer.DidReadLastProperty())
-                id = StringToInt(text);
-        }
-    }
-};
 
 // An engine-object reference inside managed data; a member without "instanceID" reads 0.
 struct MonoPPtr
@@ -664,7 +604,7 @@ void InitializeTransferFunctionScriptingTraitsFor(TransferFunctionScriptingTrait
         AddStructGroup<T, Matrix4x4f>(traits, core->matrix4x4);
         AddStructGroup<T, ColorRGBA32>(traits, core->color32);
         AddStructGroup<T, LayerMaskValue>(traits, core->layerMask);
-        AddStructGroup<T, PropertyNameValue>(traits, core->propertyName);
+        AddStructGroup<T, PropertyNameText>(traits, core->propertyName);
         AddStructGroup<T, SphericalHarmonicsL2>(traits, core->sphericalHarmonicsL2);
         AddStructGroup<T, Hash128>(traits, core->hash128);
         AddSimpleNativeClassGroup<T, AnimationCurveTpl<float>>(traits, core->animationCurve);

@@ -15,6 +15,7 @@ class Type;
 
 int32_t ResolveReadReference(const TransferBase& transfer, const LocalSerializedObjectIdentifier& identifier);
 // The object of a direct pointer, preallocated (only from the registry under kTransferOffMainThread),
-// when it is a `type`; otherwise null.
+// when it is a `type`; otherwise null. An object its file stores as another class is neither loaded
+// nor preallocated (an error names it).
 Object* ResolveReadImmediateReference(const TransferBase& transfer, const LocalSerializedObjectIdentifier& identifier,
                                       const Oxlen::Type* type);

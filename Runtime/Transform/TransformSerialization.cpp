@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Containers/HashSet.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/MathTransfer.h"
@@ -96,6 +97,28 @@ void Transform::ClearTransformHierarchyAndApplyToSerializedData()
 bool Transform::RefuseInconsistentLinks()
 {
     bool sound = true;
+    // Walks over game objects go down through each one's transform (its first component). A
+    // transform that is not its game object's transform is kept out of hierarchies, and a game
+    // object that does not list it at all would leave it pointing at a destroyed game object.
+    if (GameObject* owner = GetGameObjectPtr(); owner != nullptr && owner->GetTransform() != this)
+    {
+        if (Transform* father = m_Father)
+        {
+            LogLinkError(*this, "Transform '%s' is not the transform of its game object; its link to the parent "
+                                "'%s' is cut.",
+                         father->GetName());
+            for (iterator it = father->Find(this); it != father->end(); it = father->Find(this))
+                father->m_Children.erase(it);
+            m_Father = nullptr;
+        }
+        if (owner->GetComponentIndex(this) == -1)
+        {
+            ErrorStringMsg("Transform '%s' names a game object that does not list it; it is detached from it.",
+                           GetName());
+            SetGameObjectInternal(nullptr);
+        }
+        sound = false;
+    }
     // A cycle of parents would make every upward walk endless: find one (the two walkers meet only
     // inside a cycle) and cut the link where they met.
     for (Transform *slow = this, *fast = this; fast != nullptr && fast->m_Father != nullptr;)
@@ -151,6 +174,18 @@ bool Transform::RefuseInconsistentLinks()
                 LogLinkError(*transform, "Transform '%s' lists the child '%s', whose parent is another transform; "
                                          "the entry is dropped.",
                              child->GetName());
+                sound = false;
+                continue;
+            }
+            // A child whose game object's transform is another one would lead a walk over game
+            // objects back up, maybe in a loop.
+            const GameObject* owner = child->GetGameObjectPtr();
+            if (owner != nullptr && owner->GetTransform() != child)
+            {
+                LogLinkError(*transform, "Transform '%s' lists the child '%s', which is not the transform of its "
+                                         "game object; the child becomes a root.",
+                             child->GetName());
+                child->m_Father = nullptr;
                 sound = false;
                 continue;
             }

@@ -74,6 +74,20 @@ bool ReadRecord(StreamedBinaryRead& transfer, ManagedReferencesTransferState& st
                          ManagedReferencesRegistry::FQN(type.assemblyName, type.nameSpace, type.className).c_str());
         return false;
     }
+    RegisterRecordInstance(state, version, id, instance, endOfList, nullIds);
+    return !endOfList && !reader.IsOutOfBounds();
+}
+} // namespace
+
+bool RecordType::IsEndOfList() const
+{
+    return className == kEndOfTypeListKlassName && nameSpace == kEndOfTypeListNameSpace &&
+           assemblyName == kEndOfTypeListAssembly;
+}
+
+void RegisterRecordInstance(ManagedReferencesTransferState& state, int32_t version, int64_t id,
+                            ScriptingObjectPtr instance, bool endOfList, dynamic_array<int64_t>& nullIds)
+{
     if (version >= 2)
     {
         state.RegisterReferenceInstanceDuringRead(id, instance);
@@ -90,14 +104,6 @@ bool ReadRecord(StreamedBinaryRead& transfer, ManagedReferencesTransferState& st
             state.RegisterReferenceInstanceDuringRead(ManagedReferencesRegistry::kNullRefId, ScriptingObjectPtr());
         }
     }
-    return !endOfList && !reader.IsOutOfBounds();
-}
-} // namespace
-
-bool RecordType::IsEndOfList() const
-{
-    return className == kEndOfTypeListKlassName && nameSpace == kEndOfTypeListNameSpace &&
-           assemblyName == kEndOfTypeListAssembly;
 }
 
 ScriptingObjectPtr ReferencedInstanceFor(ManagedReferencesTransferState& state, int64_t id, ScriptingClassPtr klass,

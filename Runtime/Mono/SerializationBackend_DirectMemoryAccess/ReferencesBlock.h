@@ -7,6 +7,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 class GenerateTypeTreeTransfer;
 class ManagedReferencesTransferState;
@@ -32,10 +33,16 @@ struct RecordType
 ScriptingObjectPtr ReferencedInstanceFor(ManagedReferencesTransferState& state, int64_t id, ScriptingClassPtr klass,
                                          ScriptingObjectPtr reused);
 
+// Registers what a record read: in version 2 under its id; in version 1 under its index, where a
+// record without instance (not the end of the list) stands for null and its index joins `nullIds`.
+void RegisterRecordInstance(ManagedReferencesTransferState& state, int32_t version, int64_t id,
+                            ScriptingObjectPtr instance, bool endOfList, dynamic_array<int64_t>& nullIds);
+
 // Reads the block, creates or reuses the instances and, unless a type was left unresolved (the
 // transfer's invalid-data flag), performs the fixups.
 void TransferReferencesBlock(StreamedBinaryRead& transfer, ManagedReferencesTransferState& state);
-// The block as the stored type tree describes it, found by name; records of version 2 only.
+// The block as the stored type tree describes it, found by name: version 2's "RefIds", or version
+// 1's records, fields named by their index in eight hexadecimal digits.
 void TransferReferencesBlock(SafeBinaryRead& transfer, ManagedReferencesTransferState& state);
 // Every instance the fields reference, directly or through other referenced instances, once: its
 // engine-object references shown to the visitor like the host's own.

@@ -3,8 +3,6 @@
 // the id the functor returns is written back as its object only when the visitor writes back.
 // Plain data is never read or written. The instances held by managed-reference fields are visited
 // after the fields, each once, so that the references inside them are remapped too.
-#include <algorithm>
-
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ClassCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/CommandTargets.h"
@@ -27,25 +25,6 @@ namespace
 constexpr int kReferenceSize = 8;
 constexpr TransferMetaFlags kMetaCharacter = TransferMetaFlags(0x2000000);
 constexpr TransferMetaFlags kMetaReferencesBlock = TransferMetaFlags(1);
-
-// The instances the managed-reference fields of one visit hold, in the order met. Visits nest (an
-// object's callback may clone another), so each knows the one it interrupted.
-struct ReferencedInstances
-{
-    const ManagedReferencesTransferState* state;
-    dynamic_array<ScriptingObjectPtr> instances{kMemTempAlloc};
-    ReferencedInstances* outer;
-};
-thread_local ReferencedInstances* t_ReferencedInstances = nullptr;
-
-void RegisterReferencedInstance(const RemapPPtrTransfer& transfer, ScriptingObjectPtr instance)
-{
-    ReferencedInstances* visit = t_ReferencedInstances;
-    if (!instance || visit == nullptr || visit->state != transfer.GetManagedReferencesTransferState())
-        return;
-    if (std::find(visit->instances.begin(), visit->instances.end(), instance) == visit->instances.end())
-        visit->instances.push_back(instance);
-}
 
 RemapPPtrTransfer& RemapperOf(const RuntimeSerializationCommandInfo& info)
 {
@@ -214,23 +193,20 @@ template <bool IsArray>
 void Transfer_ManagedObjectRef(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
 {
     RemapPPtrTransfer& transfer = RemapperOf(info);
-    if (ManagedReferencesTransferState* state = transfer.GetManagedReferencesTransferState();
-        state != nullptr && !state->IsUsed())
-    {
-        state->PrepareForTransfer(true, false);
-        state->SetUsed();
-    }
+    ManagedReferencesTransferState* state = UseManagedReferencesState(transfer, true);
     transfer.ClearDidReadLastPPtrProperty();
+    if (state == nullptr)
+        return;
+    // Registered as a write registers them: the references block then visits each instance once.
     if constexpr (!IsArray)
     {
         if (info.target.HasData())
-            RegisterReferencedInstance(transfer, info.target.GetReferenceAt(args.staticInfo.offset));
+            state->RegisterReference(info.target.GetReferenceAt(args.staticInfo.offset));
     }
     else
     {
         for (int32_t i = 0; i < info.array->length; ++i)
-            RegisterReferencedInstance(transfer,
-                                       Scripting::GetScriptingArrayObjectElementNoRefImpl(info.array->array, i));
+            state->RegisterReference(Scripting::GetScriptingArrayObjectElementNoRefImpl(info.array->array, i));
     }
 }
 
@@ -292,16 +268,15 @@ void InitializeTransferFunctionScriptingTraitsForRemapPPtrTransfer(TransferFunct
         common.int32, &Transfer_AssetReference<false>, &Transfer_AssetReference<true>, nullptr, kMetaNone, true};
 }
 
-void TransferReferencesBlock(RemapPPtrTransfer& transfer, ManagedReferencesTransferState&)
+void TransferReferencesBlock(RemapPPtrTransfer& transfer, ManagedReferencesTransferState& state)
 {
-    ReferencedInstances* visit = t_ReferencedInstances;
-    if (visit == nullptr || visit->state != transfer.GetManagedReferencesTransferState())
-        return;
     const TransferRequestSignature signature = TransferRequestSignature::ForRemapPPtrTransfer(transfer.GetFlags());
     // The list grows while it is walked: instances held by instances come after them.
-    for (size_t i = 0; i < visit->instances.size(); ++i)
+    for (size_t i = 0; i < state.GetObjectsToWrite().size(); ++i)
     {
-        ScriptingObjectPtr instance = visit->instances[i];
+        const ScriptingObjectPtr instance = state.GetObjectsToWrite()[i];
+        if (!instance)
+            continue;
         ScriptingClassPtr klass = scripting_object_get_class(instance);
         SerializationCache::Data* data = nullptr;
         RunClassCommands(transfer, GeneralMonoObject::ForObject(instance, klass), signature, data);
@@ -313,8 +288,6 @@ void TransferScriptingObject(RemapPPtrTransfer& transfer, ScriptingObjectPtr obj
 {
     transfer.SetInvalidData(false);
     ManagedReferencesTransferState state(transfer);
-    ReferencedInstances referenced{&state, dynamic_array<ScriptingObjectPtr>(kMemTempAlloc), t_ReferencedInstances};
-    t_ReferencedInstances = &referenced;
     {
         MonoScriptCacheDataScope scope(cache);
         RunClassCommands(transfer, GeneralMonoObject::ForObject(object, klass),
@@ -329,5 +302,4 @@ void TransferScriptingObject(RemapPPtrTransfer& transfer, ScriptingObjectPtr obj
         if (!transfer.HasInvalidData() || force)
             state.PerformDeferredDeserializationCallbacks(object);
     }
-    t_ReferencedInstances = referenced.outer;
 }

@@ -8,16 +8,18 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Geometry/GeometryTransfer.h"
 #include "Runtime/Math/MathTransfer.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/CommandTargets.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueKinds.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueTransfers.h"
 #include "Runtime/Mono/TransferPPtrToMonoObject.h"
-#include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Serialize/Hash128Transfer.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SerializeReferenceLabels.h"
@@ -26,7 +28,6 @@ namespace
 {
 constexpr int32_t kObjectHeaderSize = 16;
 constexpr int kReferenceSize = 8;
-constexpr TransferMetaFlags kMetaCharacter = TransferMetaFlags(0x2000000);
 constexpr const char kUnknownElementClassName[] = "Generic Mono";
 
 SafeBinaryRead& TolerantReaderOf(const RuntimeSerializationCommandInfo& info)
@@ -332,74 +333,92 @@ void Transfer_ManagedObjectRef(const SerializationCommandArguments& args, Runtim
 }
 
 template <typename T>
-TransferFunctionScriptingTraits::CommandGroup ValueGroup(ScriptingClassPtr klass, bool fixedBuffer,
-                                                         TransferMetaFlags metaFlags = kMetaNone)
+TransferFunctionScriptingTraits::CommandGroup ValueGroup(bool fixedBuffer)
 {
-    return {klass,
-            &Transfer_Blittable<T, false>,
-            &Transfer_Blittable<T, true>,
-            fixedBuffer ? &Transfer_Blittable_FixedBufferField<T> : nullptr,
-            metaFlags,
-            false};
+    return {nullptr, &Transfer_Blittable<T, false>, &Transfer_Blittable<T, true>,
+            fixedBuffer ? &Transfer_Blittable_FixedBufferField<T> : nullptr, kMetaNone, false};
 }
 
-// Structs read member by member into their managed layout, which must be the native one.
-template <typename T>
-void AddStructGroup(TransferFunctionScriptingTraits& traits, ScriptingClassPtr klass)
+// Each value is read through its native type's transfer, straight over its managed memory: the
+// native type has the managed layout (the kinds' table checks the managed size).
+TransferFunctionScriptingTraits::CommandGroup TolerantGroupFor(ScriptingValueKind kind)
 {
-    if (klass != nullptr && scripting_class_instance_size(klass) - kObjectHeaderSize == int32_t(sizeof(T)))
-        traits.groups.push_back(ValueGroup<T>(klass, false));
+    static_assert(sizeof(AABB) == 24 && sizeof(BoundsInt) == 24 && sizeof(Matrix4x4f) == 64 &&
+                      sizeof(SphericalHarmonicsL2) == 108 && sizeof(Hash128) == 16,
+                  "native types of the managed layouts");
+    switch (kind)
+    {
+        case kValueInt32:
+            return ValueGroup<int32_t>(true);
+        // A Boolean is asked for as "UInt8": a stored "bool" or wider integer reaches it converted.
+        case kValueBoolean:
+        case kValueByte:
+            return ValueGroup<uint8_t>(true);
+        case kValueSingle:
+            return ValueGroup<float>(true);
+        case kValueString:
+            return {nullptr, &Transfer_String<false>, &Transfer_String<true>, nullptr, kMetaNone, false};
+        case kValueVector3:
+            return ValueGroup<Vector3f>(false);
+        case kValueVector3Int:
+            return ValueGroup<math::int3_storage>(false);
+        case kValueVector2:
+            return ValueGroup<Vector2f>(false);
+        case kValueVector2Int:
+            return ValueGroup<Vector2IntValue>(false);
+        case kValueQuaternion:
+            return ValueGroup<Quaternionf>(false);
+        case kValueColor:
+            return ValueGroup<ColorRGBAf>(false);
+        case kValueBounds:
+            return ValueGroup<AABB>(false);
+        case kValueBoundsInt:
+            return ValueGroup<BoundsInt>(false);
+        case kValueInt16:
+            return ValueGroup<int16_t>(true);
+        case kValueInt64:
+            return ValueGroup<int64_t>(true);
+        case kValueChar:
+        case kValueUInt16:
+            return ValueGroup<uint16_t>(true);
+        case kValueVector4:
+            return ValueGroup<Vector4f>(false);
+        case kValueRect:
+            return ValueGroup<Rectf>(false);
+        case kValueRectInt:
+            return ValueGroup<RectIntValue>(false);
+        case kValueMatrix4x4:
+            return ValueGroup<Matrix4x4f>(false);
+        case kValueColor32:
+            return ValueGroup<ColorRGBA32>(false);
+        case kValueLayerMask:
+            return ValueGroup<LayerMaskValue>(false);
+        case kValuePropertyName:
+            return ValueGroup<PropertyNameText>(false);
+        case kValueSphericalHarmonicsL2:
+            return ValueGroup<SphericalHarmonicsL2>(false);
+        case kValueHash128:
+            return ValueGroup<Hash128>(false);
+        case kValueSByte:
+            return ValueGroup<int8_t>(true);
+        case kValueUInt32:
+            return ValueGroup<uint32_t>(true);
+        case kValueUInt64:
+            return ValueGroup<uint64_t>(true);
+        case kValueDouble:
+            return ValueGroup<double>(true);
+    }
+    return {};
 }
 } // namespace
 
 void InitializeTransferFunctionScriptingTraitsForSafeBinaryRead(TransferFunctionScriptingTraits& traits)
 {
-    const CommonScriptingClasses& common = GetCommonScriptingClasses();
-    const CoreScriptingClasses* core = GetCoreScriptingClassesPtr();
-    traits.groups.clear();
-    traits.groups.push_back(ValueGroup<int32_t>(common.int32, true));
-    // A Boolean is asked for as "UInt8": a stored "bool" or wider integer reaches it converted.
-    traits.groups.push_back(ValueGroup<uint8_t>(common.boolean, true, kMetaByteIsBoolean));
-    traits.groups.push_back(ValueGroup<float>(common.floatSingle, true));
-    traits.groups.push_back(
-        {common.string, &Transfer_String<false>, &Transfer_String<true>, nullptr, kMetaNone, false});
-    if (core != nullptr)
-    {
-        AddStructGroup<Vector3f>(traits, core->vector3);
-        AddStructGroup<math::int3_storage>(traits, core->vector3Int);
-        AddStructGroup<Vector2f>(traits, core->vector2);
-        AddStructGroup<Quaternionf>(traits, core->quaternion);
-        AddStructGroup<ColorRGBAf>(traits, core->color);
-    }
-    traits.groups.push_back(ValueGroup<uint8_t>(common.byte, true));
-    traits.groups.push_back(ValueGroup<int16_t>(common.int16, true));
-    traits.groups.push_back(ValueGroup<int64_t>(common.int64, true));
-    traits.groups.push_back(ValueGroup<uint16_t>(common.charClass, true, kMetaCharacter));
-    if (core != nullptr)
-    {
-        AddStructGroup<Vector4f>(traits, core->vector4);
-        AddStructGroup<Rectf>(traits, core->rect);
-        AddStructGroup<Matrix4x4f>(traits, core->matrix4x4);
-        AddStructGroup<ColorRGBA32>(traits, core->color32);
-    }
-    traits.groups.push_back(ValueGroup<int8_t>(common.sByte, true));
-    traits.groups.push_back(ValueGroup<uint16_t>(common.uInt16, true));
-    traits.groups.push_back(ValueGroup<uint32_t>(common.uInt32, true));
-    traits.groups.push_back(ValueGroup<uint64_t>(common.uInt64, true));
-    traits.groups.push_back(ValueGroup<double>(common.floatDouble, true));
-
-    traits.invoke = &InvokeAfterDeserialization;
-    traits.linearCollection = &TransferField_LinearCollection;
-    traits.managedObject = {nullptr, &Transfer_ManagedObjectSingle, &Transfer_ManagedObjectArray, nullptr, kMetaNone,
-                            false};
-    traits.managedReference = {
-        nullptr, &Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>, nullptr, kMetaNone, false};
-    traits.engineObject = {core != nullptr ? core->object : nullptr,
-                           &Transfer_OxlenEngineObject<false>,
-                           &Transfer_OxlenEngineObject<true>,
-                           nullptr,
-                           kMetaNone,
-                           true};
-    traits.assetReference = {
-        common.int32, &Transfer_AssetReference<false>, &Transfer_AssetReference<true>, nullptr, kMetaNone, true};
+    const VisitorCommandFunctions functions{&InvokeAfterDeserialization,
+                                            &TransferField_LinearCollection,
+                                            {&Transfer_ManagedObjectSingle, &Transfer_ManagedObjectArray},
+                                            {&Transfer_ManagedObjectRef<false>, &Transfer_ManagedObjectRef<true>},
+                                            {&Transfer_OxlenEngineObject<false>, &Transfer_OxlenEngineObject<true>},
+                                            {&Transfer_AssetReference<false>, &Transfer_AssetReference<true>}};
+    FillScriptingTraits(traits, &TolerantGroupFor, functions);
 }

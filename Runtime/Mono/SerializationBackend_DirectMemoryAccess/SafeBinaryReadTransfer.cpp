@@ -1,5 +1,7 @@
 // A managed object read by the tolerant reader: its fields found by name, then the references block
 // when some field is a managed reference, then the callbacks that waited for the block.
+#include <cstdio>
+
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/APIUpdating/APIUpdating.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ClassCommands.h"
@@ -32,11 +34,15 @@ ScriptingClassPtr ResolveRecordClass(SafeBinaryRead& transfer, const RecordType&
     return klass;
 }
 
-// One "ReferencedObject" record, entered: its id, its type and the fields its "data" holds.
-void ReadRecord(SafeBinaryRead& transfer, ManagedReferencesTransferState& state)
+// One "ReferencedObject" record, entered: its id (version 2; version 1's is its index), its type and
+// the fields its "data" holds. False when the block must not be read further (end of the list,
+// unresolved type).
+bool ReadRecord(SafeBinaryRead& transfer, ManagedReferencesTransferState& state, int32_t version, int64_t index,
+                dynamic_array<int64_t>& nullIds)
 {
-    int64_t id = -1;
-    transfer.Transfer(id, "rid");
+    int64_t id = index;
+    if (version >= 2)
+        transfer.Transfer(id, "rid");
     ScriptingObjectPtr reused = state.GetInstanceForReuse(id);
     RecordType type;
     if (transfer.BeginTransfer("type", "ReferencedManagedType", nullptr, true) > 0)
@@ -48,7 +54,7 @@ void ReadRecord(SafeBinaryRead& transfer, ManagedReferencesTransferState& state)
     }
     ScriptingClassPtr klass = ResolveRecordClass(transfer, type);
     if (transfer.HasInvalidData())
-        return;
+        return false;
     ScriptingObjectPtr instance;
     if (klass != nullptr)
     {
@@ -64,7 +70,63 @@ void ReadRecord(SafeBinaryRead& transfer, ManagedReferencesTransferState& state)
             transfer.EndTransfer();
         }
     }
-    state.RegisterReferenceInstanceDuringRead(id, instance);
+    const bool endOfList = type.IsEndOfList();
+    RegisterRecordInstance(state, version, id, instance, endOfList, nullIds);
+    return !endOfList;
+}
+
+bool CanReadFurther(SafeBinaryRead& transfer)
+{
+    return !transfer.HasInvalidData() && !transfer.GetCachedReader().IsOutOfBounds();
+}
+
+void ReadCurrentRecords(SafeBinaryRead& transfer, ManagedReferencesTransferState& state,
+                        dynamic_array<int64_t>& nullIds)
+{
+    const int result = transfer.BeginTransfer("RefIds", "vector", nullptr, true);
+    if (result == 0)
+    {
+        ErrorString("The list of [SerializeReference] objects being deserialized has unexpected content, and cannot be "
+                    "fully loaded.");
+        return;
+    }
+    int32_t count = 0;
+    if (result > 0 && transfer.BeginArrayTransfer("Array", "Array", count))
+    {
+        for (int32_t i = 0; i < count && CanReadFurther(transfer); ++i)
+        {
+            const int record = transfer.BeginTransfer("data", "ReferencedObject", nullptr, true);
+            if (record == 0)
+                continue;
+            const bool further = record < 0 || ReadRecord(transfer, state, ManagedReferencesTransferState::kCurrentVersion,
+                                                          i, nullIds);
+            transfer.EndTransfer();
+            if (!further)
+                break;
+        }
+        transfer.EndArrayTransfer();
+    }
+    transfer.EndTransfer();
+}
+
+// Version 1: the records follow "version" as fields named by their index, "00000000" on; the list
+// ends with its end-of-list record or with the last such field.
+void ReadOlderRecords(SafeBinaryRead& transfer, ManagedReferencesTransferState& state, int32_t version,
+                      dynamic_array<int64_t>& nullIds)
+{
+    for (int64_t index = 0; index <= 0xFFFFFFFF && CanReadFurther(transfer); ++index)
+    {
+        char name[9];
+        snprintf(name, sizeof(name), "%08llX", static_cast<unsigned long long>(index));
+        const int record = transfer.BeginTransfer(name, "ReferencedObject", nullptr, false);
+        if (record == 0)
+            return;
+        // Stored under another type: not a record to read.
+        const bool further = record < 0 || ReadRecord(transfer, state, version, index, nullIds);
+        transfer.EndTransfer();
+        if (!further)
+            return;
+    }
 }
 } // namespace
 
@@ -79,33 +141,13 @@ void TransferReferencesBlock(SafeBinaryRead& transfer, ManagedReferencesTransfer
                     "Oxlen. This is not supported and objects will be skipped.");
         return;
     }
-    if (version != 2)
-        return;
-    const int result = transfer.BeginTransfer("RefIds", "vector", nullptr, true);
-    if (result == 0)
-        ErrorString("The list of [SerializeReference] objects being deserialized has unexpected content, and cannot be "
-                    "fully loaded.");
-    if (result != 0)
-    {
-        int32_t count = 0;
-        if (result > 0 && transfer.BeginArrayTransfer("Array", "Array", count))
-        {
-            for (int32_t i = 0; i < count && !transfer.HasInvalidData() && !transfer.GetCachedReader().IsOutOfBounds();
-                 ++i)
-            {
-                const int record = transfer.BeginTransfer("data", "ReferencedObject", nullptr, true);
-                if (record == 0)
-                    continue;
-                if (record > 0)
-                    ReadRecord(transfer, state);
-                transfer.EndTransfer();
-            }
-            transfer.EndArrayTransfer();
-        }
-        transfer.EndTransfer();
-    }
-    if (!transfer.HasInvalidData() && !transfer.GetCachedReader().IsOutOfBounds())
-        state.PerformFixups(dynamic_array<int64_t>(kMemTempAlloc));
+    dynamic_array<int64_t> nullIds(kMemTempAlloc);
+    if (version == ManagedReferencesTransferState::kCurrentVersion)
+        ReadCurrentRecords(transfer, state, nullIds);
+    else
+        ReadOlderRecords(transfer, state, version, nullIds);
+    if (CanReadFurther(transfer))
+        state.PerformFixups(nullIds);
 }
 
 void TransferScriptingObject(SafeBinaryRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,

@@ -2,12 +2,15 @@
 // thread, integration on the main thread all at once or time-sliced, preallocated id ranges,
 // references across files, and the refusals.
 #include <atomic>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
 #include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/Serialize/Tests/PersistentManagerTestSupport.h"
@@ -307,6 +310,90 @@ TEST_F(PersistentManagerTest, TheLoadingThreadReadsWhileTheMainThreadIntegrates)
     dynamic_array<Object*> transforms(kMemTempAlloc);
     Object::FindObjectsOfType(TypeOf<Transform>(), transforms, false);
     EXPECT_EQ(transforms.size(), 200u);
+}
+
+// The text of a game object of one component and of a transform, for the data writer.
+std::string GameObjectText(int fileID, const char* name, int component)
+{
+    return "object " + std::to_string(fileID) + " GameObject\n  m_Component: [{component: {file: 0, id: " +
+           std::to_string(component) + "}}]\n  m_Layer: 0\n  m_Name: \"" + name +
+           "\"\n  m_Tag: 0\n  m_IsActive: true\n";
+}
+
+std::string TransformText(int fileID, int gameObject, const char* children, int father)
+{
+    return "object " + std::to_string(fileID) + " Transform\n  m_GameObject: {file: 0, id: " +
+           std::to_string(gameObject) +
+           "}\n  m_LocalRotation: {x: 0, y: 0, z: 0, w: 1}\n  m_LocalPosition: {x: 0, y: 0, z: 0}\n"
+           "  m_LocalScale: {x: 1, y: 1, z: 1}\n  m_Children: [" +
+           children + "]\n  m_Father: {file: 0, id: " + std::to_string(father) + "}\n";
+}
+
+void DestroyLoadedObjects()
+{
+    dynamic_array<Object*> loaded(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<Object>(), loaded, false);
+    for (Object* object : loaded)
+    {
+        if (object->GetInstanceID() > 0)
+            DestroySingleObject(object);
+    }
+}
+
+// A parent link naming a game object: reading the transform must not create that game object only
+// to drop it (a global manager named so would stand beside the running one).
+TEST_F(PersistentManagerTest, AnImmediateReferenceToAnObjectOfAnotherClass_CreatesNothingAndIsNull)
+{
+    const std::string path = WriteDataFile(
+        "wrongclass.assets", GameObjectText(1, "Holder", 2) + TransformText(2, 1, "", 5) +
+                                 "object 5 GameObject\n  m_Component: []\n  m_Layer: 0\n  m_Name: \"Stray\"\n"
+                                 "  m_Tag: 0\n  m_IsActive: true\n");
+    const int32_t stray = Manager().GetInstanceIDFromPathAndFileID(path.c_str(), 5);
+    LogCapture log;
+    log.Expect(LogType_Error, "A reference to a Transform names the object " + std::to_string(stray) +
+                                  ", which is a GameObject; the reference is left null.");
+    Object* transform = InstanceIDToObject(Manager().GetInstanceIDFromPathAndFileID(path.c_str(), 2));
+    ASSERT_NE(transform, nullptr);
+    ASSERT_TRUE(transform->IsDerivedFrom<Transform>());
+    EXPECT_EQ(static_cast<Transform*>(transform)->GetParent(), nullptr);
+    EXPECT_EQ(Object::IDToPointer(stray), nullptr) << "the game object was read for nothing";
+    EXPECT_EQ(Manager().GetActivationQueueSize(), 0u);
+    DestroyLoadedObjects();
+}
+
+// The child transform names its parent's game object as its own: destroying that game object walked
+// from the parent to the child and back to the game object without end.
+TEST_F(PersistentManagerTest, ATransformOwnedByItsParentsGameObject_IsCutAndDetached)
+{
+    const std::string path = WriteDataFile("foreign.assets", GameObjectText(1, "First", 2) +
+                                                                 TransformText(2, 1, "{file: 0, id: 4}", 0) +
+                                                                 GameObjectText(3, "Second", 4) +
+                                                                 TransformText(4, 1, "", 2));
+    LogCapture log;
+    log.Expect(LogType_Error, "Transform 'First' lists the child 'First', which is not the transform of its game "
+                              "object; the child becomes a root.");
+    log.Expect(LogType_Error, "Transform 'First' names a game object that does not list it; it is detached from it.");
+    LoadProgress progress(nullptr, 1.0f, 0.0f);
+    ASSERT_EQ(Manager().LoadFileCompletelyThreaded(path.c_str(), nullptr, nullptr, -1,
+                                                   PersistentManager::kLoadFlagPreallocateIDs, progress,
+                                                   PersistentManager::kLockFlagNone),
+              0);
+    Manager().IntegrateAllThreadedObjects();
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    Object::FindObjectsOfType(TypeOf<GameObject>(), gameObjects, true);
+    ASSERT_EQ(gameObjects.size(), 2u);
+    GameObject* first = static_cast<GameObject*>(gameObjects[0]);
+    ASSERT_STREQ(first->GetName(), "First");
+    // The game object that lists the child still holds it.
+    Transform* child = static_cast<GameObject*>(gameObjects[1])->GetTransform();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(first->GetTransform()->GetChildrenCount(), 0);
+    EXPECT_EQ(child->GetParent(), nullptr);
+    EXPECT_EQ(child->GetGameObjectPtr(), nullptr);
+    const int32_t childID = child->GetInstanceID();
+    DestroyObjectHighLevel(first);
+    EXPECT_EQ(Object::IDToPointer(childID), child) << "not a part of the destroyed game object";
+    DestroyLoadedObjects();
 }
 
 // A scene whose two transforms name each other as parent: the game objects awake before the

@@ -58,7 +58,7 @@ protected:
     {
         GameObject* gameObject = MakeGameObject(name, true);
         Transform* transform = Make<Transform>();
-        transform->SetGameObjectInternal(gameObject);
+        GameObject::AddComponentInternal(*gameObject, *transform);
         return transform;
     }
 

@@ -3,7 +3,9 @@
 // managed references with their block, and hostile counts.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -372,6 +374,117 @@ TEST_F(ManagedFieldsTolerantReadTest, ManagedReference_IsAssignedFromTheReferenc
     ScriptingObjectPtr refs = New("Refs");
     TakeLog();
     EXPECT_FALSE(TolerantRead(refs, stored, bytes).outOfBounds);
+    ScriptingObjectPtr second = Reference(refs, "second");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(ClassName(second), "RefBase");
+    EXPECT_EQ(Field<int32_t>(second, "value"), 23);
+    EXPECT_EQ(TakeLog(), "Refs(0) ") << "after the block";
+}
+
+TEST_F(ManagedFieldsTolerantReadTest, EngineValueTypes_ReadThroughTheirOwnTransfers_MissingMembersKeepTheirValues)
+{
+    StoredTree stored;
+    // A node of `type` whose members of `memberType` are named by `members`.
+    const auto compound = [&stored](int level, const char* type, const char* name, const char* memberType,
+                                    std::initializer_list<const char*> members)
+    {
+        stored.Node(level, type, name, -1);
+        for (const char* member : members)
+            stored.Node(level + 1, memberType, member, 4);
+    };
+    stored.Node(0, "EngineValues", "Base", -1);
+    compound(1, "BitField", "mask", "unsigned int", {"m_Bits"});
+    compound(1, "int2_storage", "cell", "int", {"x", "y"});
+    compound(1, "RectInt", "area", "int", {"x", "y", "width", "height"});
+    stored.Node(1, "AABB", "box", -1);
+    compound(2, "Vector3f", "m_Center", "float", {"x", "y", "z"});
+    compound(2, "Vector3f", "m_Extent", "float", {"x", "y", "z"});
+    stored.Node(1, "BoundsInt", "cells", -1);
+    compound(2, "int3_storage", "m_Position", "int", {"x", "y", "z"});
+    stored.Node(1, "string", "name", -1).String(2, "id").Node(1, "Hash128", "hash", -1);
+    for (int i = 0; i < 16; ++i)
+    {
+        const std::string member = "bytes[" + std::to_string(i) + "]";
+        stored.Node(2, "UInt8", member.c_str(), 1);
+    }
+    stored.Vector(1, "names").Node(3, "string", "data", -1).String(4, "id");
+    StoredBytes bytes;
+    bytes.Value(uint32_t(0x105)).Value(int32_t(3)).Value(int32_t(-4));
+    bytes.Value(int32_t(1)).Value(int32_t(2)).Value(int32_t(30)).Value(int32_t(40));
+    bytes.Value(1.5f).Value(2.5f).Value(3.5f).Value(0.5f).Value(0.25f).Value(0.125f);
+    bytes.Value(int32_t(7)).Value(int32_t(8)).Value(int32_t(9));
+    bytes.Text("42");
+    for (int i = 0; i < 16; ++i)
+        bytes.Value(uint8_t(i + 1));
+    bytes.Value(int32_t(2)).Text("5").Text("-6");
+
+    ScriptingObjectPtr values = NewTolerant("EngineValues");
+    int32_t* size = &Field<int32_t>(values, "cells") + 3;
+    size[0] = size[1] = size[2] = 77;
+    EXPECT_FALSE(TolerantRead(values, stored, bytes).outOfBounds);
+    EXPECT_EQ(Field<uint32_t>(values, "mask"), 0x105u);
+    const int32_t* cell = &Field<int32_t>(values, "cell");
+    EXPECT_EQ(std::vector<int32_t>(cell, cell + 2), (std::vector<int32_t>{3, -4}));
+    const int32_t* area = &Field<int32_t>(values, "area");
+    EXPECT_EQ(std::vector<int32_t>(area, area + 4), (std::vector<int32_t>{1, 2, 30, 40}));
+    const float* box = &Field<float>(values, "box");
+    EXPECT_EQ(std::vector<float>(box, box + 6), (std::vector<float>{1.5f, 2.5f, 3.5f, 0.5f, 0.25f, 0.125f}));
+    const int32_t* cells = &Field<int32_t>(values, "cells");
+    EXPECT_EQ(std::vector<int32_t>(cells, cells + 6), (std::vector<int32_t>{7, 8, 9, 77, 77, 77}))
+        << "the size is not stored: kept";
+    EXPECT_EQ(Field<int32_t>(values, "name"), 42);
+    const uint8_t* hash = &Field<uint8_t>(values, "hash");
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(hash[i], uint8_t(i + 1)) << i;
+    ScriptingObjectPtr names = Reference(values, "names");
+    ASSERT_TRUE(names);
+    ASSERT_EQ(Length(names), 2u);
+    EXPECT_EQ(Elements<int32_t>(names)[0], 5);
+    EXPECT_EQ(Elements<int32_t>(names)[1], -6);
+}
+
+// The older block: records named by their index, no count and no ids, an end-of-list record; a
+// record without a type stands for null.
+TEST_F(ManagedFieldsTolerantReadTest, OlderReferencesBlock_AssignsRecordsByTheirIndex)
+{
+    StoredTree stored;
+    stored.Node(0, "Refs", "Base", -1)
+        .Node(1, "managedReference", "first", -1)
+        .Flags(TypeTreeNode::kFlagIsRef)
+        .Node(2, "int", "id", 4)
+        .Node(1, "managedReference", "second", -1)
+        .Flags(TypeTreeNode::kFlagIsRef)
+        .Node(2, "int", "id", 4)
+        .Node(1, "ManagedReferencesRegistry", "references", -1)
+        .Flags(TypeTreeNode::kFlagIsRegistry)
+        .Node(2, "int", "version", 4);
+    const auto record = [&stored](const char* name, bool withData)
+    {
+        stored.Node(2, "ReferencedObject", name, -1)
+            .Node(3, "ReferencedManagedType", "type", -1)
+            .String(4, "class")
+            .String(4, "ns")
+            .String(4, "asm");
+        stored.Node(3, "ReferencedObjectData", "data", -1);
+        if (withData)
+            stored.Node(4, "int", "value", 4);
+    };
+    record("00000000", false);
+    record("00000001", true);
+    record("00000002", false);
+    record("00000003", true);
+    StoredBytes bytes;
+    bytes.Value(int32_t(0)).Value(int32_t(1)).Value(int32_t(1));
+    bytes.Text("").Text("").Text("");
+    bytes.Text("RefBase").Text("FieldTests").Text("ScriptTests").Value(int32_t(23));
+    bytes.Text("Terminus").Text("OxlenEngine.DMAT").Text("FAKE_ASM");
+    bytes.Text("RefBase").Text("FieldTests").Text("ScriptTests").Value(int32_t(99));
+
+    ScriptingObjectPtr refs = New("Refs");
+    SetReference(refs, "first", New("RefBase"));
+    TakeLog();
+    EXPECT_FALSE(TolerantRead(refs, stored, bytes).outOfBounds);
+    EXPECT_FALSE(Reference(refs, "first")) << "the null record";
     ScriptingObjectPtr second = Reference(refs, "second");
     ASSERT_TRUE(second);
     EXPECT_EQ(ClassName(second), "RefBase");

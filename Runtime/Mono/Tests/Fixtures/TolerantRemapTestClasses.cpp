@@ -1,8 +1,8 @@
 // The classes of the tests of tolerant reading and reference remapping, in namespace TolerantTests
-// of "ScriptTests.dll": arrays whose element types older data stored narrower, and holders of
-// engine-object references in every shape a script can hold them. The callback receivers count
-// their OnAfterDeserialize calls in "callbacks" and stamp "order" from one counter, so that a test
-// sees how often and in which order they ran.
+// of "ScriptTests.dll": arrays whose element types older data stored narrower, holders of
+// engine-object references in every shape a script can hold them, and a holder of the engine's
+// value types. The callback receivers count their OnAfterDeserialize calls in "callbacks" and stamp
+// "order" from one counter, so that a test sees how often and in which order they ran.
 #include "Runtime/Mono/Tests/Fixtures/TolerantRemapTestClasses.h"
 
 #include "Platform/Natrun/NatrunExports.h"
@@ -99,4 +99,21 @@ void BuildTolerantRemapTestClasses(NatrunImage* image, const NatrunImage* coreMo
     natrunbuild_class_add_field(remapped, "inner", TypeOfClass(inner), kPublicField);
     natrunbuild_field_add_attribute(
         natrunbuild_class_add_field(remapped, "link", TypeOfClass(linked), kPublicField), serializeReference);
+
+    // One field of each engine value type that the tolerant reader reads through its own transfer,
+    // and an array of one of them.
+    NatrunClass* values = natrunbuild_class_new(image, "TolerantTests", "EngineValues", nullptr, kSerializable);
+    const struct
+    {
+        const char* field;
+        const char* type;
+    } engineFields[] = {{"cell", "Vector2Int"}, {"area", "RectInt"}, {"box", "Bounds"},    {"cells", "BoundsInt"},
+                        {"mask", "LayerMask"},  {"name", "PropertyName"}, {"hash", "Hash128"}};
+    for (const auto& row : engineFields)
+        natrunbuild_class_add_field(values, row.field,
+                                    TypeOfClass(natrun_class_from_name(coreModule, "OxlenEngine", row.type)),
+                                    kPublicField);
+    natrunbuild_class_add_field(values, "names",
+                                ArrayTypeOf(natrun_class_from_name(coreModule, "OxlenEngine", "PropertyName")),
+                                kPublicField);
 }
