@@ -63,6 +63,9 @@ struct JobReflectionData
 JobReflectionData* CreateJobReflectionData(ScriptingObjectPtr layoutType, ScriptingObjectPtr namingType,
                                            ScriptingObjectPtr delegate0, ScriptingObjectPtr delegate1,
                                            ScriptingObjectPtr delegate2, ScriptingExceptionPtr* exception);
+// Completes every job first; also run when a scripting domain begins to unload.
 void CleanupAllJobReflectionData();
+// Main thread: the compilation requests that other threads queued.
+void ProcessFervoCompilationQueue();
 // The compile callback given to the compiler service.
 void JobReflectionDataFervoCompileCallback(void* userData, int status, void* function);

@@ -168,6 +168,39 @@ void JobsUtility_CUSTOM_ScheduleParallelFor_Injected(const JobScheduleParameters
     RaiseIfSet(exception);
 }
 
+// static JobHandle JobsUtility.ScheduleParallelForDeferArraySize(ref JobScheduleParameters parameters,
+//     int innerloopBatchCount, void* listData, void* listDataAtomicSafetyHandle)
+void JobsUtility_CUSTOM_ScheduleParallelForDeferArraySize_Injected(const JobScheduleParameters* parameters,
+                                                                   int32_t innerLoopBatchCount, void* list, void*,
+                                                                   JobFence* result)
+{
+    ScriptingExceptionPtr exception;
+    *result = ScheduleManagedJobParallelForDeferArraySize(*parameters, innerLoopBatchCount, list, &exception);
+    RaiseIfSet(exception);
+}
+
+// static JobHandle JobsUtility.ScheduleParallelForTransform(ref JobScheduleParameters parameters, IntPtr transfromAccesssArray)
+void JobsUtility_CUSTOM_ScheduleParallelForTransform_Injected(const JobScheduleParameters* parameters,
+                                                              TransformAccessArray* array, JobFence* result)
+{
+    OXLEN_SCRIPTING_GUARD("ScheduleParallelForTransform");
+    ScriptingExceptionPtr exception;
+    *result = ScheduleManagedJobParallelForTransform(*parameters, array, &exception);
+    RaiseIfSet(exception);
+}
+
+// static JobHandle JobsUtility.ScheduleParallelForTransformReadOnly(ref JobScheduleParameters parameters,
+//     IntPtr transfromAccesssArray, int innerloopBatchCount)
+void JobsUtility_CUSTOM_ScheduleParallelForTransformReadOnly_Injected(const JobScheduleParameters* parameters,
+                                                                      TransformAccessArray* array, int32_t batchCount,
+                                                                      JobFence* result)
+{
+    OXLEN_SCRIPTING_GUARD("ScheduleParallelForTransformReadOnly");
+    ScriptingExceptionPtr exception;
+    *result = ScheduleManagedJobParallelForTransformReadOnly(*parameters, array, batchCount, &exception);
+    RaiseIfSet(exception);
+}
+
 // static void JobsUtility.PatchBufferMinMaxRanges(IntPtr bufferRangePatchData, void* jobdata, int startIndex,
 //                                                 int rangeSize)
 void JobsUtility_CUSTOM_PatchBufferMinMaxRanges(ManagedJobData* data, void* jobData, int32_t start, int32_t count)
@@ -291,6 +324,12 @@ const InternalCallEntry kJobsBindings[] = {
     OXLEN_JOBS_UTILITY_CALL("GetWorkStealingRange", JobsUtility_CUSTOM_GetWorkStealingRange),
     OXLEN_JOBS_UTILITY_CALL("Schedule_Injected", JobsUtility_CUSTOM_Schedule_Injected),
     OXLEN_JOBS_UTILITY_CALL("ScheduleParallelFor_Injected", JobsUtility_CUSTOM_ScheduleParallelFor_Injected),
+    OXLEN_JOBS_UTILITY_CALL("ScheduleParallelForDeferArraySize_Injected",
+                            JobsUtility_CUSTOM_ScheduleParallelForDeferArraySize_Injected),
+    OXLEN_JOBS_UTILITY_CALL("ScheduleParallelForTransform_Injected",
+                            JobsUtility_CUSTOM_ScheduleParallelForTransform_Injected),
+    OXLEN_JOBS_UTILITY_CALL("ScheduleParallelForTransformReadOnly_Injected",
+                            JobsUtility_CUSTOM_ScheduleParallelForTransformReadOnly_Injected),
     OXLEN_JOBS_UTILITY_CALL("PatchBufferMinMaxRanges", JobsUtility_CUSTOM_PatchBufferMinMaxRanges),
     OXLEN_JOBS_UTILITY_CALL("CreateJobReflectionData", JobsUtility_CUSTOM_CreateJobReflectionData),
     OXLEN_JOBS_UTILITY_CALL("get_IsExecutingJob", JobsUtility_Get_Custom_PropIsExecutingJob),
