@@ -7,6 +7,7 @@
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
@@ -69,6 +70,7 @@ void InitializeJobReflectionData(void*)
     callbacks.beforeDomainUnload.Register(&OnBeginUnload);
     callbacks.domainUnloadComplete.Register(&OnUnloadComplete);
     callbacks.enterPlayModePreAwake.Register(&OnEnterPlayModePreAwake);
+    JobSystem::SetScriptJobsShutdownHook(&CleanupAllJobReflectionData);
 }
 
 void CleanupJobReflectionDataQueue(void*)
@@ -77,6 +79,7 @@ void CleanupJobReflectionDataQueue(void*)
     callbacks.beforeDomainUnload.Unregister(&OnBeginUnload);
     callbacks.domainUnloadComplete.Unregister(&OnUnloadComplete);
     callbacks.enterPlayModePreAwake.Unregister(&OnEnterPlayModePreAwake);
+    JobSystem::SetScriptJobsShutdownHook(nullptr);
     FreeQueuedCompilations();
     DestroyAtomicQueue(gFervoCompilationQueue, kMemJobScheduler);
     gFervoCompilationQueue = nullptr;

@@ -25,6 +25,11 @@ constexpr size_t kStackJobDataSize = 1936;
 
 typedef void CompiledJobFunction(void* jobData, void* additionalPointer, ManagedJobData* data,
                                  WorkStealingRange* ranges, int jobIndex);
+typedef void CompiledSharedJobFunction1(void* job0, void* a, void* b, void* ranges, int jobIndex);
+typedef void CompiledSharedJobFunction2(void* job0, void* job1, void* a, void* b, void* ranges, int jobIndex);
+typedef void CompiledSharedJobFunction3(void* job0, void* job1, void* job2, void* a, void* b, void* ranges,
+                                        int jobIndex);
+constexpr int kMaxSharedJobs = 3;
 
 // The thread's active job index with the kind bits of a script job, for the scope.
 class ThreadState
@@ -79,17 +84,28 @@ void PatchListToArray(const JobReflectionData& reflection, uint8_t* jobData)
     }
 }
 
+uint32_t JobKind(const void* compiled)
+{
+    return compiled != nullptr ? ThreadJobIndex::kCompiledJobBit : ThreadJobIndex::kManagedJobBit;
+}
+
+// The 1-based worker index into the thread-index fields, then the list containers.
+void PatchJobData(const JobReflectionData& reflection, uint8_t* jobData)
+{
+    const int32_t threadIndex = static_cast<int32_t>(ThreadJobIndex::GetActiveJobIndex() & 0x8fffffffu) + 1;
+    for (uint32_t offset : reflection.lists[kJobListThreadIndex])
+        memcpy(jobData + offset, &threadIndex, sizeof(threadIndex));
+    PatchListToArray(reflection, jobData);
+}
+
 void ExecuteJob(ManagedJobData& data, void* compiled, int jobIndex, uint8_t* jobData, int slot)
 {
     JobReflectionData& reflection = *data.reflectionData;
     const uint32_t previousSafety = ThreadAndSerializationSafeCheck::GetFlags();
     ThreadAndSerializationSafeCheck::SetFlags(0);
     {
-        ThreadState state(compiled != nullptr ? ThreadJobIndex::kCompiledJobBit : ThreadJobIndex::kManagedJobBit);
-        const int32_t threadIndex = static_cast<int32_t>(ThreadJobIndex::GetActiveJobIndex() & 0x8fffffffu) + 1;
-        for (uint32_t offset : reflection.lists[kJobListThreadIndex])
-            memcpy(jobData + offset, &threadIndex, sizeof(threadIndex));
-        PatchListToArray(reflection, jobData);
+        ThreadState state(JobKind(compiled));
+        PatchJobData(reflection, jobData);
         if (compiled != nullptr)
         {
             ManagedTempMemScope scope(false);
@@ -221,4 +237,53 @@ void CleanupDeferWorkstealingRangeJob(void* userData)
     ProfilerMarkerScope sample(*data->reflectionData->cleanupMarker);
     OXLEN_FREE(data->label, data->rangeBuffer);
     CleanupJobData(data);
+}
+
+void ExecuteJobWithSharedJobData(const ExecuteJobData* datas, int count, int functionIndex, void* pointerA,
+                                 void* pointerB, bool, uint32_t safetyWord, bool, bool markAsJob)
+{
+    if (datas == nullptr || count < 1 || count > kMaxSharedJobs || functionIndex < 0 || functionIndex > 2)
+        return;
+    JobReflectionData& reflection = *datas[0].reflectionData;
+    for (int i = 0; i < count; ++i)
+        datas[i].reflectionData->FinalizeReflectionData(false);
+    void* compiled = CompiledFunction(reflection, functionIndex);
+    ProfilerMarkerScope sample(MarkerFor(reflection, compiled));
+    const uint32_t previousSafety = ThreadAndSerializationSafeCheck::GetFlags();
+    ThreadAndSerializationSafeCheck::SetFlags(safetyWord);
+    {
+        ThreadState state(markAsJob ? JobKind(compiled) : 0);
+        for (int i = 0; i < count; ++i)
+            PatchJobData(*datas[i].reflectionData, static_cast<uint8_t*>(datas[i].jobData));
+        if (compiled != nullptr)
+        {
+            ManagedTempMemScope scope(false);
+            if (count == 1)
+                reinterpret_cast<CompiledSharedJobFunction1*>(compiled)(datas[0].jobData, pointerA, pointerB, nullptr,
+                                                                        -1);
+            else if (count == 2)
+                reinterpret_cast<CompiledSharedJobFunction2*>(compiled)(datas[0].jobData, datas[1].jobData, pointerA,
+                                                                        pointerB, nullptr, -1);
+            else
+                reinterpret_cast<CompiledSharedJobFunction3*>(compiled)(datas[0].jobData, datas[1].jobData,
+                                                                        datas[2].jobData, pointerA, pointerB, nullptr,
+                                                                        -1);
+        }
+        else if (reflection.invokeMethods[functionIndex] != nullptr)
+        {
+            ScopedThreadAttach attach(reflection.domain);
+            ManagedTempMemScope scope(false);
+            ScriptingInvocation invocation(reflection.delegates[functionIndex].Resolve(),
+                                           reflection.invokeMethods[functionIndex]);
+            for (int i = 0; i < count; ++i)
+                invocation.Arguments().AddStruct(datas[i].jobData);
+            invocation.Arguments().AddIntPtr(pointerA);
+            invocation.Arguments().AddIntPtr(pointerB);
+            invocation.Arguments().AddStruct(nullptr);
+            invocation.Arguments().AddInt(-1);
+            ScriptingExceptionPtr exception;
+            invocation.Invoke(&exception);
+        }
+    }
+    ThreadAndSerializationSafeCheck::SetFlags(previousSafety);
 }

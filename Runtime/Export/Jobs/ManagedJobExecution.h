@@ -3,7 +3,17 @@
 // its reflection record on the job struct's copy, with the thread marked as running job code, and
 // the cleanups that free the copy and the containers marked for deallocation. The job functions of
 // every schedule shape, on workers (or on the calling thread in run-now mode).
+#include <cstdint>
+
+struct JobReflectionData;
 struct ManagedJobData;
+
+// One job struct of a group that runs through one function of the first record.
+struct ExecuteJobData
+{
+    void* jobData;
+    JobReflectionData* reflectionData;
+};
 
 // Single job: runs on the shared copy, then frees the block.
 void ForwardJobToManaged(void* data);
@@ -19,3 +29,9 @@ void ForwardJobForEachCleanup(void* data);
 // The deferred shape's range, sized from its list when the job starts, and its cleanup.
 void PrepareDeferWorkstealingRangeJob(void* data);
 void CleanupDeferWorkstealingRangeJob(void* data);
+
+// Runs function `functionIndex` (0-2) of the first record once on one to three job structs with the
+// caller's two pointers, under the given safety word; with `markAsJob` the thread counts as running
+// job code. Other counts or indices run nothing. Used by graphs that own their job structs.
+void ExecuteJobWithSharedJobData(const ExecuteJobData* datas, int count, int functionIndex, void* pointerA,
+                                 void* pointerB, bool, uint32_t safetyWord, bool, bool markAsJob);

@@ -12,15 +12,18 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Export/Jobs/BatchQuery.h"
 #include "Runtime/Export/Jobs/JobReflectionData.h"
+#include "Runtime/Export/Jobs/ManagedJobExecution.h"
 #include "Runtime/Export/Jobs/Jobs.bindings.h"
 #include "Runtime/Export/Jobs/ManagedJobs.h"
 #include "Runtime/Export/Tests/ExportTestSupport.h"
 #include "Runtime/Export/Tests/ManagedJobsTestSupport.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Jobs/JobFence.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Jobs/ThreadJobIndex.h"
 #include "Runtime/Jobs/WorkStealingRange.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
@@ -64,6 +67,40 @@ void ShapeBatchExecute(void* batch, unsigned jobIndex)
     uint32_t end = 0;
     while (GetWorkStealingRange(query.ranges, jobIndex, begin, end))
         gShapeBatchCommands += int(end - begin);
+}
+
+// What a compiled shared-data function saw: its job structs' values, its two pointers, its index.
+struct ShapeSharedCall
+{
+    int calls;
+    int values[3];
+    void* a;
+    void* b;
+    int jobIndex;
+    uint32_t activeWord;
+};
+ShapeSharedCall gShapeSharedCall{};
+
+void ShapeSharedSeen(std::initializer_list<void*> jobs, void* a, void* b, int jobIndex)
+{
+    gShapeSharedCall.calls++;
+    int i = 0;
+    for (void* job : jobs)
+        gShapeSharedCall.values[i++] = static_cast<CountJobData*>(job)->value;
+    gShapeSharedCall.a = a;
+    gShapeSharedCall.b = b;
+    gShapeSharedCall.jobIndex = jobIndex;
+    gShapeSharedCall.activeWord = ThreadJobIndex::GetActiveJobIndex();
+}
+
+void ShapeShared2(void* job0, void* job1, void* a, void* b, void*, int jobIndex)
+{
+    ShapeSharedSeen({job0, job1}, a, b, jobIndex);
+}
+
+void ShapeShared3(void* job0, void* job1, void* job2, void* a, void* b, void*, int jobIndex)
+{
+    ShapeSharedSeen({job0, job1, job2}, a, b, jobIndex);
 }
 
 class ManagedJobShapesTest : public ManagedJobsBindingsTest
@@ -389,5 +426,83 @@ TEST_F(ManagedJobShapesTest, NoJobTypeIsRegisteredWhileADomainUnloads)
     JobReflectionData* after = nullptr;
     EXPECT_EQ(RunScript([&] { after = Register(MakeJobStruct("AfterUnloadJob")); }), "");
     EXPECT_NE(after, nullptr);
+}
+TEST_F(ManagedJobShapesTest, SharedJobDataRunsOneFunctionOfTheFirstRecordOnEveryStruct)
+{
+    JobReflectionData* managed = RegisterLaidOut(MakeJobStruct("SharedManagedJob"));
+    JobReflectionData* compiled2 = RegisterLaidOut(MakeJobStruct("SharedPairJob"));
+    JobReflectionData* compiled3 = RegisterLaidOut(MakeJobStruct("SharedTripleJob"));
+    for (JobReflectionData* reflection : {managed, compiled2, compiled3})
+        reflection->FinalizeReflectionData(true);
+    compiled2->compiledFunctions[0] = reinterpret_cast<void*>(&ShapeShared2);
+    compiled3->compiledFunctions[0] = reinterpret_cast<void*>(&ShapeShared3);
+    CountJobData jobs[4] = {{10}, {20}, {30}, {40}};
+    int a = 0;
+    int b = 0;
+    void* seenA = nullptr;
+    observations.onRun = [&](void*, void* additional, WorkStealingRange*, int) { seenA = additional; };
+    const struct
+    {
+        JobReflectionData* first;
+        int count;
+        int functionIndex;
+        bool markAsJob;
+        int managedCalls;
+        int compiledCalls;
+        uint32_t kindBit;
+    } cases[] = {
+        {managed, 1, 0, true, 1, 0, ThreadJobIndex::kManagedJobBit},
+        {compiled2, 2, 0, true, 0, 1, ThreadJobIndex::kCompiledJobBit},
+        {compiled3, 3, 0, false, 0, 1, 0},
+        {compiled3, 4, 0, true, 0, 0, 0},
+        {managed, 1, 3, true, 0, 0, 0},
+        {managed, 1, 1, true, 0, 0, 0}, // no pre-execute delegate
+    };
+    for (const auto& c : cases)
+    {
+        observations.calls = 0;
+        observations.executingJob = 0;
+        gShapeSharedCall = ShapeSharedCall{};
+        ExecuteJobData datas[4];
+        for (int i = 0; i < 4; ++i)
+            datas[i] = ExecuteJobData{&jobs[i], i == 0 ? c.first : managed};
+        ExecuteJobWithSharedJobData(datas, c.count, c.functionIndex, &a, &b, false, 1, false, c.markAsJob);
+        SCOPED_TRACE(testing::Message() << c.first->name.c_str() << " count " << c.count << " index " << c.functionIndex);
+        EXPECT_EQ(observations.calls.load(), c.managedCalls);
+        EXPECT_EQ(gShapeSharedCall.calls, c.compiledCalls);
+        if (c.managedCalls != 0)
+        {
+            EXPECT_EQ(observations.valueSum.load(), 10);
+            EXPECT_EQ(seenA, &a);
+            EXPECT_EQ(observations.executingJob.load(), 1);
+            // The caller's safety word, not the job's.
+            EXPECT_EQ(observations.guardedState.load(), 1);
+        }
+        if (c.compiledCalls != 0)
+        {
+            for (int i = 0; i < c.count; ++i)
+                EXPECT_EQ(gShapeSharedCall.values[i], jobs[i].value);
+            EXPECT_EQ(gShapeSharedCall.a, &a);
+            EXPECT_EQ(gShapeSharedCall.b, &b);
+            EXPECT_EQ(gShapeSharedCall.jobIndex, -1);
+            EXPECT_EQ(gShapeSharedCall.activeWord & (ThreadJobIndex::kManagedJobBit | ThreadJobIndex::kCompiledJobBit),
+                      c.kindBit);
+        }
+        observations.valueSum = 0;
+        observations.guardedState = 0;
+    }
+    EXPECT_EQ(ThreadJobIndex::GetActiveJobIndex(), 0u);
+}
+
+TEST_F(ManagedJobShapesTest, ShuttingTheJobThreadsDownFreesTheJobTypes)
+{
+    const size_t before = GetMemoryManagerPtr()->GetAllocatedMemory(kMemNativeArray);
+    RegisterLaidOut(MakeJobStruct("FreedJob"));
+    RegisterLaidOut(MakeJobStruct("OtherFreedJob"));
+    EXPECT_GT(GetMemoryManagerPtr()->GetAllocatedMemory(kMemNativeArray), before);
+    JobSystem::ShutdownJobThreads();
+    EXPECT_EQ(GetMemoryManagerPtr()->GetAllocatedMemory(kMemNativeArray), before);
+    JobSystem::DestroyJobSystem();
+    JobSystem::CreateJobSystem();
 }
 } // namespace

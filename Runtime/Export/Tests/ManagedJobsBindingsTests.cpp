@@ -60,10 +60,6 @@ TEST_F(ManagedJobsBindingsTest, ScheduledJobsRunTheirFunctionOnACopyOfTheJobStru
 TEST_F(ManagedJobsBindingsTest, RunNowModeCompletesTheDependencyFirst)
 {
     CountJobData job{5};
-    JobReflectionData* reflection = nullptr;
-    ASSERT_EQ(RunScript([&] { reflection = Register(MakeJobStruct("RunNowJob")); }), "");
-    // Laid out first: waiting for the layout would run the dependency too.
-    reflection->FinalizeReflectionData(false);
     // Without workers a job runs where it becomes ready; this one waits for a manual fence that a
     // helper completes once the job function started, or, when run-now mode waits for the
     // dependency as it must, after a while.
@@ -72,6 +68,11 @@ TEST_F(ManagedJobsBindingsTest, RunNowModeCompletesTheDependencyFirst)
     BootConfig::GetGlobalConfig().Set("job-worker-count", "0");
     JobSystem::CreateJobSystem();
     BootConfig::GetGlobalConfig().RemoveAll();
+    // Registered with this job system, which frees its job types at shutdown, and laid out first:
+    // waiting for the layout would run the dependency too.
+    JobReflectionData* reflection = nullptr;
+    ASSERT_EQ(RunScript([&] { reflection = Register(MakeJobStruct("RunNowJob")); }), "");
+    reflection->FinalizeReflectionData(false);
     JobFence gate = CreateManualJobFence();
     JobFence dependency;
     ScheduleJobDependsInternal(
