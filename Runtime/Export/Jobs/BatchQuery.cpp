@@ -9,7 +9,6 @@
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
-#include "Runtime/Scripting/ScriptingExceptions.h"
 
 namespace
 {
@@ -24,11 +23,7 @@ JobFence BatchQuery::ScheduleBatch(const JobScheduleParameters& parameters, void
         return parameters.dependency;
     if (minimumCommandsPerJob <= 0)
         minimumCommandsPerJob = 1;
-    JobReflectionData& reflection = *parameters.reflectionData;
-    reflection.FinalizeReflectionData(true);
-    if (!reflection.error.empty())
-        *exception = Scripting::CreateInvalidOperationException("%s", reflection.error.c_str());
-    if (exception->IsSet())
+    if (!parameters.reflectionData->PrepareSchedule(exception))
         return JobFence{};
 
     BatchAllocator batch;

@@ -13,6 +13,7 @@
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AutoReadWriteLockT.h"
@@ -314,6 +315,14 @@ void JobReflectionData::FinalizeReflectionData(bool requestCompilation)
     gFervoCompilationQueue->Enqueue(node);
     if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
         queue->ScheduleMainThreadJobInternal(&ProcessFervoCompilationQueueJob, nullptr);
+}
+
+bool JobReflectionData::PrepareSchedule(ScriptingExceptionPtr* exception)
+{
+    FinalizeReflectionData(true);
+    if (!error.empty())
+        *exception = Scripting::CreateInvalidOperationException("%s", error.c_str());
+    return !exception->IsSet();
 }
 
 void ProcessFervoCompilationQueue()

@@ -56,6 +56,9 @@ struct JobReflectionData
     // Waits for the layout walk; with requestCompilation asks the compiler service, once, for
     // compiled versions of the delegates (on the main thread only).
     void FinalizeReflectionData(bool requestCompilation);
+    // Before every schedule: finalized with a compilation request, the layout error (when there is
+    // one) put into the slot as an InvalidOperationException; false when the slot is set.
+    bool PrepareSchedule(ScriptingExceptionPtr* exception);
     void ScheduleFervoCompilation();
 };
 

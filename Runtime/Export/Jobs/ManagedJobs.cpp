@@ -34,16 +34,6 @@ struct JobBlockShape
     WorkStealingSlot* manualSlots = nullptr;
 };
 
-// The reflection record laid out, its error raised; false when nothing may be scheduled.
-bool PrepareSchedule(const JobScheduleParameters& parameters, ScriptingExceptionPtr* exception)
-{
-    JobReflectionData& reflection = *parameters.reflectionData;
-    reflection.FinalizeReflectionData(true);
-    if (!reflection.error.empty())
-        *exception = Scripting::CreateInvalidOperationException("%s", reflection.error.c_str());
-    return !exception->IsSet();
-}
-
 // An empty parallel job without containers to free needs no job at all.
 bool NothingToRun(JobReflectionData& reflection, uint32_t length)
 {
@@ -112,7 +102,7 @@ JobFence ScheduleParallelFor(const JobScheduleParameters& parameters, int arrayL
     JobReflectionData& reflection = *parameters.reflectionData;
     if (NothingToRun(reflection, static_cast<uint32_t>(std::max(arrayLength, 0))))
         return parameters.dependency;
-    if (!PrepareSchedule(parameters, exception))
+    if (!parameters.reflectionData->PrepareSchedule(exception))
         return JobFence{};
     JobBlockShape shape;
     shape.extraData = extraData;
@@ -162,7 +152,7 @@ bool RefuseNull(const void* pointer, const char* name, ScriptingExceptionPtr* ex
 JobFence ScheduleManagedJob(const JobScheduleParameters& parameters, void* additionalPointer,
                             ScriptingExceptionPtr* exception)
 {
-    if (!PrepareSchedule(parameters, exception))
+    if (!parameters.reflectionData->PrepareSchedule(exception))
         return JobFence{};
     JobBlockShape shape;
     shape.additionalPointer = additionalPointer;
@@ -189,7 +179,7 @@ JobFence ScheduleManagedJobParallelFor(const JobScheduleParameters& parameters, 
 JobFence ScheduleManagedJobParallelForDeferArraySize(const JobScheduleParameters& parameters, int innerLoopBatchCount,
                                                      const void* list, ScriptingExceptionPtr* exception)
 {
-    if (RefuseNull(list, "list", exception) || !PrepareSchedule(parameters, exception))
+    if (RefuseNull(list, "list", exception) || !parameters.reflectionData->PrepareSchedule(exception))
         return JobFence{};
     JobBlockShape shape;
     shape.additionalPointer = const_cast<void*>(list);
@@ -217,7 +207,7 @@ JobFence ScheduleManagedJobParallelForTransform(const JobScheduleParameters& par
         return JobFence{};
     if (NothingToRun(*parameters.reflectionData, GetTransformsLength(*array)))
         return parameters.dependency;
-    if (!PrepareSchedule(parameters, exception))
+    if (!parameters.reflectionData->PrepareSchedule(exception))
         return JobFence{};
     PrepareTransformAccessArray(*array);
     const TransformJobData transforms{array, 0};

@@ -189,8 +189,8 @@ TEST_F(ManagedJobShapesTest, DeferredParallelForsReadTheirListLengthWhenTheyStar
 
 TEST_F(ManagedJobShapesTest, ListContainersSeeTheListAsTheJobStarts)
 {
-    NatrunClass* jobStruct = MakeJobStruct("ListJob", IntPtrClass());
-    natrunbuild_class_add_field(jobStruct, "extra", scripting_class_get_type(IntPtrClass()),
+    NatrunClass* jobStruct = MakeJobStruct("ListJob", GetCommonScriptingClasses().intPtr);
+    natrunbuild_class_add_field(jobStruct, "extra", scripting_class_get_type(GetCommonScriptingClasses().intPtr),
                                 kNatrunFieldAttributePublic);
     JobReflectionData* reflection = RegisterLaidOut(jobStruct);
     ASSERT_GE(reflection->jobDataSize, 24u);

@@ -123,14 +123,12 @@ protected:
         return klass;
     }
 
-    static NatrunClass* IntPtrClass() { return scripting_class_from_name(scripting_get_corlib(), "System", "IntPtr"); }
-
     // A delegate whose Invoke is ManagedJobExecute.
     static ScriptingObjectPtr MakeExecuteDelegate()
     {
         NatrunClass* klass = natrunbuild_class_new(natrunbuild_image_new("ManagedJobDelegates"), "Game",
                                                    "ExecuteJobFunction", nullptr, kNatrunTypeAttributePublic);
-        const NatrunType* intPtr = scripting_class_get_type(IntPtrClass());
+        const NatrunType* intPtr = scripting_class_get_type(GetCommonScriptingClasses().intPtr);
         const NatrunType* parameters[] = {natrunbuild_type_by_reference(intPtr, 0), intPtr, intPtr,
                                           natrunbuild_type_by_reference(intPtr, 0),
                                           scripting_class_get_type(GetCommonScriptingClasses().int32)};
