@@ -9,6 +9,7 @@
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 
 namespace
 {
@@ -23,7 +24,11 @@ JobFence BatchQuery::ScheduleBatch(const JobScheduleParameters& parameters, void
         return parameters.dependency;
     if (minimumCommandsPerJob <= 0)
         minimumCommandsPerJob = 1;
-    if (!parameters.reflectionData->PrepareSchedule(exception))
+    if (parameters.reflectionData == nullptr)
+        *exception = Scripting::CreateArgumentNullException("reflectionData");
+    else
+        parameters.reflectionData->PrepareSchedule(exception);
+    if (exception->IsSet())
         return JobFence{};
 
     BatchAllocator batch;

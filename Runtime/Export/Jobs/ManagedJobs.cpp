@@ -34,6 +34,23 @@ struct JobBlockShape
     WorkStealingSlot* manualSlots = nullptr;
 };
 
+// Script code passes what the job system would otherwise read on a worker; null is refused here.
+bool RefuseNull(const void* pointer, const char* name, ScriptingExceptionPtr* exception)
+{
+    if (pointer == nullptr && !exception->IsSet())
+        *exception = Scripting::CreateArgumentNullException(name);
+    return pointer == nullptr;
+}
+
+// The record laid out, its error raised, the job struct present; false when nothing may be
+// scheduled.
+bool PrepareJob(const JobScheduleParameters& parameters, ScriptingExceptionPtr* exception)
+{
+    if (!parameters.reflectionData->PrepareSchedule(exception))
+        return false;
+    return parameters.reflectionData->jobDataSize == 0 || !RefuseNull(parameters.jobData, "jobData", exception);
+}
+
 // An empty parallel job without containers to free needs no job at all.
 bool NothingToRun(JobReflectionData& reflection, uint32_t length)
 {
@@ -99,10 +116,12 @@ void CompleteDependency(const JobScheduleParameters& parameters)
 JobFence ScheduleParallelFor(const JobScheduleParameters& parameters, int arrayLength, int innerLoopBatchCount,
                              const void* extraData, size_t extraSize, ScriptingExceptionPtr* exception)
 {
+    if (RefuseNull(parameters.reflectionData, "reflectionData", exception))
+        return JobFence{};
     JobReflectionData& reflection = *parameters.reflectionData;
     if (NothingToRun(reflection, static_cast<uint32_t>(std::max(arrayLength, 0))))
         return parameters.dependency;
-    if (!parameters.reflectionData->PrepareSchedule(exception))
+    if (!PrepareJob(parameters, exception))
         return JobFence{};
     JobBlockShape shape;
     shape.extraData = extraData;
@@ -141,18 +160,12 @@ void InitializeTransformJobRanges(const TransformAccessArray& array, JobBlockSha
     }
 }
 
-bool RefuseNull(const void* pointer, const char* name, ScriptingExceptionPtr* exception)
-{
-    if (pointer == nullptr && !exception->IsSet())
-        *exception = Scripting::CreateArgumentNullException(name);
-    return pointer == nullptr;
-}
 } // namespace
 
 JobFence ScheduleManagedJob(const JobScheduleParameters& parameters, void* additionalPointer,
                             ScriptingExceptionPtr* exception)
 {
-    if (!parameters.reflectionData->PrepareSchedule(exception))
+    if (RefuseNull(parameters.reflectionData, "reflectionData", exception) || !PrepareJob(parameters, exception))
         return JobFence{};
     JobBlockShape shape;
     shape.additionalPointer = additionalPointer;
@@ -179,7 +192,8 @@ JobFence ScheduleManagedJobParallelFor(const JobScheduleParameters& parameters, 
 JobFence ScheduleManagedJobParallelForDeferArraySize(const JobScheduleParameters& parameters, int innerLoopBatchCount,
                                                      const void* list, ScriptingExceptionPtr* exception)
 {
-    if (RefuseNull(list, "list", exception) || !parameters.reflectionData->PrepareSchedule(exception))
+    if (RefuseNull(parameters.reflectionData, "reflectionData", exception) || RefuseNull(list, "list", exception) ||
+        !PrepareJob(parameters, exception))
         return JobFence{};
     JobBlockShape shape;
     shape.additionalPointer = const_cast<void*>(list);
@@ -203,11 +217,12 @@ JobFence ScheduleManagedJobParallelForDeferArraySize(const JobScheduleParameters
 JobFence ScheduleManagedJobParallelForTransform(const JobScheduleParameters& parameters, TransformAccessArray* array,
                                                 ScriptingExceptionPtr* exception)
 {
-    if (RefuseNull(array, "transforms", exception))
+    if (RefuseNull(parameters.reflectionData, "reflectionData", exception) ||
+        RefuseNull(array, "transforms", exception))
         return JobFence{};
     if (NothingToRun(*parameters.reflectionData, GetTransformsLength(*array)))
         return parameters.dependency;
-    if (!parameters.reflectionData->PrepareSchedule(exception))
+    if (!PrepareJob(parameters, exception))
         return JobFence{};
     PrepareTransformAccessArray(*array);
     const TransformJobData transforms{array, 0};
@@ -250,7 +265,8 @@ JobFence ScheduleManagedJobParallelForTransformReadOnly(const JobScheduleParamet
                                                         TransformAccessArray* array, int batchCount,
                                                         ScriptingExceptionPtr* exception)
 {
-    if (RefuseNull(array, "transforms", exception))
+    if (RefuseNull(parameters.reflectionData, "reflectionData", exception) ||
+        RefuseNull(array, "transforms", exception))
         return JobFence{};
     const uint32_t length = GetTransformsLength(*array);
     if (NothingToRun(*parameters.reflectionData, length))

@@ -51,17 +51,18 @@ struct TransformJobData
 };
 
 // All return the job's fence ({0, 0} in run-now mode and on error); a reflection error is stored
-// in the exception slot as an InvalidOperationException and nothing is scheduled.
+// in the exception slot as an InvalidOperationException and nothing is scheduled. A null record,
+// job struct (of a non-empty layout), list or array is an ArgumentNullException.
 JobFence ScheduleManagedJob(const JobScheduleParameters& parameters, void* additionalPointer,
                             ScriptingExceptionPtr* exception);
 JobFence ScheduleManagedJobParallelFor(const JobScheduleParameters& parameters, int arrayLength,
                                        int innerLoopBatchCount, ScriptingExceptionPtr* exception);
 // `list` is a list header whose 32-bit length at byte 8 is read when the job starts; always
-// scheduled, whatever the schedule mode. A null list is an ArgumentNullException.
+// scheduled, whatever the schedule mode.
 JobFence ScheduleManagedJobParallelForDeferArraySize(const JobScheduleParameters& parameters, int innerLoopBatchCount,
                                                      const void* list, ScriptingExceptionPtr* exception);
 // Main thread. One job per hierarchy block, each after the fences of its own hierarchies; returns
-// the fence of the cleanup after all of them. A null array is an ArgumentNullException.
+// the fence of the cleanup after all of them.
 JobFence ScheduleManagedJobParallelForTransform(const JobScheduleParameters& parameters, TransformAccessArray* array,
                                                 ScriptingExceptionPtr* exception);
 // Main thread. A parallel-for over the array's transforms after every job writing them.

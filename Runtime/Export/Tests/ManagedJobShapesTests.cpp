@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -173,18 +174,6 @@ TEST_F(ManagedJobShapesTest, DeferredParallelForsReadTheirListLengthWhenTheyStar
         if (c.lengthAtStart == 0)
             EXPECT_EQ(observations.calls.load(), 0);
     }
-    JobReflectionData* reflection = RegisterLaidOut(MakeJobStruct("NoListJob"));
-    CountJobData job{1};
-    JobFence result{123, 0};
-    const std::string refusal = RunScript(
-        [&]
-        {
-            const JobScheduleParameters parameters{JobFence{}, 1, reflection, &job};
-            InternalCall<ShapeDeferCall>(MANAGED_JOBS_UTILITY("ScheduleParallelForDeferArraySize_Injected"))(
-                &parameters, 2, nullptr, nullptr, &result);
-        });
-    EXPECT_EQ(refusal.rfind("System.ArgumentNullException", 0), 0u) << refusal;
-    EXPECT_EQ(result.handle, 0u);
 }
 
 TEST_F(ManagedJobShapesTest, ListContainersSeeTheListAsTheJobStarts)
@@ -296,16 +285,6 @@ TEST_F(ManagedJobShapesTest, TransformJobsRunPerHierarchyBlockOrReadOnlyOverAllT
     }
 
     JobFence result{123, 0};
-    const std::string refusal = RunScript(
-        [&]
-        {
-            const JobScheduleParameters parameters{JobFence{}, 1, reflection, &job};
-            InternalCall<ShapeTransformCall>(MANAGED_JOBS_UTILITY("ScheduleParallelForTransform_Injected"))(
-                &parameters, nullptr, &result);
-        });
-    EXPECT_EQ(refusal.rfind("System.ArgumentNullException", 0), 0u) << refusal;
-    EXPECT_EQ(result.handle, 0u);
-
     ExpectEachRefusedOffTheMainThread(
         {{"ScheduleParallelForTransform_Injected",
           [&](NatrunObject*)
@@ -504,5 +483,69 @@ TEST_F(ManagedJobShapesTest, ShuttingTheJobThreadsDownFreesTheJobTypes)
     EXPECT_EQ(GetMemoryManagerPtr()->GetAllocatedMemory(kMemNativeArray), before);
     JobSystem::DestroyJobSystem();
     JobSystem::CreateJobSystem();
+}
+TEST_F(ManagedJobShapesTest, SchedulesWithoutTheirRecordJobStructListOrArrayAreRefused)
+{
+    JobReflectionData* reflection = RegisterLaidOut(MakeJobStruct("RefusedJob"));
+    TransformAccessArray* array = MakeFamilies();
+    ShapeListHeader list{nullptr, 4, 0, 0};
+    CountJobData job{1};
+    // Each schedule call with what it is given; the record, the struct, the list and the array may be null.
+    const auto schedules = [&](JobReflectionData* record, void* jobData, void* listData, TransformAccessArray* transforms)
+    {
+        const JobScheduleParameters parameters{JobFence{}, 1, record, jobData};
+        const std::vector<std::function<void(JobFence*)>> calls = {
+            [=](JobFence* result)
+            { InternalCall<ManagedJobsScheduleCall>(MANAGED_JOBS_UTILITY("Schedule_Injected"))(&parameters, result); },
+            [=](JobFence* result)
+            {
+                InternalCall<ManagedJobsParallelForCall>(MANAGED_JOBS_UTILITY("ScheduleParallelFor_Injected"))(
+                    &parameters, 4, 1, result);
+            },
+            [=](JobFence* result)
+            {
+                InternalCall<ShapeDeferCall>(MANAGED_JOBS_UTILITY("ScheduleParallelForDeferArraySize_Injected"))(
+                    &parameters, 1, listData, nullptr, result);
+            },
+            [=](JobFence* result)
+            {
+                InternalCall<ShapeTransformCall>(MANAGED_JOBS_UTILITY("ScheduleParallelForTransform_Injected"))(
+                    &parameters, transforms, result);
+            },
+            [=](JobFence* result)
+            {
+                InternalCall<ShapeTransformReadOnlyCall>(MANAGED_JOBS_UTILITY(
+                    "ScheduleParallelForTransformReadOnly_Injected"))(&parameters, transforms, 1, result);
+            },
+        };
+        return calls;
+    };
+    const struct
+    {
+        const char* missing;
+        JobReflectionData* record;
+        void* jobData;
+        bool withList;
+        bool withArray;
+        std::vector<size_t> refusedCalls;
+    } cases[] = {
+        {"reflectionData", nullptr, &job, true, true, {0, 1, 2, 3, 4}},
+        {"jobData", reflection, nullptr, true, true, {0, 1, 2, 3, 4}},
+        {"list", reflection, &job, false, true, {2}},
+        {"transforms", reflection, &job, true, false, {3, 4}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto calls = schedules(c.record, c.jobData, c.withList ? &list : nullptr, c.withArray ? array : nullptr);
+        for (size_t call : c.refusedCalls)
+        {
+            JobFence result{123, 0};
+            const std::string refusal = RunScript([&] { calls[call](&result); });
+            EXPECT_EQ(refusal.rfind("System.ArgumentNullException", 0), 0u) << c.missing << " " << call << refusal;
+            EXPECT_NE(refusal.find(c.missing), std::string::npos) << refusal;
+            EXPECT_EQ(result.handle, 0u);
+        }
+    }
+    EXPECT_EQ(observations.calls.load(), 0);
 }
 } // namespace
