@@ -138,13 +138,33 @@ unsigned char JobHandle_CUSTOM_CheckFenceIsDependencyOrDidSyncFence_Injected(con
     return 1;
 }
 
+// The ranges of a job per transform hierarchy give each job its own [first, end) and nothing to
+// steal: claimed once, so that a job never reaches another job's hierarchies.
+bool ClaimOwnRange(WorkStealingRange& ranges, uint32_t jobIndex, uint32_t& begin, uint32_t& end)
+{
+    begin = end = 0;
+    if (jobIndex >= ranges.participantCount)
+        return false;
+    const uint64_t slot = ranges.slots[jobIndex].word.load(std::memory_order_acquire);
+    const uint64_t claimed = (slot & ~uint64_t(0xffffffffu)) | (slot >> 32);
+    uint64_t expected = slot;
+    if (uint32_t(slot) >= uint32_t(slot >> 32) ||
+        !ranges.slots[jobIndex].word.compare_exchange_strong(expected, claimed, std::memory_order_acq_rel))
+        return false;
+    begin = uint32_t(slot);
+    end = uint32_t(slot >> 32);
+    return true;
+}
+
 // static bool JobsUtility.GetWorkStealingRange(ref JobRanges ranges, int jobIndex, out int begin, out int end)
 unsigned char JobsUtility_CUSTOM_GetWorkStealingRange(WorkStealingRange* ranges, int32_t jobIndex, int32_t* begin,
                                                       int32_t* end)
 {
     uint32_t first = 0;
     uint32_t last = 0;
-    const bool found = GetWorkStealingRange(*ranges, static_cast<uint32_t>(jobIndex), first, last);
+    const bool found = ranges->batchSize == kJobOwnRangeBatchSize
+                           ? ClaimOwnRange(*ranges, static_cast<uint32_t>(jobIndex), first, last)
+                           : GetWorkStealingRange(*ranges, static_cast<uint32_t>(jobIndex), first, last);
     *begin = static_cast<int32_t>(first);
     *end = static_cast<int32_t>(last);
     return found ? 1 : 0;

@@ -147,7 +147,7 @@ JobFence ScheduleParallelFor(const JobScheduleParameters& parameters, int arrayL
 // Job i of the read-write transform shape works on hierarchy block i only.
 void InitializeTransformJobRanges(const TransformAccessArray& array, JobBlockShape& shape, WorkStealingRange& ranges)
 {
-    ranges.batchSize = ~0u;
+    ranges.batchSize = kJobOwnRangeBatchSize;
     ranges.participantCount = shape.manualJobCount;
     ranges.count = GetTransformsLength(array);
     ranges.slots = shape.manualSlots;

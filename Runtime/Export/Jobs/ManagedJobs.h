@@ -42,8 +42,11 @@ struct ManagedManualForEachJobData
     int32_t jobIndex;
 };
 
+// The batch size of ranges whose slot i is job i's own [first, end), with nothing to steal.
+constexpr uint32_t kJobOwnRangeBatchSize = ~0u;
+
 // The additional data of both transform shapes. The read-write shape's ranges give job i the
-// sorted positions [first, end) of hierarchy block i in slot i (batch size ~0u).
+// sorted positions [first, end) of hierarchy block i in slot i (kJobOwnRangeBatchSize).
 struct TransformJobData
 {
     TransformAccessArray* array;

@@ -303,6 +303,31 @@ TEST_F(ManagedJobShapesTest, TransformJobsRunPerHierarchyBlockOrReadOnlyOverAllT
         nullptr);
 }
 
+TEST_F(ManagedJobShapesTest, JobsWithRangesOfTheirOwnClaimThemOnceAndStealNothing)
+{
+    alignas(64) WorkStealingSlot slots[2];
+    slots[0].word = (uint64_t(4) << 32) | 0;
+    slots[1].word = (uint64_t(6) << 32) | 4;
+    WorkStealingRange ranges{kJobOwnRangeBatchSize, 2, 6, slots};
+    std::vector<std::vector<int32_t>> claims;
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      auto* next = InternalCall<ManagedJobsRangeCall>(MANAGED_JOBS_UTILITY("GetWorkStealingRange"));
+                      for (const int32_t job : {1, 1, 0, 0, 2})
+                      {
+                          int32_t begin = -1;
+                          int32_t end = -1;
+                          const bool found = next(&ranges, job, &begin, &end) != 0;
+                          claims.push_back({job, found, begin, end});
+                      }
+                  }),
+              "");
+    const std::vector<std::vector<int32_t>> expected = {
+        {1, true, 4, 6}, {1, false, 0, 0}, {0, true, 0, 4}, {0, false, 0, 0}, {2, false, 0, 0}};
+    EXPECT_EQ(claims, expected);
+}
+
 TEST_F(ManagedJobShapesTest, ACompiledPreExecuteFunctionRunsOnceBeforeTheParticipants)
 {
     for (const bool compilerEnabled : {true, false})

@@ -50,8 +50,8 @@ inline ManagedJobObservations* gManagedJobObservations = nullptr;
 inline std::atomic<bool> gManagedJobDependencyDone{false};
 inline const NatrunMethod* gManagedJobInvoke = nullptr;
 
-// The execute delegate's Invoke(ref job, IntPtr additional, IntPtr jobData, ref JobRanges ranges, int jobIndex).
-// A range of batch size ~0u gives the call the range of its own slot; others are claimed batch by batch.
+// The execute delegate's Invoke(ref job, IntPtr additional, IntPtr jobData, ref JobRanges ranges, int jobIndex),
+// which claims the call's indices through the script call.
 inline NatrunObject* ManagedJobExecute(const NatrunMethod*, void*, void** arguments)
 {
     ManagedJobObservations& seen = *gManagedJobObservations;
@@ -71,12 +71,6 @@ inline NatrunObject* ManagedJobExecute(const NatrunMethod*, void*, void** argume
         return nullptr;
     if (jobIndex < 32)
         seen.jobIndices |= 1u << jobIndex;
-    if (ranges->batchSize == ~0u)
-    {
-        const uint64_t slot = ranges->slots[jobIndex].word.load();
-        seen.indices += int(uint32_t(slot >> 32) - uint32_t(slot));
-        return nullptr;
-    }
     auto* next = InternalCall<ManagedJobsRangeCall>(MANAGED_JOBS_UTILITY("GetWorkStealingRange"));
     int32_t begin = 0;
     int32_t end = 0;
