@@ -12,6 +12,7 @@
 #include "PlatformDependent/iPhonePlayer/HostFolders.h"
 #include "Runtime/Allocator/ForwardLinearAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Core/Containers/HashMap.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/FervoAbort.h"
@@ -79,6 +80,21 @@ void CreateFervoCompilerService(void*)
 }
 
 RegisterRuntimeInitializeAndCleanup s_FervoCompilerServiceRecord(CreateFervoCompilerService, nullptr, 0);
+
+// Compiled delegates of the unloading domain must not be handed out to the next one. Removed at
+// clean-up, so that a restarted runtime registers it once.
+void RegisterCachedDelegateCleanup(void*)
+{
+    GlobalCallbacks::Get().beforeDomainUnload.Register(&FervoCompilerService::CleanupAllCachedDelegates);
+}
+
+void UnregisterCachedDelegateCleanup(void*)
+{
+    GlobalCallbacks::Get().beforeDomainUnload.Unregister(&FervoCompilerService::CleanupAllCachedDelegates);
+}
+
+RegisterRuntimeInitializeAndCleanup s_FervoCachedDelegatesRecord(RegisterCachedDelegateCleanup,
+                                                                 UnregisterCachedDelegateCleanup, 0);
 } // namespace
 
 struct FervoCompilerService::InternalData

@@ -25,6 +25,7 @@ profiling::Marker s_CreateJobSystemMarker(profiling::kProfilerCategoryOther, "Cr
 Mutex s_JobQueueSetThreadCount;
 bool s_IsJobQueueThreadCountForceSet = false;
 int s_JobQueueThreadCountRequest = 0;
+void (*s_ScriptJobsShutdownHook)() = nullptr;
 } // namespace
 
 namespace JobSystem
@@ -61,8 +62,15 @@ void CreateJobSystem()
     s_JobQueueThreadCountRequest = GetJobQueue()->GetMaximumThreadCount();
 }
 
+void SetScriptJobsShutdownHook(void (*hook)())
+{
+    s_ScriptJobsShutdownHook = hook;
+}
+
 void ShutdownJobThreads()
 {
+    if (s_ScriptJobsShutdownHook != nullptr)
+        s_ScriptJobsShutdownHook();
     GetScriptingJobBatchScheduler()->KickJobs();
     GetJobQueue()->Shutdown(JobQueue::kShutdownWaitForJobs);
     GetBackgroundJobQueue()->GetJobQueue().Shutdown(JobQueue::kShutdownWaitForJobsStealing);

@@ -8,8 +8,10 @@
 namespace JobSystem
 {
 void CreateJobSystem();
-// No more jobs run afterwards; the workers are joined.
+// Releases what script jobs keep (the hook below), then no more jobs run; the workers are joined.
 void ShutdownJobThreads();
+// The scripting layer's release of its job records, run first by ShutdownJobThreads; null for none.
+void SetScriptJobsShutdownHook(void (*hook)());
 void DestroyJobSystem();
 
 int GetJobQueueMaximumThreadCount();

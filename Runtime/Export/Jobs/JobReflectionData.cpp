@@ -1,16 +1,25 @@
 #include "Runtime/Export/Jobs/JobReflectionData.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Fervo/FervoCompilerService.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
+#include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AutoReadWriteLockT.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
@@ -27,6 +36,58 @@ constexpr int kPolicyWriteOnly = 1;
 dynamic_array<JobReflectionData*>* gJobReflectionData = nullptr;
 ReadWriteSpinLock gJobReflectionDataLock;
 std::atomic<uint64_t> gCompilationIDAllocator{3};
+// Records that a worker asked to compile; the main thread makes the requests (payload word 0).
+AtomicQueue* gFervoCompilationQueue = nullptr;
+std::atomic<bool> gDomainUnloading{false};
+
+void FreeQueuedCompilations()
+{
+    while (AtomicNode* node = gFervoCompilationQueue->Dequeue())
+        OXLEN_FREE(kMemJobScheduler, node);
+}
+
+void ProcessFervoCompilationQueueJob(void*)
+{
+    ProcessFervoCompilationQueue();
+}
+
+void OnBeginUnload()
+{
+    gDomainUnloading = true;
+    CleanupAllJobReflectionData();
+}
+
+void OnUnloadComplete()
+{
+    gDomainUnloading = false;
+}
+
+void OnEnterPlayModePreAwake() {}
+
+void InitializeJobReflectionData(void*)
+{
+    gFervoCompilationQueue = CreateAtomicQueue(kMemJobScheduler);
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.beforeDomainUnload.Register(&OnBeginUnload);
+    callbacks.domainUnloadComplete.Register(&OnUnloadComplete);
+    callbacks.enterPlayModePreAwake.Register(&OnEnterPlayModePreAwake);
+    JobSystem::SetScriptJobsShutdownHook(&CleanupAllJobReflectionData);
+}
+
+void CleanupJobReflectionDataQueue(void*)
+{
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.beforeDomainUnload.Unregister(&OnBeginUnload);
+    callbacks.domainUnloadComplete.Unregister(&OnUnloadComplete);
+    callbacks.enterPlayModePreAwake.Unregister(&OnEnterPlayModePreAwake);
+    JobSystem::SetScriptJobsShutdownHook(nullptr);
+    FreeQueuedCompilations();
+    DestroyAtomicQueue(gFervoCompilationQueue, kMemJobScheduler);
+    gFervoCompilationQueue = nullptr;
+}
+
+RegisterRuntimeInitializeAndCleanup s_JobReflectionDataRecord(InitializeJobReflectionData,
+                                                              CleanupJobReflectionDataQueue, 0);
 
 // The attribute and special classes the field walk asks about; null when the runtime lacks one.
 struct JobLayoutClasses
@@ -238,14 +299,46 @@ void JobReflectionData::FinalizeReflectionData(bool requestCompilation)
         CompleteFenceInternal(layoutFence, kWorkStealModeSteal);
         ClearFenceWithoutSync(layoutFence);
     }
-    // Only the main thread requests compilation; other threads run the managed functions meanwhile.
-    if (requestCompilation && CurrentThread::IsMainThread())
+    if (!requestCompilation)
+        return;
+    if (CurrentThread::IsMainThread())
+    {
         ScheduleFervoCompilation();
+        return;
+    }
+    // Compilation is requested on the main thread only; this job runs its managed function until the
+    // next pass of main-thread jobs has made the request.
+    if (compilationId != 0 || gDomainUnloading || gFervoCompilationQueue == nullptr)
+        return;
+    AtomicNode* node = static_cast<AtomicNode*>(OXLEN_MALLOC(kMemJobScheduler, sizeof(AtomicNode)));
+    node->data[0] = this;
+    gFervoCompilationQueue->Enqueue(node);
+    if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
+        queue->ScheduleMainThreadJobInternal(&ProcessFervoCompilationQueueJob, nullptr);
+}
+
+bool JobReflectionData::PrepareSchedule(ScriptingExceptionPtr* exception)
+{
+    FinalizeReflectionData(true);
+    if (!error.empty())
+        *exception = Scripting::CreateInvalidOperationException("%s", error.c_str());
+    return !exception->IsSet();
+}
+
+void ProcessFervoCompilationQueue()
+{
+    if (gFervoCompilationQueue == nullptr)
+        return;
+    while (AtomicNode* node = gFervoCompilationQueue->Dequeue())
+    {
+        static_cast<JobReflectionData*>(node->data[0])->ScheduleFervoCompilation();
+        OXLEN_FREE(kMemJobScheduler, node);
+    }
 }
 
 void JobReflectionData::ScheduleFervoCompilation()
 {
-    if (compilationId != 0)
+    if (compilationId != 0 || gDomainUnloading)
         return;
     uint64_t id = 0;
     while (id == 0)
@@ -278,6 +371,12 @@ JobReflectionData* CreateJobReflectionData(ScriptingObjectPtr layoutType, Script
                                            ScriptingObjectPtr delegate0, ScriptingObjectPtr delegate1,
                                            ScriptingObjectPtr delegate2, ScriptingExceptionPtr*)
 {
+    if (gDomainUnloading)
+    {
+        DebugStringToFileFormatted(kLogModeError, "./Runtime/Jobs/JobReflectionData", 700,
+                                   "Cannot create job reflection data during domain unloading");
+        return nullptr;
+    }
     JobReflectionData* data = OXLEN_NEW_ALIGNED(JobReflectionData, kMemNativeArray, 16)();
     data->domain = scripting_domain_get();
     data->namingClass = scripting_class_from_systemtypeinstance(namingType.GetBackendPointer());
@@ -303,6 +402,21 @@ JobReflectionData* CreateJobReflectionData(ScriptingObjectPtr layoutType, Script
 
 void CleanupAllJobReflectionData()
 {
+    // No job may still run on a record that is freed here.
+    bool anyRecord = false;
+    {
+        AutoReadLockT<ReadWriteSpinLock> lock(gJobReflectionDataLock);
+        anyRecord = gJobReflectionData != nullptr && !gJobReflectionData->empty();
+    }
+    if (anyRecord && JobQueueCreated())
+    {
+        ScheduleBatchedJobsForAllDispatchers();
+        GetScriptingJobBatchScheduler()->KickJobs();
+        GetJobQueue()->CompleteAllJobs();
+    }
+    if (gFervoCompilationQueue != nullptr)
+        FreeQueuedCompilations();
+
     AutoWriteLockT<ReadWriteSpinLock> lock(gJobReflectionDataLock);
     if (gJobReflectionData == nullptr)
         return;

@@ -56,6 +56,9 @@ struct JobReflectionData
     // Waits for the layout walk; with requestCompilation asks the compiler service, once, for
     // compiled versions of the delegates (on the main thread only).
     void FinalizeReflectionData(bool requestCompilation);
+    // Before every schedule: finalized with a compilation request, the layout error (when there is
+    // one) put into the slot as an InvalidOperationException; false when the slot is set.
+    bool PrepareSchedule(ScriptingExceptionPtr* exception);
     void ScheduleFervoCompilation();
 };
 
@@ -63,6 +66,9 @@ struct JobReflectionData
 JobReflectionData* CreateJobReflectionData(ScriptingObjectPtr layoutType, ScriptingObjectPtr namingType,
                                            ScriptingObjectPtr delegate0, ScriptingObjectPtr delegate1,
                                            ScriptingObjectPtr delegate2, ScriptingExceptionPtr* exception);
+// Completes every job first; also run when a scripting domain begins to unload.
 void CleanupAllJobReflectionData();
+// Main thread: the compilation requests that other threads queued.
+void ProcessFervoCompilationQueue();
 // The compile callback given to the compiler service.
 void JobReflectionDataFervoCompileCallback(void* userData, int status, void* function);

@@ -138,13 +138,33 @@ unsigned char JobHandle_CUSTOM_CheckFenceIsDependencyOrDidSyncFence_Injected(con
     return 1;
 }
 
+// The ranges of a job per transform hierarchy give each job its own [first, end) and nothing to
+// steal: claimed once, so that a job never reaches another job's hierarchies.
+bool ClaimOwnRange(WorkStealingRange& ranges, uint32_t jobIndex, uint32_t& begin, uint32_t& end)
+{
+    begin = end = 0;
+    if (jobIndex >= ranges.participantCount)
+        return false;
+    const uint64_t slot = ranges.slots[jobIndex].word.load(std::memory_order_acquire);
+    const uint64_t claimed = (slot & ~uint64_t(0xffffffffu)) | (slot >> 32);
+    uint64_t expected = slot;
+    if (uint32_t(slot) >= uint32_t(slot >> 32) ||
+        !ranges.slots[jobIndex].word.compare_exchange_strong(expected, claimed, std::memory_order_acq_rel))
+        return false;
+    begin = uint32_t(slot);
+    end = uint32_t(slot >> 32);
+    return true;
+}
+
 // static bool JobsUtility.GetWorkStealingRange(ref JobRanges ranges, int jobIndex, out int begin, out int end)
 unsigned char JobsUtility_CUSTOM_GetWorkStealingRange(WorkStealingRange* ranges, int32_t jobIndex, int32_t* begin,
                                                       int32_t* end)
 {
     uint32_t first = 0;
     uint32_t last = 0;
-    const bool found = GetWorkStealingRange(*ranges, static_cast<uint32_t>(jobIndex), first, last);
+    const bool found = ranges->batchSize == kJobOwnRangeBatchSize
+                           ? ClaimOwnRange(*ranges, static_cast<uint32_t>(jobIndex), first, last)
+                           : GetWorkStealingRange(*ranges, static_cast<uint32_t>(jobIndex), first, last);
     *begin = static_cast<int32_t>(first);
     *end = static_cast<int32_t>(last);
     return found ? 1 : 0;
@@ -165,6 +185,39 @@ void JobsUtility_CUSTOM_ScheduleParallelFor_Injected(const JobScheduleParameters
 {
     ScriptingExceptionPtr exception;
     *result = ScheduleManagedJobParallelFor(*parameters, arrayLength, innerLoopBatchCount, &exception);
+    RaiseIfSet(exception);
+}
+
+// static JobHandle JobsUtility.ScheduleParallelForDeferArraySize(ref JobScheduleParameters parameters,
+//     int innerloopBatchCount, void* listData, void* listDataAtomicSafetyHandle)
+void JobsUtility_CUSTOM_ScheduleParallelForDeferArraySize_Injected(const JobScheduleParameters* parameters,
+                                                                   int32_t innerLoopBatchCount, void* list, void*,
+                                                                   JobFence* result)
+{
+    ScriptingExceptionPtr exception;
+    *result = ScheduleManagedJobParallelForDeferArraySize(*parameters, innerLoopBatchCount, list, &exception);
+    RaiseIfSet(exception);
+}
+
+// static JobHandle JobsUtility.ScheduleParallelForTransform(ref JobScheduleParameters parameters, IntPtr transfromAccesssArray)
+void JobsUtility_CUSTOM_ScheduleParallelForTransform_Injected(const JobScheduleParameters* parameters,
+                                                              TransformAccessArray* array, JobFence* result)
+{
+    OXLEN_SCRIPTING_GUARD("ScheduleParallelForTransform");
+    ScriptingExceptionPtr exception;
+    *result = ScheduleManagedJobParallelForTransform(*parameters, array, &exception);
+    RaiseIfSet(exception);
+}
+
+// static JobHandle JobsUtility.ScheduleParallelForTransformReadOnly(ref JobScheduleParameters parameters,
+//     IntPtr transfromAccesssArray, int innerloopBatchCount)
+void JobsUtility_CUSTOM_ScheduleParallelForTransformReadOnly_Injected(const JobScheduleParameters* parameters,
+                                                                      TransformAccessArray* array, int32_t batchCount,
+                                                                      JobFence* result)
+{
+    OXLEN_SCRIPTING_GUARD("ScheduleParallelForTransformReadOnly");
+    ScriptingExceptionPtr exception;
+    *result = ScheduleManagedJobParallelForTransformReadOnly(*parameters, array, batchCount, &exception);
     RaiseIfSet(exception);
 }
 
@@ -291,6 +344,12 @@ const InternalCallEntry kJobsBindings[] = {
     OXLEN_JOBS_UTILITY_CALL("GetWorkStealingRange", JobsUtility_CUSTOM_GetWorkStealingRange),
     OXLEN_JOBS_UTILITY_CALL("Schedule_Injected", JobsUtility_CUSTOM_Schedule_Injected),
     OXLEN_JOBS_UTILITY_CALL("ScheduleParallelFor_Injected", JobsUtility_CUSTOM_ScheduleParallelFor_Injected),
+    OXLEN_JOBS_UTILITY_CALL("ScheduleParallelForDeferArraySize_Injected",
+                            JobsUtility_CUSTOM_ScheduleParallelForDeferArraySize_Injected),
+    OXLEN_JOBS_UTILITY_CALL("ScheduleParallelForTransform_Injected",
+                            JobsUtility_CUSTOM_ScheduleParallelForTransform_Injected),
+    OXLEN_JOBS_UTILITY_CALL("ScheduleParallelForTransformReadOnly_Injected",
+                            JobsUtility_CUSTOM_ScheduleParallelForTransformReadOnly_Injected),
     OXLEN_JOBS_UTILITY_CALL("PatchBufferMinMaxRanges", JobsUtility_CUSTOM_PatchBufferMinMaxRanges),
     OXLEN_JOBS_UTILITY_CALL("CreateJobReflectionData", JobsUtility_CUSTOM_CreateJobReflectionData),
     OXLEN_JOBS_UTILITY_CALL("get_IsExecutingJob", JobsUtility_Get_Custom_PropIsExecutingJob),

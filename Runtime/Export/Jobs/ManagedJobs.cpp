@@ -4,207 +4,176 @@
 #include <cstring>
 
 #include "Runtime/Allocator/BatchAllocator.h"
-#include "Runtime/Allocator/LeakDetection.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/Jobs/JobReflectionData.h"
 #include "Runtime/Export/Jobs/Jobs.bindings.h"
-#include "Runtime/Export/Unsafe/ManagedTempMemScope.h"
-#include "Runtime/Export/Unsafe/UnsafeUtility.bindings.h"
-#include "Runtime/Fervo/FervoCompilerService.h"
+#include "Runtime/Export/Jobs/ManagedJobExecution.h"
 #include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/ujob.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
-#include "Runtime/Jobs/ThreadJobIndex.h"
-#include "Runtime/Profiler/ProfilerSampling.h"
-#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Jobs/MultiDependencyJob.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Scripting/ScriptingThreadAttach.h"
-#include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
+#include "Runtime/Transform/TransformAccessArray.h"
 
 namespace
 {
-constexpr size_t kStackJobDataSize = 1936;
-
-typedef void CompiledJobFunction(void* jobData, void* additionalPointer, ManagedJobData* data,
-                                 WorkStealingRange* ranges, int jobIndex);
-
-// The thread's active job index with the kind bits of a script job, for the scope.
-class ThreadState
+// What one job's block holds besides its record and the job struct's copy.
+struct JobBlockShape
 {
-public:
-    explicit ThreadState(uint32_t kind)
-    {
-        const uint32_t word = ThreadJobIndex::GetActiveJobIndex();
-        if ((word & ThreadJobIndex::kActiveBit) != 0)
-        {
-            m_Previous = word;
-            ThreadJobIndex::SetActiveJobIndex((word & 0x8fffffffu) | kind | ThreadJobIndex::kActiveBit);
-        }
-        else
-            ThreadJobIndex::AllocActiveJobIndex(kind);
-    }
-    ~ThreadState()
-    {
-        if (m_Previous != 0)
-            ThreadJobIndex::SetActiveJobIndex(m_Previous);
-        else
-            ThreadJobIndex::FreeActiveJobIndex();
-    }
-    ThreadState(const ThreadState&) = delete;
-    ThreadState& operator=(const ThreadState&) = delete;
-
-private:
-    uint32_t m_Previous = 0;
+    void* additionalPointer = nullptr;
+    // Copied into the block; the additional pointer then names the copy.
+    const void* extraData = nullptr;
+    size_t extraSize = 0;
+    // A work-stealing range over `length` indices when not negative.
+    int length = -1;
+    int batchCount = 0;
+    // The read-write transform shape: one record and one range slot per job.
+    uint32_t manualJobCount = 0;
+    ManagedManualForEachJobData* manualRecords = nullptr;
+    WorkStealingSlot* manualSlots = nullptr;
 };
 
-void* CompiledExecuteFunction(const JobReflectionData& reflection)
+// Script code passes what the job system would otherwise read on a worker; null is refused here.
+bool RefuseNull(const void* pointer, const char* name, ScriptingExceptionPtr* exception)
 {
-    return ScriptingJobs::GetJobCompilerEnabled() ? reflection.compiledFunctions[0].load() : nullptr;
+    if (pointer == nullptr && !exception->IsSet())
+        *exception = Scripting::CreateArgumentNullException(name);
+    return pointer == nullptr;
 }
 
-void ExecuteJob(ManagedJobData& data, void* compiled, int jobIndex, uint8_t* jobData)
+// The record laid out, its error raised, the job struct present; false when nothing may be
+// scheduled.
+bool PrepareJob(const JobScheduleParameters& parameters, ScriptingExceptionPtr* exception)
 {
-    JobReflectionData& reflection = *data.reflectionData;
-    const uint32_t previousSafety = ThreadAndSerializationSafeCheck::GetFlags();
-    ThreadAndSerializationSafeCheck::SetFlags(0);
-    {
-        ThreadState state(compiled != nullptr ? ThreadJobIndex::kCompiledJobBit : ThreadJobIndex::kManagedJobBit);
-        const int32_t threadIndex = static_cast<int32_t>(ThreadJobIndex::GetActiveJobIndex() & 0x8fffffffu) + 1;
-        for (uint32_t offset : reflection.lists[kJobListThreadIndex])
-            memcpy(jobData + offset, &threadIndex, sizeof(threadIndex));
-        if (compiled != nullptr)
-        {
-            ManagedTempMemScope scope(false);
-            FervoCompilerService::SetCurrentExecutionMode(reflection.executionMode);
-            reinterpret_cast<CompiledJobFunction*>(compiled)(jobData, data.additionalPointer, &data, &data.ranges,
-                                                             jobIndex);
-        }
-        else
-        {
-            ScopedThreadAttach attach(reflection.domain);
-            ManagedTempMemScope scope(false);
-            ScriptingInvocation invocation(reflection.delegates[0].Resolve(), reflection.invokeMethods[0]);
-            invocation.Arguments().AddStruct(jobData);
-            invocation.Arguments().AddIntPtr(data.additionalPointer);
-            invocation.Arguments().AddIntPtr(&data);
-            invocation.Arguments().AddStruct(&data.ranges);
-            invocation.Arguments().AddInt(jobIndex);
-            ScriptingExceptionPtr exception;
-            invocation.Invoke(&exception);
-        }
-    }
-    ThreadAndSerializationSafeCheck::SetFlags(previousSafety);
+    if (!parameters.reflectionData->PrepareSchedule(exception))
+        return false;
+    return parameters.reflectionData->jobDataSize == 0 || !RefuseNull(parameters.jobData, "jobData", exception);
 }
 
-// Frees the containers marked for deallocation, then the job's block.
-void CleanupJobData(ManagedJobData* data)
+// An empty parallel job without containers to free needs no job at all.
+bool NothingToRun(JobReflectionData& reflection, uint32_t length)
 {
-    const JobReflectionData& reflection = *data->reflectionData;
-    for (size_t i = 0; i < reflection.lists[kJobListDeallocateBuffer].size(); ++i)
-    {
-        void* buffer = nullptr;
-        int32_t allocator = 0;
-        memcpy(&buffer, data->jobDataCopy + reflection.lists[kJobListDeallocateBuffer][i], sizeof(buffer));
-        memcpy(&allocator, data->jobDataCopy + reflection.lists[kJobListDeallocateAllocator][i], sizeof(allocator));
-        if (allocator == NativeCollection::kTempJob || allocator == NativeCollection::kPersistent)
-            LeakDetection::Erase(buffer, LeakDetection::AllocatorToLeakCategory(allocator));
-        ScriptingExceptionPtr exception;
-        UnsafeUtility::Free(buffer, allocator, &exception);
-        if (exception.IsSet())
-        {
-            Scripting::LogException(exception, 0, nullptr, true);
-            break;
-        }
-    }
-    const MemLabelId label = data->label;
-    OXLEN_FREE(label, data);
+    reflection.FinalizeReflectionData(false);
+    return length == 0 && reflection.lists[kJobListDeallocateBuffer].empty();
 }
 
-void ForwardJobToManaged(void* userData)
-{
-    ManagedJobData* data = static_cast<ManagedJobData*>(userData);
-    void* compiled = CompiledExecuteFunction(*data->reflectionData);
-    {
-        ProfilerMarkerScope sample(compiled != nullptr ? *data->reflectionData->compiledMarker
-                                                       : *data->reflectionData->plainMarker);
-        ExecuteJob(*data, compiled, -1, data->jobDataCopy);
-    }
-    CleanupJobData(data);
-}
-
-// Every participant starts from the scheduled struct; its writes stay its own.
-void ForwardJobForEachToManaged(void* userData, unsigned jobIndex)
-{
-    ManagedJobData* data = static_cast<ManagedJobData*>(userData);
-    void* compiled = CompiledExecuteFunction(*data->reflectionData);
-    ProfilerMarkerScope sample(compiled != nullptr ? *data->reflectionData->compiledMarker
-                                                   : *data->reflectionData->plainMarker);
-    const size_t size = data->reflectionData->jobDataSize;
-    alignas(64) uint8_t stackCopy[kStackJobDataSize];
-    uint8_t* copy =
-        size <= kStackJobDataSize ? stackCopy : static_cast<uint8_t*>(OXLEN_MALLOC_ALIGNED(kMemTempAlloc, size, 64));
-    memcpy(copy, data->jobDataCopy, size);
-    ExecuteJob(*data, compiled, static_cast<int>(jobIndex), copy);
-    if (copy != stackCopy)
-        OXLEN_FREE(kMemTempAlloc, copy);
-}
-
-void ForwardJobForEachCleanup(void* userData)
-{
-    ManagedJobData* data = static_cast<ManagedJobData*>(userData);
-    ProfilerMarkerScope sample(*data->reflectionData->cleanupMarker);
-    CleanupJobData(data);
-}
-
-// The reflection record laid out, its error raised; null when nothing may be scheduled.
-bool PrepareSchedule(const JobScheduleParameters& parameters, ScriptingExceptionPtr* exception)
-{
-    JobReflectionData& reflection = *parameters.reflectionData;
-    reflection.FinalizeReflectionData(true);
-    if (!reflection.error.empty())
-        *exception = Scripting::CreateInvalidOperationException("%s", reflection.error.c_str());
-    return !exception->IsSet();
-}
-
-// The job's block: its record and the copy of the job struct, with the parallel ranges when
-// `length` is not negative.
-ManagedJobData* AllocateManagedJobData(const JobScheduleParameters& parameters, void* additionalPointer, int length,
-                                       int batchCount)
+ManagedJobData* AllocateManagedJobData(const JobScheduleParameters& parameters, JobBlockShape& shape)
 {
     const JobReflectionData& reflection = *parameters.reflectionData;
     BatchAllocator batch;
     ManagedJobData* data = nullptr;
     const int root = batch.Allocate(data, 1, 8);
     batch.AllocateNested<uint8_t>(root, offsetof(ManagedJobData, jobDataCopy), reflection.jobDataSize, 64);
+    if (shape.extraSize != 0)
+        batch.AllocateNested<uint8_t>(root, offsetof(ManagedJobData, additionalPointer), shape.extraSize, 16);
     WorkStealingAllocationData ranges{};
-    if (length >= 0)
-        AllocateWorkStealingRange(batch, static_cast<uint32_t>(length), static_cast<uint32_t>(batchCount), ranges, -1);
+    if (shape.length >= 0)
+        AllocateWorkStealingRange(batch, static_cast<uint32_t>(shape.length), static_cast<uint32_t>(shape.batchCount),
+                                  ranges, -1);
+    if (shape.manualJobCount != 0)
+    {
+        batch.Allocate(shape.manualRecords, shape.manualJobCount, 8);
+        batch.PadToCacheLine();
+        batch.Allocate(shape.manualSlots, shape.manualJobCount, alignof(WorkStealingSlot));
+    }
     void* block = batch.Commit(kMemTempBackgroundJobAlloc, BatchAllocator::kCommitUninitialized);
     (void)block;
     data->reflectionData = parameters.reflectionData;
-    data->additionalPointer = additionalPointer;
+    if (shape.extraSize != 0)
+        memcpy(data->additionalPointer, shape.extraData, shape.extraSize);
+    else
+        data->additionalPointer = shape.additionalPointer;
     data->rangeBuffer = nullptr;
     data->label = kMemTempBackgroundJobAlloc;
     memcpy(data->jobDataCopy, parameters.jobData, reflection.jobDataSize);
     data->ranges = WorkStealingRange{};
-    if (length >= 0)
+    if (shape.length >= 0)
         InitializeWorkStealingRange(ranges, data->ranges);
     return data;
 }
+
+// The compiled pre-execute function runs when the job is put into a lane.
+JobsCallbackFunctions PreExecuteCallbacks()
+{
+    return JobsCallbackFunctions{nullptr, &ForwardJobForEachToManagedPreExecute, nullptr};
+}
+
+const JobsCallbackFunctions* PreExecuteCallbacksFor(const JobReflectionData& reflection,
+                                                    const JobsCallbackFunctions& callbacks)
+{
+    return reflection.compiledFunctions[1].load() != nullptr ? &callbacks : nullptr;
+}
+
+void CompleteDependency(const JobScheduleParameters& parameters)
+{
+    JobFence dependency = parameters.dependency;
+    if (dependency.handle != 0)
+        CompleteFenceInternal(dependency, kWorkStealModeSteal);
+}
+
+// The plain parallel-for, also over the transforms of the read-only shape with its extra data.
+JobFence ScheduleParallelFor(const JobScheduleParameters& parameters, int arrayLength, int innerLoopBatchCount,
+                             const void* extraData, size_t extraSize, ScriptingExceptionPtr* exception)
+{
+    if (RefuseNull(parameters.reflectionData, "reflectionData", exception))
+        return JobFence{};
+    JobReflectionData& reflection = *parameters.reflectionData;
+    if (NothingToRun(reflection, static_cast<uint32_t>(std::max(arrayLength, 0))))
+        return parameters.dependency;
+    if (!PrepareJob(parameters, exception))
+        return JobFence{};
+    JobBlockShape shape;
+    shape.extraData = extraData;
+    shape.extraSize = extraSize;
+    shape.length = std::max(arrayLength, 0);
+    shape.batchCount = innerLoopBatchCount;
+    ManagedJobData* data = AllocateManagedJobData(parameters, shape);
+    if (parameters.scheduleMode == 0)
+    {
+        CompleteDependency(parameters);
+        ForwardJobForEachToManaged(data, 0);
+        ForwardJobForEachCleanup(data);
+        return JobFence{};
+    }
+    const JobsCallbackFunctions callbacks = PreExecuteCallbacks();
+    JobFence fence;
+    GetScriptingJobBatchScheduler()->ScheduleJobForEachInternal(
+        fence, &ForwardJobForEachToManaged, data, data->ranges.participantCount, &ForwardJobForEachCleanup,
+        PreExecuteCallbacksFor(reflection, callbacks), parameters.dependency, 1, &data->ranges);
+    return fence;
+}
+
+// Job i of the read-write transform shape works on hierarchy block i only.
+void InitializeTransformJobRanges(const TransformAccessArray& array, JobBlockShape& shape, WorkStealingRange& ranges)
+{
+    ranges.batchSize = kJobOwnRangeBatchSize;
+    ranges.participantCount = shape.manualJobCount;
+    ranges.count = GetTransformsLength(array);
+    ranges.slots = shape.manualSlots;
+    for (uint32_t i = 0; i < shape.manualJobCount; ++i)
+    {
+        const BlockRange& block = array.jobBlockRanges[i];
+        const uint64_t first = block.startIndex;
+        const uint64_t end = block.startIndex + block.rangeSize;
+        ranges.slots[i].word.store((end << 32) | first, std::memory_order_relaxed);
+    }
+}
+
 } // namespace
 
 JobFence ScheduleManagedJob(const JobScheduleParameters& parameters, void* additionalPointer,
                             ScriptingExceptionPtr* exception)
 {
-    if (!PrepareSchedule(parameters, exception))
+    if (RefuseNull(parameters.reflectionData, "reflectionData", exception) || !PrepareJob(parameters, exception))
         return JobFence{};
-    ManagedJobData* data = AllocateManagedJobData(parameters, additionalPointer, -1, 0);
+    JobBlockShape shape;
+    shape.additionalPointer = additionalPointer;
+    ManagedJobData* data = AllocateManagedJobData(parameters, shape);
     if (parameters.scheduleMode == 0)
     {
         // Running now must not overtake what the job depends on.
-        JobFence dependency = parameters.dependency;
-        if (dependency.handle != 0)
-            CompleteFenceInternal(dependency, kWorkStealModeSteal);
+        CompleteDependency(parameters);
         ForwardJobToManaged(data);
         return JobFence{};
     }
@@ -217,26 +186,106 @@ JobFence ScheduleManagedJob(const JobScheduleParameters& parameters, void* addit
 JobFence ScheduleManagedJobParallelFor(const JobScheduleParameters& parameters, int arrayLength,
                                        int innerLoopBatchCount, ScriptingExceptionPtr* exception)
 {
-    JobReflectionData& reflection = *parameters.reflectionData;
-    reflection.FinalizeReflectionData(false);
-    if (arrayLength == 0 && reflection.lists[kJobListDeallocateBuffer].empty())
-        return parameters.dependency;
-    if (!PrepareSchedule(parameters, exception))
+    return ScheduleParallelFor(parameters, arrayLength, innerLoopBatchCount, nullptr, 0, exception);
+}
+
+JobFence ScheduleManagedJobParallelForDeferArraySize(const JobScheduleParameters& parameters, int innerLoopBatchCount,
+                                                     const void* list, ScriptingExceptionPtr* exception)
+{
+    if (RefuseNull(parameters.reflectionData, "reflectionData", exception) || RefuseNull(list, "list", exception) ||
+        !PrepareJob(parameters, exception))
         return JobFence{};
-    ManagedJobData* data = AllocateManagedJobData(parameters, nullptr, std::max(arrayLength, 0), innerLoopBatchCount);
-    if (parameters.scheduleMode == 0)
-    {
-        JobFence dependency = parameters.dependency;
-        if (dependency.handle != 0)
-            CompleteFenceInternal(dependency, kWorkStealModeSteal);
-        ForwardJobForEachToManaged(data, 0);
-        ForwardJobForEachCleanup(data);
-        return JobFence{};
-    }
+    JobBlockShape shape;
+    shape.additionalPointer = const_cast<void*>(list);
+    ManagedJobData* data = AllocateManagedJobData(parameters, shape);
+    const unsigned participants = static_cast<unsigned>(JobSystem::GetJobQueueWorkerThreadCount()) + 1;
+    data->ranges.batchSize = static_cast<uint32_t>(innerLoopBatchCount);
+    data->ranges.participantCount = participants;
+
+    JobBatchDispatcher& dispatcher = *GetScriptingJobBatchScheduler();
+    JobFence prepared;
+    dispatcher.ScheduleJobDependsInternal(prepared, &PrepareDeferWorkstealingRangeJob, data, parameters.dependency);
+    const JobsCallbackFunctions callbacks = PreExecuteCallbacks();
     JobFence fence;
-    GetScriptingJobBatchScheduler()->ScheduleJobForEachInternal(
-        fence, &ForwardJobForEachToManaged, data, data->ranges.participantCount, &ForwardJobForEachCleanup, nullptr,
-        parameters.dependency, 1, &data->ranges);
+    dispatcher.ScheduleJobForEachInternal(fence, &ForwardJobForEachToManagedDefer, data, participants,
+                                          &CleanupDeferWorkstealingRangeJob,
+                                          PreExecuteCallbacksFor(*parameters.reflectionData, callbacks), prepared, 1,
+                                          &data->ranges);
+    return fence;
+}
+
+JobFence ScheduleManagedJobParallelForTransform(const JobScheduleParameters& parameters, TransformAccessArray* array,
+                                                ScriptingExceptionPtr* exception)
+{
+    if (RefuseNull(parameters.reflectionData, "reflectionData", exception) ||
+        RefuseNull(array, "transforms", exception))
+        return JobFence{};
+    if (NothingToRun(*parameters.reflectionData, GetTransformsLength(*array)))
+        return parameters.dependency;
+    if (!PrepareJob(parameters, exception))
+        return JobFence{};
+    PrepareTransformAccessArray(*array);
+    const TransformJobData transforms{array, 0};
+    JobBlockShape shape;
+    shape.extraData = &transforms;
+    shape.extraSize = sizeof(transforms);
+    shape.manualJobCount = static_cast<uint32_t>(array->jobBlockCount);
+    ManagedJobData* data = AllocateManagedJobData(parameters, shape);
+    InitializeTransformJobRanges(*array, shape, data->ranges);
+
+    JobBatchDispatcher& dispatcher = *GetScriptingJobBatchScheduler();
+    JobFence cleanup;
+    const uint32_t jobCount = shape.manualJobCount;
+    if (jobCount == 0)
+        dispatcher.ScheduleJobDependsInternal(cleanup, &ForwardJobForEachCleanup, data, parameters.dependency);
+    else
+    {
+        dynamic_array<JobFence> fences(jobCount, kMemTempAlloc);
+        dynamic_array<JobFence> dependencies(kMemTempAlloc);
+        dependencies.reserve(GetDependencyReserveCount(*array) + 1);
+        for (uint32_t i = 0; i < jobCount; ++i)
+        {
+            dependencies.resize_uninitialized(1);
+            dependencies[0] = parameters.dependency;
+            AddTransformJobDependencies(*array, i, dependencies);
+            shape.manualRecords[i] = ManagedManualForEachJobData{data, static_cast<int32_t>(i)};
+            ScheduleMultiDependencyJobInternal(fences[i], dispatcher, &ForwardJobManualForEachToManaged,
+                                               &shape.manualRecords[i], dependencies.data(),
+                                               static_cast<int>(dependencies.size()), kMemTempJobAlloc);
+        }
+        ScheduleMultiDependencyJobInternal(cleanup, dispatcher, &ForwardJobForEachCleanup, data, fences.data(),
+                                           static_cast<int>(jobCount), kMemTempJobAlloc);
+        DidScheduleTransformJob(*array, cleanup, fences.data());
+    }
+    dispatcher.KickJobs();
+    return cleanup;
+}
+
+JobFence ScheduleManagedJobParallelForTransformReadOnly(const JobScheduleParameters& parameters,
+                                                        TransformAccessArray* array, int batchCount,
+                                                        ScriptingExceptionPtr* exception)
+{
+    if (RefuseNull(parameters.reflectionData, "reflectionData", exception) ||
+        RefuseNull(array, "transforms", exception))
+        return JobFence{};
+    const uint32_t length = GetTransformsLength(*array);
+    if (NothingToRun(*parameters.reflectionData, length))
+        return parameters.dependency;
+    PrepareTransformAccessArray(*array);
+    dynamic_array<JobFence> dependencies(kMemTempAlloc);
+    dependencies.reserve(GetDependencyReserveCount(*array) + 1);
+    dependencies.push_back(parameters.dependency);
+    AddTransformJobDependencies(*array, dependencies);
+    JobScheduleParameters afterWriters = parameters;
+    afterWriters.dependency =
+        ScriptingJobs::CombineDependenciesInternalPtr(dependencies.data(), static_cast<int>(dependencies.size()));
+    if (exception->IsSet())
+        return JobFence{};
+    const TransformJobData transforms{array, 1};
+    const JobFence fence = ScheduleParallelFor(afterWriters, static_cast<int>(length), batchCount, &transforms,
+                                               sizeof(transforms), exception);
+    if (!exception->IsSet())
+        DidScheduleTransformJob(*array, fence);
     return fence;
 }
 

@@ -7,6 +7,7 @@
 #include "External/platkit/Platkit_DynamicLibrary.h"
 #include "External/platkit/Platkit_ErrorState.h"
 #include "PlatformDependent/iPhonePlayer/HostFolders.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Export/Tests/ExportTestSupport.h"
 #include "Runtime/Fervo/FervoCompilerService.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -59,6 +60,14 @@ void RecordCompiled(void* userData, int status, void* function)
     ++found->calls;
     found->status = status;
     found->function = function;
+}
+
+ScriptingMethodPtr gFervoDelegateTarget = nullptr;
+
+// A delegate's Method property: the method its test names.
+NatrunObject* FervoDelegateMethod(const NatrunMethod*, void*, void**)
+{
+    return NatrunBinding::natrun_method_get_object(gFervoDelegateTarget, nullptr);
 }
 
 class FervoCompilerServiceTest : public ExportBindingsTest
@@ -226,5 +235,18 @@ TEST_F(FervoCompilerServiceTest, ScriptCallsOfTheService)
         });
     ThreadAndSerializationSafeCheck::SetSerializationInProgress(false);
     EXPECT_EQ(refusal.rfind("OxlenEngine.OxlenException: LoadFervoLibrary is not allowed", 0), 0u) << refusal;
+}
+TEST_F(FervoCompilerServiceTest, CompiledDelegatesAreForgottenWhenTheDomainUnloads)
+{
+    gFervoDelegateTarget = SumMethod();
+    NatrunClass* klass = natrunbuild_class_new(natrunbuild_image_new("FervoDelegates"), "Game", "SumFunction", nullptr,
+                                               kNatrunTypeAttributePublic);
+    natrunbuild_class_add_method(klass, "get_Method", &FervoDelegateMethod, kNatrunMethodAttributePublic,
+                                 scripting_class_get_type(GetCommonScriptingClasses().systemObject), 0, nullptr, nullptr);
+    const int id = FervoCompilerService::Get().CompileAsyncDelegateMethod(scripting_object_new(klass), nullptr);
+    EXPECT_NE(FervoCompilerService::GetAsyncCompiledAsyncDelegateMethod(id), nullptr);
+    GlobalCallbacks::Get().beforeDomainUnload.Invoke();
+    GlobalCallbacks::Get().domainUnloadComplete.Invoke();
+    EXPECT_EQ(FervoCompilerService::GetAsyncCompiledAsyncDelegateMethod(id), nullptr);
 }
 } // namespace
