@@ -130,28 +130,25 @@ TEST_F(DebugBindingsTest, ExceptionsFromTheScriptsLogHandlerAreLogged)
 
 TEST_F(DebugBindingsTest, TheDeveloperConsoleIsTheImmediateModeGuisWhenItIsPresent)
 {
-    unsigned char visible = 2;
-    ASSERT_EQ(RunScript(
-                  [&]
-                  {
-                      InternalCall<DebugBoolSetCall>("OxlenEngine.Debug::set_developerConsoleVisible")(1);
-                      InternalCall<DebugVoidCall>("OxlenEngine.Debug::ClearDeveloperConsole")();
-                      visible = InternalCall<DebugBoolGetCall>("OxlenEngine.Debug::get_developerConsoleVisible")();
-                  }),
-              "");
-    EXPECT_EQ(visible, 0) << "no immediate-mode GUI";
+    // Shows the console, clears it and reads back whether it is visible.
+    const auto showAndClear = []
+    {
+        unsigned char visible = 2;
+        EXPECT_EQ(RunScript(
+                      [&]
+                      {
+                          InternalCall<DebugBoolSetCall>("OxlenEngine.Debug::set_developerConsoleVisible")(1);
+                          InternalCall<DebugVoidCall>("OxlenEngine.Debug::ClearDeveloperConsole")();
+                          visible = InternalCall<DebugBoolGetCall>("OxlenEngine.Debug::get_developerConsoleVisible")();
+                      }),
+                  "");
+        return visible;
+    };
+    EXPECT_EQ(showAndClear(), 0) << "no immediate-mode GUI";
 
     FakeDeveloperConsole console;
     SetIIMGUI(&console);
-    ASSERT_EQ(RunScript(
-                  [&]
-                  {
-                      InternalCall<DebugBoolSetCall>("OxlenEngine.Debug::set_developerConsoleVisible")(1);
-                      InternalCall<DebugVoidCall>("OxlenEngine.Debug::ClearDeveloperConsole")();
-                      visible = InternalCall<DebugBoolGetCall>("OxlenEngine.Debug::get_developerConsoleVisible")();
-                  }),
-              "");
-    EXPECT_EQ(visible, 1);
+    EXPECT_EQ(showAndClear(), 1);
     EXPECT_EQ(console.clears, 1);
 }
 

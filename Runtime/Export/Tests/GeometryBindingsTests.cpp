@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,26 +28,27 @@ using GeometryBindingsTest = ExportBindingsTest;
 
 const AABB kUnitBox(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
 
-NatrunObject* PlaneArray(const std::vector<Plane>& planes)
+// A managed array of the core module's value type holding the native values.
+template <typename T>
+NatrunObject* ValueArray(const char* className, const std::vector<T>& values)
 {
     ScriptingArrayPtr array =
-        scripting_array_new(scripting_class_from_fullname("OxlenEngine.CoreModule.dll", "OxlenEngine", "Plane"),
-                            sizeof(Plane__), planes.size());
-    if (!planes.empty())
-        std::memcpy(scripting_array_element_ptr(array, 0, sizeof(Plane__)), planes.data(),
-                    planes.size() * sizeof(Plane));
+        scripting_array_new(scripting_class_from_fullname("OxlenEngine.CoreModule.dll", "OxlenEngine", className),
+                            sizeof(T), values.size());
+    if (!values.empty())
+        std::memcpy(scripting_array_element_ptr(array, 0, sizeof(T)), values.data(), values.size() * sizeof(T));
     return array.GetBackendPointer();
+}
+
+NatrunObject* PlaneArray(const std::vector<Plane>& planes)
+{
+    static_assert(sizeof(Plane) == sizeof(Plane__));
+    return ValueArray("Plane", planes);
 }
 
 NatrunObject* PointArray(const std::vector<Vector3f>& points)
 {
-    ScriptingArrayPtr array =
-        scripting_array_new(scripting_class_from_fullname("OxlenEngine.CoreModule.dll", "OxlenEngine", "Vector3"),
-                            sizeof(Vector3f), points.size());
-    if (!points.empty())
-        std::memcpy(scripting_array_element_ptr(array, 0, sizeof(Vector3f)), points.data(),
-                    points.size() * sizeof(Vector3f));
-    return array.GetBackendPointer();
+    return ValueArray("Vector3", points);
 }
 
 Plane PlaneOf(const Vector3f& normal, float d)

@@ -52,6 +52,8 @@ using ProfilerIntGetCall = int();
 using ProfilerBoolGetCall = unsigned char();
 using ProfilerSizeOfCall = int64_t(ScriptingBackendNativeObjectPtrOpaque*);
 using EmitMetadataCall = void(const void*, int, int, const void*, int, int, unsigned char);
+using EmitArrayMetadataCall = void(const void*, int, int, ScriptingBackendNativeArrayPtrOpaque*, int, int,
+                                   unsigned char);
 using AddFramesCall = void(ScriptingBackendNativeStringPtrOpaque*, unsigned char);
 
 template <typename Function>
@@ -343,17 +345,26 @@ TEST_F(ProfilerBindingsTest, GlobalMetadataCarriesTheDataBytes)
     manager->RegisterMarkerCallback(listener.Node(), &profiling::g_SessionMetadataMarker);
     const uint8_t id[16] = {1, 2, 3};
     const int32_t data[3] = {7, 8, 9};
-    ASSERT_EQ(
-        RunScript([&]
-                  { ProfilerCall<EmitMetadataCall>("Internal_EmitGlobalMetaData_Native")(id, 16, 42, data, 3, 4, 0); }),
-        "");
+    ScriptingArrayPtr array = scripting_array_new(GetCommonScriptingClasses().int32, 4, 3);
+    ASSERT_EQ(RunScript(
+                  [&]
+                  {
+                      ProfilerCall<EmitMetadataCall>("Internal_EmitGlobalMetaData_Native")(id, 16, 42, data, 3, 4, 0);
+                      // A count beyond the script's array is cut to the array.
+                      ProfilerCall<EmitArrayMetadataCall>("Internal_EmitGlobalMetaData_Array")(
+                          id, 16, 43, array.GetBackendPointer(), 10, 4, 0);
+                  }),
+              "");
     manager->UnregisterMarkerCallback(listener.Node(), &profiling::g_SessionMetadataMarker);
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 4u) << "a begin and an end each";
     ASSERT_EQ(events[0].values.size(), 3u);
     EXPECT_EQ(events[0].values[0].size, 16u);
     EXPECT_EQ(events[0].numbers[1], 42u);
     EXPECT_EQ(events[0].values[2].type, kOxlenProfilerMarkerDataTypeBlob8);
     EXPECT_EQ(events[0].values[2].size, 12u);
+    ASSERT_EQ(events[2].values.size(), 3u);
+    EXPECT_EQ(events[2].numbers[1], 43u);
+    EXPECT_EQ(events[2].values[2].size, 12u);
 }
 
 TEST_F(ProfilerBindingsTest, WithoutAProfilerTheProfilerClassAnswersNeutrally)
