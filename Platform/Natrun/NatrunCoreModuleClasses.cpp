@@ -53,6 +53,8 @@ const ClassRow kClasses[] = {
     {"OxlenEngine", "GradientColorKey", "System.ValueType", kSealed},
     {"OxlenEngine", "GradientAlphaKey", "System.ValueType", kSealed},
     {"OxlenEngine", "Gradient", "System.Object", kSealed},
+    {"OxlenEngine", "Keyframe", "System.ValueType", kSealed},
+    {"OxlenEngine", "AnimationCurve", "System.Object", kSealed},
     {"OxlenEngine", "YieldInstruction", "System.Object", kClass},
     {"OxlenEngine", "Coroutine", "OxlenEngine.YieldInstruction", kSealed},
     {"OxlenEngine", "WaitForSeconds", "OxlenEngine.YieldInstruction", kSealed},
@@ -61,6 +63,8 @@ const ClassRow kClasses[] = {
     {"OxlenEngine", "ResourceRequest", "OxlenEngine.AsyncOperation", kClass},
     {"OxlenEngine", "Application", "System.Object", kSealed},
     {"OxlenEngine", "CullingGroup", "System.Object", kClass},
+    {"OxlenEngine", "Ping", "System.Object", kSealed},
+    {"OxlenEngine.Networking.PlayerConnection", "PlayerConnection", "System.Object", kClass},
     // Value types that serialized script fields hold, laid out as the engine stores them.
     {"OxlenEngine", "Vector2", "System.ValueType", kSealed},
     {"OxlenEngine", "Vector2Int", "System.ValueType", kSealed},
@@ -72,6 +76,7 @@ const ClassRow kClasses[] = {
     {"OxlenEngine", "Bounds", "System.ValueType", kSealed},
     {"OxlenEngine", "BoundsInt", "System.ValueType", kSealed},
     {"OxlenEngine", "Matrix4x4", "System.ValueType", kSealed},
+    {"OxlenEngine", "Plane", "System.ValueType", kSealed},
     {"OxlenEngine", "Color32", "System.ValueType", kSealed},
     {"OxlenEngine", "LayerMask", "System.ValueType", kSealed},
     {"OxlenEngine", "PropertyName", "System.ValueType", kSealed},
@@ -90,6 +95,14 @@ const FieldRow kFields[] = {
     {"OxlenEngine.GradientAlphaKey", "alpha", "System.Single", kPublicField},
     {"OxlenEngine.GradientAlphaKey", "time", "System.Single", kPublicField},
     {"OxlenEngine.Gradient", "m_Ptr", "System.IntPtr", kPrivateField},
+    {"OxlenEngine.Keyframe", "m_Time", "System.Single", kPrivateField},
+    {"OxlenEngine.Keyframe", "m_Value", "System.Single", kPrivateField},
+    {"OxlenEngine.Keyframe", "m_InTangent", "System.Single", kPrivateField},
+    {"OxlenEngine.Keyframe", "m_OutTangent", "System.Single", kPrivateField},
+    {"OxlenEngine.Keyframe", "m_WeightedMode", "System.Int32", kPrivateField},
+    {"OxlenEngine.Keyframe", "m_InWeight", "System.Single", kPrivateField},
+    {"OxlenEngine.Keyframe", "m_OutWeight", "System.Single", kPrivateField},
+    {"OxlenEngine.AnimationCurve", "m_Ptr", "System.IntPtr", kPrivateField},
     // Matrix4x4 holds its floats column by column.
     {"OxlenEngine.Vector2", "x", "System.Single", kPublicField},
     {"OxlenEngine.Vector2", "y", "System.Single", kPublicField},
@@ -134,6 +147,8 @@ const FieldRow kFields[] = {
     {"OxlenEngine.Matrix4x4", "m13", "System.Single", kPublicField},
     {"OxlenEngine.Matrix4x4", "m23", "System.Single", kPublicField},
     {"OxlenEngine.Matrix4x4", "m33", "System.Single", kPublicField},
+    {"OxlenEngine.Plane", "m_Normal", "OxlenEngine.Vector3", kPrivateField},
+    {"OxlenEngine.Plane", "m_Distance", "System.Single", kPrivateField},
     {"OxlenEngine.Color32", "r", "System.Byte", kPublicField},
     {"OxlenEngine.Color32", "g", "System.Byte", kPublicField},
     {"OxlenEngine.Color32", "b", "System.Byte", kPublicField},
@@ -153,6 +168,18 @@ const FieldRow kFields[] = {
     {"OxlenEngine.DefaultExecutionOrder", "m_Order", "System.Int32", kPrivateField},
     {"OxlenEngine.AsyncOperation", "m_Ptr", "System.IntPtr", kPrivateField},
     {"OxlenEngine.CullingGroup", "m_Ptr", "System.IntPtr", kPrivateField},
+    {"OxlenEngine.Ping", "m_Ptr", "System.IntPtr", kPrivateField},
+    // What the stand-in's event methods were last given, and how often each ran.
+    {"OxlenEngine.Networking.PlayerConnection.PlayerConnection", "s_ConnectedCount", "System.Int32", kStaticField},
+    {"OxlenEngine.Networking.PlayerConnection.PlayerConnection", "s_LastConnected", "System.UInt64", kStaticField},
+    {"OxlenEngine.Networking.PlayerConnection.PlayerConnection", "s_DisconnectedCount", "System.Int32", kStaticField},
+    {"OxlenEngine.Networking.PlayerConnection.PlayerConnection", "s_LastDisconnected", "System.UInt64", kStaticField},
+    {"OxlenEngine.Networking.PlayerConnection.PlayerConnection", "s_MessageCount", "System.Int32", kStaticField},
+    {"OxlenEngine.Networking.PlayerConnection.PlayerConnection", "s_LastMessageFirstByte", "System.Int32",
+     kStaticField},
+    {"OxlenEngine.Networking.PlayerConnection.PlayerConnection", "s_LastMessageSize", "System.UInt64", kStaticField},
+    {"OxlenEngine.Networking.PlayerConnection.PlayerConnection", "s_LastMessagePlayer", "System.UInt64", kStaticField},
+    {"OxlenEngine.Networking.PlayerConnection.PlayerConnection", "s_LastMessageId", "System.String", kStaticField},
     {"OxlenEngine.BootConfigData", "m_Ptr", "System.IntPtr", kPrivateField},
     // What the stand-in's CallLogCallback was last given, and how often it ran.
     {"OxlenEngine.Application", "s_LogCallbackCount", "System.Int32", kStaticField},
@@ -189,6 +216,50 @@ NatrunObject* CallLogCallback(const NatrunMethod* method, void*, void** argument
     return nullptr;
 }
 
+template <typename T>
+void StoreStatic(NatrunClass* klass, const char* name, T value)
+{
+    if (T* slot = static_cast<T*>(StaticSlot(klass, name)))
+        *slot = value;
+}
+
+void CountStatic(NatrunClass* klass, const char* name)
+{
+    if (int32_t* count = static_cast<int32_t*>(StaticSlot(klass, name)))
+        ++*count;
+}
+
+// PlayerConnection.ConnectedCallbackInternal(ulong playerId) and DisconnectedCallback(ulong playerId).
+NatrunObject* RecordPlayerConnected(const NatrunMethod* method, void*, void** arguments)
+{
+    CountStatic(method->klass, "s_ConnectedCount");
+    StoreStatic(method->klass, "s_LastConnected", *static_cast<const uint64_t*>(arguments[0]));
+    return nullptr;
+}
+
+NatrunObject* RecordPlayerDisconnected(const NatrunMethod* method, void*, void** arguments)
+{
+    CountStatic(method->klass, "s_DisconnectedCount");
+    StoreStatic(method->klass, "s_LastDisconnected", *static_cast<const uint64_t*>(arguments[0]));
+    return nullptr;
+}
+
+// PlayerConnection.MessageCallbackInternal(IntPtr data, ulong size, ulong guid, string messageId): the
+// body is valid only during the call, so its first byte is kept (-1 for none).
+NatrunObject* RecordPlayerMessage(const NatrunMethod* method, void*, void** arguments)
+{
+    NatrunClass* klass = method->klass;
+    const uint8_t* body = *static_cast<const uint8_t* const*>(arguments[0]);
+    const uint64_t size = *static_cast<const uint64_t*>(arguments[1]);
+    CountStatic(klass, "s_MessageCount");
+    StoreStatic(klass, "s_LastMessageFirstByte", body != nullptr && size != 0 ? int32_t(body[0]) : int32_t(-1));
+    StoreStatic(klass, "s_LastMessageSize", size);
+    StoreStatic(klass, "s_LastMessagePlayer", *static_cast<const uint64_t*>(arguments[2]));
+    if (void** slot = static_cast<void**>(StaticSlot(klass, "s_LastMessageId")))
+        natrun_gc_wbarrier_set_field(nullptr, slot, static_cast<NatrunObject*>(arguments[3]));
+    return nullptr;
+}
+
 const MethodRow kMethods[] = {
     {"OxlenEngine.Application",
      "CallLogCallback",
@@ -196,6 +267,24 @@ const MethodRow kMethods[] = {
      kStaticMethod,
      nullptr,
      {"System.String", "System.String", "System.Int32", "System.Boolean"}},
+    {"OxlenEngine.Networking.PlayerConnection.PlayerConnection",
+     "ConnectedCallbackInternal",
+     RecordPlayerConnected,
+     kStaticMethod,
+     nullptr,
+     {"System.UInt64"}},
+    {"OxlenEngine.Networking.PlayerConnection.PlayerConnection",
+     "DisconnectedCallback",
+     RecordPlayerDisconnected,
+     kStaticMethod,
+     nullptr,
+     {"System.UInt64"}},
+    {"OxlenEngine.Networking.PlayerConnection.PlayerConnection",
+     "MessageCallbackInternal",
+     RecordPlayerMessage,
+     kStaticMethod,
+     nullptr,
+     {"System.IntPtr", "System.UInt64", "System.UInt64", "System.String"}},
 };
 
 // [AttributeUsage(validOn, AllowMultiple, Inherited)] of an attribute class.

@@ -6,6 +6,11 @@ class IIMGUI
 {
 public:
     virtual ~IIMGUI() = 0;
+
+    // The on-screen developer console of development players.
+    virtual void ClearDeveloperConsole() = 0;
+    virtual bool IsDeveloperConsoleVisible() const = 0;
+    virtual void SetDeveloperConsoleVisible(bool visible) = 0;
 };
 
 inline IIMGUI::~IIMGUI() = default;

@@ -10,6 +10,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Scripting/ScriptingMethodFiltering.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/EnumTraits.h"
 
 class Object;
 class GameObject;
@@ -19,19 +20,6 @@ namespace Oxlen
 {
 class Type;
 }
-
-namespace EnumTraits
-{
-// The native description of an enum; values and annotations may be null.
-struct ReflectionInfo
-{
-    uint64_t count;
-    const char* const* names;
-    const int* values;
-    const char* const* annotations;
-    bool isFlags;
-};
-} // namespace EnumTraits
 
 namespace Scripting
 {

@@ -69,11 +69,22 @@ void Utils_CUSTOM_NativeWarning(ScriptingBackendNativeStringPtrOpaque* message)
     LogMessageWrapper<&DiagnosticsUtils_Bindings::NativeWarning>("NativeWarning", message);
 }
 
+// static void Utils.ValidateHeap(): the asset garbage collector's validation pass, which this runtime
+// does not have yet.
+void Utils_CUSTOM_ValidateHeap()
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("ValidateHeap");
+    exception = Scripting::CreateUnavailableOperationException("ValidateHeap");
+    RaiseIfSet(exception);
+}
+
 const InternalCallEntry kDiagnosticsUtilsBindings[] = {
     OXLEN_INTERNAL_CALL("OxlenEngine.Diagnostics.Utils::ForceCrash", Utils_CUSTOM_ForceCrash),
     OXLEN_INTERNAL_CALL("OxlenEngine.Diagnostics.Utils::NativeAssert", Utils_CUSTOM_NativeAssert),
     OXLEN_INTERNAL_CALL("OxlenEngine.Diagnostics.Utils::NativeError", Utils_CUSTOM_NativeError),
     OXLEN_INTERNAL_CALL("OxlenEngine.Diagnostics.Utils::NativeWarning", Utils_CUSTOM_NativeWarning),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Diagnostics.Utils::ValidateHeap", Utils_CUSTOM_ValidateHeap),
 };
 } // namespace
 

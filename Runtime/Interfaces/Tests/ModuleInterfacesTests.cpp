@@ -25,6 +25,14 @@ struct Implementation<IDSPGraph> : IDSPGraph
     bool FreeArray(void*) override { return false; }
 };
 
+template <>
+struct Implementation<IIMGUI> : IIMGUI
+{
+    void ClearDeveloperConsole() override {}
+    bool IsDeveloperConsoleVisible() const override { return false; }
+    void SetDeveloperConsoleVisible(bool) override {}
+};
+
 // How many of the plain slots hold an implementation.
 int CountInstalled()
 {

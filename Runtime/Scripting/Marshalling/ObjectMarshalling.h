@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Runtime/Scripting/Marshalling/MarshallingCore.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 
 namespace Marshalling
 {
@@ -126,6 +127,14 @@ public:
 
     // Null for a null reference or a null pointer.
     T* GetPointer() const { return static_cast<T*>(IntPtrObjectPointer(m_Reference)); }
+    // The pointer; a null one leaves an ArgumentNullException for "_oxlen_self" in the slot.
+    T* Resolve(ScriptingExceptionPtr& exception) const
+    {
+        T* pointer = GetPointer();
+        if (pointer == nullptr)
+            exception = Scripting::CreateArgumentNullException("_oxlen_self");
+        return pointer;
+    }
     ScriptingObjectPtr GetReference() const { return m_Reference; }
 
 private:
