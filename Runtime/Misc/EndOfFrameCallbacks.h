@@ -3,6 +3,8 @@
 // Two lock-free queues alternate: one holds this frame's callbacks, the other the next frame's.
 // Enqueue is safe from any thread; a producer racing with the flip may land in either queue.
 // DequeAll runs on the main thread. The queues never own the callback objects.
+#include <atomic>
+
 class AtomicQueue;
 
 class EndOfFrameCallback
@@ -33,6 +35,7 @@ private:
     void Push(EndOfFrameCallback* callback, bool nextFrame);
     void Drain();
 
-    int m_Current = 0;
+    // Read without a lock by producers; only DequeAll flips it.
+    std::atomic<int> m_Current{0};
     AtomicQueue* m_Queues[2];
 };
