@@ -20,7 +20,7 @@ void PlayerCleanupCachedData();
 // Wrappers of the UI event hooks, each calling only the hooks that are filled.
 void PlayerUpdateCanvases(bool standalone);
 void PlayerEmitCanvasGeometry();
-void* PlayerEmitCanvasGeometryForCamera(Camera* camera);
+void PlayerEmitCanvasGeometryForCamera(Camera* camera);
 void PlayerRenderCanvasOverlays(int display);
 void PlayerRenderUIEPanelOverlays();
 void PlayerRenderOxlenGUI(int display);
