@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/GarbageCollector.h"
 #include "Runtime/Serialize/TransferObject.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/Utilities/TimeSinceStartup.h"
 
 OXLEN_IMPLEMENT_OBJECT(TimeManager, 5);
@@ -65,12 +66,25 @@ int64_t DelayedCallFrameCount()
 
 const DelayedCallTimeSource s_DelayedCallTimeSource = {&DelayedCallFixedTime, &DelayedCallFrameTime,
                                                        &DelayedCallCurrentTime, &DelayedCallFrameCount};
+
+// Installed with the runtime, not by each manager, so that a clock a test installs stays in place.
+void InstallDelayedCallTimeSource(void*)
+{
+    SetDelayedCallTimeSource(&s_DelayedCallTimeSource);
+}
+
+void RemoveDelayedCallTimeSource(void*)
+{
+    SetDelayedCallTimeSource(nullptr);
+}
+
+RegisterRuntimeInitializeAndCleanup s_DelayedCallTimeSourceLifetime(&InstallDelayedCallTimeSource,
+                                                                    &RemoveDelayedCallTimeSource);
 } // namespace
 
 TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
     m_FixedClock.deltaTime = kNominalStep;
-    SetDelayedCallTimeSource(&s_DelayedCallTimeSource);
     ResetTime(IsWorldPlaying());
 }
 
