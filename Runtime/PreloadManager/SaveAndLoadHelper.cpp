@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TypeContainer.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/ConsoleOutput.h"
@@ -115,4 +116,6 @@ void SingleSceneLoadPost(OxlenScene* scene, SceneLoadingMode mode)
     }
     ProfilerCallbackInvoke<CallbackArray, &GlobalCallbacks::resetRandomAfterSceneLoad>::Invoke(
         "resetRandomAfterSceneLoad.Invoke");
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->DidFinishLoadingScene();
 }
