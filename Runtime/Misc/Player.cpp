@@ -13,6 +13,7 @@
 #include "Runtime/Export/Scripting/AsyncOperation.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileUtilities.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Logging/ConsoleOutput.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -26,6 +27,7 @@
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Scripting/ManagedDebuggerOptions.h"
+#include "Runtime/Scripting/ScriptingAssemblies.h"
 #include "Runtime/Scripting/ScriptingExceptionPtr.h"
 #include "Runtime/Scripting/Proxies/OxlenEngine/CoreModuleProxies.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -100,6 +102,11 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
         printf_console("No GlobalGameManagers file was found at %s, quitting player!\n", dataFolder.c_str());
         return false;
     }
+    // The scripts' assembly list, which the script manager loads with the global managers; a game
+    // without scripts has none.
+    const core::string managed = AppendPathName(dataFolder, "Managed");
+    if (IsFileCreated(AppendPathName(managed, "ScriptingAssemblies.json")) && !LoadScriptingAssemblies(managed))
+        return false;
     const core::string error = PlayerLoadSettingsAndInput(kGlobalGameManagersPath);
     if (!error.empty())
     {
@@ -213,6 +220,8 @@ AsyncOperation* PlayerLoadFirstScene(bool async)
 AsyncOperation* PlayerStartFirstScene(bool async)
 {
     GetSceneManager().GetDontDestroyOnLoadScene().ClearRoots();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime(true);
     core::string path;
     if (GetBuildSettingsPtr() == nullptr || !GetBuildSettings().GetPlayerFirstScene(path))
     {

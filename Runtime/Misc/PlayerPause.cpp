@@ -3,8 +3,11 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TypeContainer.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/Scripting/Proxies/OxlenEngine/CoreModuleProxies.h"
 
 namespace
@@ -13,6 +16,29 @@ const MessageIdentifier kApplicationFocus("OnApplicationFocus", MessageIdentifie
 
 bool s_PlayerFocused = true;
 } // namespace
+
+void SetPlayerPause(PlayerPause state, bool sendCallbacks)
+{
+    // The XR device's veto is left out with the XR subsystem.
+    const PlayerPause current = GetPlayerPause();
+    if (state == current || (state == kPlayerPausedXRFocus && current == kPlayerPaused) ||
+        GetBuildSettingsPtr() == nullptr)
+        return;
+    if (state != kPlayerPaused && PlayerConnection::IsValid())
+        PlayerConnection::Get().SetPause(false);
+    // Audio and the playable director are left out with their modules.
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->SetPause(state == kPlayerPaused);
+    // The cursor and the input reset after a pause are left out with the screen and input subsystems.
+    SetPlayerPauseDirect(state);
+    if ((state == kPlayerRunning || state == kPlayerPaused) && sendCallbacks)
+    {
+        profiling::CallbacksProfiler<&GlobalCallbacks::playerPaused> sample("playerPaused.Invoke");
+        GlobalCallbacks::Get().playerPaused.Invoke(state == kPlayerPaused);
+    }
+    if (state == kPlayerPaused && PlayerConnection::IsValid())
+        PlayerConnection::Get().SetPause(true);
+}
 
 void SetPlayerFocus(bool focused, bool force)
 {

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerQuit.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Mono/DuviZaderadir.h"
@@ -135,8 +136,12 @@ bool PlayerCleanup(bool forceQuit)
 {
     if (!s_PlayerEngineStarted)
         return true;
+    SetPlayerPauseDirect(kPlayerPaused);
     if (!NotifyPlayerQuit(forceQuit))
+    {
+        SetPlayerPauseDirect(kPlayerRunning);
         return false;
+    }
     ProfilerCallbackInvoke<CallbackArray, &GlobalCallbacks::playerQuit>::Invoke("playerQuit.Invoke");
     ReleasePreloadManager();
     // The stored preferences are left out with the platform's preferences store.
@@ -157,6 +162,13 @@ void CleanupEngine()
 {
     // The graphics device's render jobs are left out with the null device, which has none.
     CleanupAllObjects();
+    // The player settings go last: quitting needed them to know that the engine had started.
+    if (Object* settings = GetManagerPtrFromContext(ManagerContext::kPlayerSettings))
+    {
+        GetPersistentManager().MakeObjectUnpersistent(settings->GetInstanceID(), PersistentManager::kDontDestroyFromFile);
+        UnloadObject(settings);
+        SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+    }
     SerializedFileManager::Cleanup();
     ExecutionOrderManager::CleanupClass();
     MessageHandler::Get().Cleanup();
