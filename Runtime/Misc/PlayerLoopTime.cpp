@@ -12,3 +12,5 @@ uint64_t PlayerLoopFrameCount()
 {
     return 0;
 }
+
+void PlayerLoopUpdateTime() {}

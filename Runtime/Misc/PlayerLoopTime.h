@@ -7,3 +7,5 @@ void PlayerLoopSyncTime(int position);
 // True while a further fixed step is due; each true call advances the fixed clock by one step.
 bool PlayerLoopStepFixedTime();
 uint64_t PlayerLoopFrameCount();
+// Advances the frame clock to this frame's time stamp.
+void PlayerLoopUpdateTime();
