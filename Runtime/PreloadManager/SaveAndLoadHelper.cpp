@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/TypeContainer.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/SceneManager.h"
 
@@ -58,4 +59,6 @@ void SingleSceneLoadPost(OxlenScene* scene, SceneLoadingMode mode)
     }
     ProfilerCallbackInvoke<CallbackArray, &GlobalCallbacks::resetRandomAfterSceneLoad>::Invoke(
         "resetRandomAfterSceneLoad.Invoke");
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->DidFinishLoadingScene();
 }
