@@ -6,9 +6,12 @@
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerLoopTime.h"
+#include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "Runtime/Misc/PlayerRender.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/BuiltinCategories.h"
@@ -16,6 +19,8 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Proxies/OxlenEngine/CoreModuleProxies.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/TimeSinceStartup.h"
 
 namespace
 {
@@ -24,6 +29,8 @@ constexpr uint32_t kPlayerLoopConnectionsPollMask = 14;
 
 profiling::Marker s_PlayerLoopMarker(profiling::kProfilerCategoryPlayerLoop, "PlayerLoop", 0);
 profiling::Marker s_LoadingUpdatePreloadingMarker(profiling::kProfilerCategoryPlayerLoop, "Loading.UpdatePreloading",
+                                                  0);
+profiling::Marker s_CleanupUnusedCachedDataMarker(profiling::kProfilerCategoryPlayerLoop, "Cleanup Unused Cached Data",
                                                   0);
 // Whether this step began the "PlayerLoop" sample it ends at the next frame.
 bool s_PlayerLoopSampleOpen = false;
@@ -34,10 +41,16 @@ void RunDelayedCalls(int modeMask)
         manager->Update(modeMask);
 }
 
-void CallHook(PlayerLoopCallbacks::UpdateFunction hook)
+// The device's present mode; -1 without a device, which presents nothing.
+int PresentMode()
 {
-    if (hook != nullptr)
-        hook();
+    GfxDevice* device = GetGfxDevicePtr();
+    return device != nullptr ? device->GetPresentMode() : -1;
+}
+
+bool PresentsThisFrame()
+{
+    return !IsBatchmode() && NeedToPerformRendering() && NeedToPerformPresent();
 }
 
 struct TimeUpdateWaitForLastPresentationAndUpdateTimeRegistrator
@@ -46,10 +59,15 @@ struct TimeUpdateWaitForLastPresentationAndUpdateTimeRegistrator
     {
         profiling::CallbacksProfiler<&Forward, profiling::kProfilerCategoryVSync> sample(
             "TimeUpdate.WaitForLastPresentationAndUpdateTime");
-        PlayerLoopSyncTime(4);
-        // The graphics device does not wait for a presentation yet: the frame's time stamp is the
-        // time since start-up, as in batch mode. The frame-timing manager comes with the device.
-        PlayerLoopUpdateTime();
+        TimeManager* time = GetTimeManagerPtr();
+        if (time == nullptr)
+            return;
+        time->Sync(TimeManager::kSyncTimeUpdate);
+        GfxDevice* device = GetGfxDevicePtr();
+        const double timeStamp = device != nullptr && PresentsThisFrame() ? device->WaitForLastPresentationAndGetTimestamp()
+                                                                          : GetTimeSinceStartup();
+        // The device's frame-timing manager comes with a real device.
+        time->Update(timeStamp);
     }
 };
 
@@ -58,14 +76,16 @@ struct InitializationProfilerStartFrameRegistrator
     // No sample of its own: it ends the frame's "PlayerLoop" sample and begins the next one.
     static void Forward()
     {
-        // The null device presents in mode 0, whose counters flush here; the device's frame
-        // statistics come with the graphics device.
-        profiler_flush_counters();
+        // Mode 0 presents at the start of the next frame: its counters flush here.
+        if (PresentMode() == 0)
+            profiler_flush_counters();
         if (s_PlayerLoopSampleOpen)
             profiler_end(&s_PlayerLoopMarker);
         profiler_start_new_frame();
         profiler_begin(&s_PlayerLoopMarker);
         s_PlayerLoopSampleOpen = true;
+        if (GfxDevice* device = GetGfxDevicePtr())
+            device->BeginFrameStats();
     }
 };
 
@@ -187,9 +207,7 @@ struct PostLateUpdatePlayerUpdateCanvasesRegistrator
     static void Forward()
     {
         profiling::CallbacksProfiler<&Forward> sample("PostLateUpdate.PlayerUpdateCanvases");
-        CallHook(gPlayerLoopCallbacks.UIEvents.UpdateCanvasRectTransform);
-        CallHook(gPlayerLoopCallbacks.UIEvents.AlignCanvasRectTransformWithCamera);
-        CallHook(gPlayerLoopCallbacks.UIEvents.WillRenderCanvases);
+        PlayerUpdateCanvases(false);
     }
 };
 
@@ -198,8 +216,7 @@ struct PostLateUpdatePlayerEmitCanvasGeometryRegistrator
     static void Forward()
     {
         profiling::CallbacksProfiler<&Forward> sample("PostLateUpdate.PlayerEmitCanvasGeometry");
-        CallHook(gPlayerLoopCallbacks.UIEvents.CanvasManagerEmitOffScreenGeometry);
-        CallHook(gPlayerLoopCallbacks.UIEvents.CanvasmanagerEmitOnScreenGeometry);
+        PlayerEmitCanvasGeometry();
     }
 };
 
@@ -208,8 +225,8 @@ struct PostLateUpdatePlayerSendFramePostPresentRegistrator
     static void Forward()
     {
         profiling::CallbacksProfiler<&Forward> sample("PostLateUpdate.PlayerSendFramePostPresent");
-        if (NeedToPerformRendering())
-            CallHook(gPlayerLoopCallbacks.FrameEvents.XRPostPresent);
+        if (NeedToPerformRendering() && gPlayerLoopCallbacks.FrameEvents.XRPostPresent != nullptr)
+            gPlayerLoopCallbacks.FrameEvents.XRPostPresent();
     }
 };
 
@@ -220,6 +237,103 @@ struct PostLateUpdateMemoryFrameMaintenanceRegistrator
         profiling::CallbacksProfiler<&Forward> sample("PostLateUpdate.MemoryFrameMaintenance");
         if (MemoryManager* manager = GetMemoryManagerPtr())
             manager->FrameMaintenance(false);
+    }
+};
+
+struct EarlyUpdatePresentBeforeUpdateRegistrator
+{
+    static void Forward()
+    {
+        profiling::CallbacksProfiler<&Forward> sample("EarlyUpdate.PresentBeforeUpdate");
+        if (PresentMode() == 0 && HasFrameToPresent())
+            PresentAndSync();
+    }
+};
+
+struct EarlyUpdatePlayerCleanupCachedDataRegistrator
+{
+    static void Forward()
+    {
+        profiling::CallbacksProfiler<&Forward> sample("EarlyUpdate.PlayerCleanupCachedData");
+        ProfilerMarkerScope cleanup(s_CleanupUnusedCachedDataMarker);
+        PlayerCleanupCachedData();
+    }
+};
+
+struct PostLateUpdatePlayerSendFrameStartedRegistrator
+{
+    static void Forward()
+    {
+        profiling::CallbacksProfiler<&Forward> sample("PostLateUpdate.PlayerSendFrameStarted");
+        PlayerSendFrameStarted();
+    }
+};
+
+struct PostLateUpdateFinishFrameRenderingRegistrator
+{
+    static void Forward()
+    {
+        profiling::CallbacksProfiler<&Forward> sample("PostLateUpdate.FinishFrameRendering");
+        if (PresentsThisFrame())
+            PlayerRender(false);
+    }
+};
+
+struct PostLateUpdatePlayerSendFrameCompleteRegistrator
+{
+    static void Forward()
+    {
+        profiling::CallbacksProfiler<&Forward> sample("PostLateUpdate.PlayerSendFrameComplete");
+        if (NeedToPerformRendering())
+            PlayerSendFrameComplete();
+    }
+};
+
+struct PostLateUpdatePresentAfterDrawRegistrator
+{
+    static void Forward()
+    {
+        profiling::CallbacksProfiler<&Forward> sample("PostLateUpdate.PresentAfterDraw");
+        GfxDevice* device = GetGfxDevicePtr();
+        if (!NeedToPerformRendering() || device == nullptr)
+            return;
+        const int mode = device->GetPresentMode();
+        if (!IsBatchmode() && NeedToPerformPresent() && device->IsInsideFrame())
+            device->EndFrame();
+        PresentAfterDraw(mode);
+    }
+};
+
+struct PostLateUpdateTriggerEndOfFrameCallbacksRegistrator
+{
+    static void Forward()
+    {
+        profiling::CallbacksProfiler<&Forward> sample("PostLateUpdate.TriggerEndOfFrameCallbacks");
+        EndOfFrameCallbacks::DequeAll();
+    }
+};
+
+struct PostLateUpdateProfilerSynchronizeStatsRegistrator
+{
+    static void Forward()
+    {
+        profiling::CallbacksProfiler<&Forward> sample("PostLateUpdate.ProfilerSynchronizeStats");
+        if (GfxDevice* device = GetGfxDevicePtr())
+        {
+            device->EndFrameStats();
+            device->SynchronizeStats();
+        }
+    }
+};
+
+struct PostLateUpdateProfilerEndFrameRegistrator
+{
+    static void Forward()
+    {
+        profiling::CallbacksProfiler<&Forward> sample("PostLateUpdate.ProfilerEndFrame");
+        // Mode 1 presents within the frame: its counters flush at its end.
+        if (PresentMode() == 1)
+            profiler_flush_counters();
     }
 };
 
@@ -237,16 +351,13 @@ struct FrameEventsOnBeforeRenderCallbackRegistrator
 };
 } // namespace
 
-// Slots left empty here belong to subsystems not built yet: the graphics device (GPU time stamps,
-// device frame statistics, present-mode-1 counter flush, custom render textures, skinned meshes),
-// the frame presentation (PresentBeforeUpdate, PlayerCleanupCachedData, PlayerSendFrameStarted,
-// FinishFrameRendering, BatchModeUpdate, PlayerSendFrameComplete, PresentAfterDraw,
-// TriggerEndOfFrameCallbacks), cameras and the render manager (motion vectors, renderer
-// visibility, UpdateAllRenderers, ClearImmediateRenderers, UpdateResolution), the asynchronous
-// upload, texture streaming and light probe proxy volume managers, the screen manager
-// (ProcessMouseInWindow), input processing (UpdateInputManager, CheckTexFieldInput, InputEndFrame,
-// ResetInputAxis, GUIClearEvents), the platform events and web messages of the host interface,
-// and shader error handling.
+// Slots left empty here belong to subsystems not built yet: the graphics device's GPU time stamps,
+// custom render textures and skinned meshes; cameras and the render manager (motion vectors,
+// renderer visibility, UpdateAllRenderers, BatchModeUpdate, ClearImmediateRenderers,
+// UpdateResolution); the asynchronous upload, texture streaming and light probe proxy volume
+// managers; the screen manager (ProcessMouseInWindow); input processing (UpdateInputManager,
+// CheckTexFieldInput, InputEndFrame, ResetInputAxis, GUIClearEvents); the platform events and web
+// messages of the host interface; shader error handling.
 void InitPlayerLoopCallbacks()
 {
     PlayerLoopCallbacks& callbacks = gPlayerLoopCallbacks;
@@ -256,7 +367,9 @@ void InitPlayerLoopCallbacks()
     callbacks.EarlyUpdate.PollPlayerConnection = &EarlyUpdatePollPlayerConnectionRegistrator::Forward;
     callbacks.EarlyUpdate.ExecuteMainThreadJobs = &EarlyUpdateExecuteMainThreadJobsRegistrator::Forward;
     callbacks.EarlyUpdate.ClearLines = &ClearLinesRegistrator<kEarlyUpdateClearLines>::Forward;
+    callbacks.EarlyUpdate.PresentBeforeUpdate = &EarlyUpdatePresentBeforeUpdateRegistrator::Forward;
     callbacks.EarlyUpdate.UpdatePreloading = &EarlyUpdateUpdatePreloadingRegistrator::Forward;
+    callbacks.EarlyUpdate.PlayerCleanupCachedData = &EarlyUpdatePlayerCleanupCachedDataRegistrator::Forward;
     callbacks.EarlyUpdate.ScriptRunDelayedStartupFrame = &EarlyUpdateScriptRunDelayedStartupFrameRegistrator::Forward;
     callbacks.FixedUpdate.ClearLines = &ClearLinesRegistrator<kFixedUpdateClearLines>::Forward;
     callbacks.FixedUpdate.ScriptRunBehaviourFixedUpdate =
@@ -268,12 +381,20 @@ void InitPlayerLoopCallbacks()
     callbacks.Update.ScriptRunDelayedTasks = &UpdateScriptRunDelayedTasksRegistrator::Forward;
     callbacks.PreLateUpdate.ScriptRunBehaviourLateUpdate =
         &PreLateUpdateScriptRunBehaviourLateUpdateRegistrator::Forward;
+    callbacks.PostLateUpdate.PlayerSendFrameStarted = &PostLateUpdatePlayerSendFrameStartedRegistrator::Forward;
     callbacks.PostLateUpdate.ScriptRunDelayedDynamicFrameRate =
         &PostLateUpdateScriptRunDelayedDynamicFrameRateRegistrator::Forward;
     callbacks.PostLateUpdate.PlayerUpdateCanvases = &PostLateUpdatePlayerUpdateCanvasesRegistrator::Forward;
     callbacks.PostLateUpdate.PlayerEmitCanvasGeometry = &PostLateUpdatePlayerEmitCanvasGeometryRegistrator::Forward;
+    callbacks.PostLateUpdate.FinishFrameRendering = &PostLateUpdateFinishFrameRenderingRegistrator::Forward;
+    callbacks.PostLateUpdate.PlayerSendFrameComplete = &PostLateUpdatePlayerSendFrameCompleteRegistrator::Forward;
+    callbacks.PostLateUpdate.PresentAfterDraw = &PostLateUpdatePresentAfterDrawRegistrator::Forward;
     callbacks.PostLateUpdate.PlayerSendFramePostPresent =
         &PostLateUpdatePlayerSendFramePostPresentRegistrator::Forward;
+    callbacks.PostLateUpdate.TriggerEndOfFrameCallbacks =
+        &PostLateUpdateTriggerEndOfFrameCallbacksRegistrator::Forward;
+    callbacks.PostLateUpdate.ProfilerSynchronizeStats = &PostLateUpdateProfilerSynchronizeStatsRegistrator::Forward;
     callbacks.PostLateUpdate.MemoryFrameMaintenance = &PostLateUpdateMemoryFrameMaintenanceRegistrator::Forward;
+    callbacks.PostLateUpdate.ProfilerEndFrame = &PostLateUpdateProfilerEndFrameRegistrator::Forward;
     callbacks.FrameEvents.OnBeforeRenderCallback = &FrameEventsOnBeforeRenderCallbackRegistrator::Forward;
 }
