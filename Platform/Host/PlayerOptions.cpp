@@ -35,7 +35,7 @@ void PrintPlayerUsage()
            "  --frames <count>      frames to run once the first scene has loaded (default 1)\n"
            "  --frame-time <s>      each frame advances game time by <s> seconds (0 < s <= 10) and runs at once;\n"
            "                        without it frames are paced at about 60 a second on real time\n"
-           "  --report-every <n>    prints a frame line (frame, time, delta, fixed steps) every n frames\n"
+           "  --report-every <n>    prints a frame line (frame, game time, delta, fixed steps since the last line) every n frames\n"
            "  -<key> [values]       a boot option for this run, replacing the value from boot.config\n"
            "  -profiler-log-file <path>  records a profiler capture of the run to <path>.raw\n"
            "  -player-connection-mode listen|connect  accept a development tool (off by default)\n"

@@ -28,7 +28,6 @@
 #include "Runtime/Misc/PlayerRender.h"
 #include "Runtime/Misc/PlayerShutdown.h"
 #include "Runtime/Misc/RuntimeInitialize.h"
-#include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/SceneManager/SceneManager.h"
@@ -92,17 +91,20 @@ size_t CountObjects()
     return ids.size();
 }
 
-// The frame's fixed steps since the start: the fixed clock advances only by whole steps.
+// The fixed steps since the start: the fixed clock advances only by whole steps.
 long FixedStepCount(const TimeManager& time)
 {
     return time.GetFixedDeltaTime() > 0.0f ? std::lround(time.GetFixedTime() / time.GetFixedDeltaTime()) : 0;
 }
 
-void PrintFrameLine(int frame)
+// `fixedSteps`: the count at the previous frame line, updated.
+void PrintFrameLine(int frame, long& fixedSteps)
 {
     const TimeManager& time = GetTimeManager();
+    const long steps = FixedStepCount(time);
     printf_console("Frame %d: time %.4f s, delta %.4f s, fixed steps %ld\n", frame, time.GetCurTime(),
-                   double(time.GetDeltaTime()), FixedStepCount(time));
+                   double(time.GetDeltaTime()), steps - fixedSteps);
+    fixedSteps = steps;
 }
 
 bool IsQuitRequested()
@@ -117,13 +119,8 @@ void BeginFrame(const PlayerOptions& options, int frame)
 {
     if (frame > 0 && options.frameTime == 0.0)
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    // The player loop has no connection and profiler steps yet: the host polls and starts the
-    // profiler frame itself.
-    DevConnectionsPoll(14);
     if (profiling::memory::MemorySnapshotManager* snapshots = profiling::memory::GetMemorySnapshotManager())
         snapshots->ExecutePendingScreenshotOperation();
-    profiler_start_new_frame();
-    profiler_flush_counters();
 }
 
 // Until the first scene has loaded a frame only integrates loading and draws.
@@ -144,6 +141,7 @@ void LoadFirstScene()
 int RunFrames(const PlayerOptions& options)
 {
     int frame = 0;
+    long fixedSteps = 0;
     while (frame < options.frameCount && !IsQuitRequested())
     {
         BeginFrame(options, frame);
@@ -151,7 +149,7 @@ int RunFrames(const PlayerOptions& options)
         PlayerLoop();
         ++frame;
         if (options.reportEvery > 0 && frame % options.reportEvery == 0)
-            PrintFrameLine(frame);
+            PrintFrameLine(frame, fixedSteps);
     }
     return frame;
 }
@@ -198,14 +196,15 @@ int main(int argc, char** argv)
         printf("   %s\n", "gfx intialization failed");
         return 1;
     }
-    if (options.frameTime > 0.0)
-        GetTimeManager().SetCaptureDeltaTime(float(options.frameTime));
     // No player loop has run yet: start-up is frame 0 of a capture (-profiler-log-file).
     profiler_start_new_frame();
     profiler_flush_counters();
     LogBootOptions(options.bundle);
 
     LoadFirstScene();
+    // After the first scene's start, which resets the clocks.
+    if (options.frameTime > 0.0)
+        GetTimeManager().SetCaptureDeltaTime(float(options.frameTime));
     const int frames = RunFrames(options);
     const double gameTime = GetTimeManager().GetCurTime();
     if (!PlayerCleanup(false))

@@ -105,6 +105,9 @@ OXLEN_IMPLEMENT_OBJECT_SERIALIZE(TimeManager)
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // Loading does not run CheckConsistency, and a fixed step of 0 or NaN would make the FixedUpdate
+    // phase step forever: the stored values are made consistent here.
+    CheckConsistency();
     m_FixedClock.inverseDeltaTime = 1.0f / m_FixedClock.deltaTime;
     m_FixedClock.smoothDeltaTime = m_FixedClock.deltaTime;
 }
@@ -113,6 +116,13 @@ void TimeManager::CheckConsistency()
 {
     Super::CheckConsistency();
     m_FixedClock.deltaTime = ClampFixedStep(m_FixedClock.deltaTime);
+    // A time scale that is not a finite non-negative number would stop the fixed steps from ever
+    // catching up with the frame clock (NaN, infinity) or run the clock backwards.
+    if (!std::isfinite(m_TimeScale) || m_TimeScale < 0.0f)
+    {
+        ErrorStringMsg("The stored time scale %f is not valid; 1 is used instead", double(m_TimeScale));
+        m_TimeScale = 1.0f;
+    }
     if (std::isnan(m_MaximumDeltaTime))
         m_MaximumDeltaTime = 0.0f;
     if (std::isnan(m_MaximumParticleDeltaTime))

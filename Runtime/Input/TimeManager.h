@@ -46,7 +46,10 @@ public:
 
     TimeManager(MemLabelId label, ObjectCreationMode mode);
 
+    // Makes the stored values consistent first.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Clamps the fixed step and the maxima; a stored time scale that is not finite and non-negative
+    // becomes 1, with an error.
     void CheckConsistency() override;
     void Reset() override;
 
@@ -75,6 +78,7 @@ public:
     void SetFrozen(bool frozen) { m_Frozen = frozen; }
 
     // Above 0, every frame advances by exactly this many seconds (scaled); 0 measures real time.
+    // ResetTime turns it off: a capture step for the whole run is set after the first scene starts.
     float GetCaptureDeltaTime() const { return m_CaptureDeltaTime; }
     void SetCaptureDeltaTime(float seconds) { m_CaptureDeltaTime = seconds; }
 

@@ -20,6 +20,8 @@
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BootConfigParameter.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopNativeSteps.h"
 #include "Runtime/Misc/PlayerShutdown.h"
 #include "Runtime/Modules/ModuleManager.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
@@ -152,6 +154,7 @@ bool InitializeEngineNoGraphics()
     ModuleManager::Get().initializeModules.Invoke();
     // Classes register their player-loop steps here.
     TypeManager::Get().CallInitializeTypes();
+    InitPlayerLoopCallbacks();
     SetPlayerEngineStarted(true);
     return true;
 }
@@ -201,6 +204,9 @@ bool PlayerInitEngineGraphics(bool batchMode)
         printf_console("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    // The loop's phases and steps are the script manager's classes, known from here on.
+    if (!CheckPlayerLoopScriptingClasses())
+        return false;
     // The global shader properties and the device's sRGB write are left out with the shader subsystem.
     ProfilerCallbackInvoke<CallbackArray, &GlobalCallbacks::doneInitializingEngineGraphics>::Invoke(
         "doneInitializingEngineGraphics.Invoke");

@@ -4,10 +4,10 @@
 #include "Runtime/Core/Callbacks/CallbacksProfiler.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Export/Unsafe/ManagedTempMemScope.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoopState.h"
 #include "Runtime/Misc/PlayerMemoryUsage.h"
-#include "Runtime/Misc/PlayerLoopTime.h"
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
@@ -101,15 +101,19 @@ void PlayerLoop()
     }
     InsidePlayerLoopScope inside;
     NotifyPlayerMemoryUsageIfChanged();
+    // Without a time manager (before the managers load) the loop has no clocks to pace.
+    TimeManager* time = GetTimeManagerPtr();
     // The XR device interface has no stereo-rendering query yet: every frame follows the interval.
-    s_StopRenderingReasons = UpdateOnDemandRenderingReason(s_StopRenderingReasons, PlayerLoopFrameCount(),
-                                                           RenderFrameInterval(), false);
-    PlayerLoopSyncTime(0);
+    s_StopRenderingReasons = UpdateOnDemandRenderingReason(
+        s_StopRenderingReasons, time != nullptr ? time->GetFrameCount64() : 0, RenderFrameInterval(), false);
+    if (time != nullptr)
+        time->Sync(TimeManager::kSyncFrameStart);
     // The local frame debugger (not built yet) would hold the world until its first frame connects.
     s_WorldPlayingThisFrame = IsWorldPlaying();
     if (NativePlayerLoopSystem* current = GetCurrentPlayerLoop())
         ExecutePlayerLoop(current);
-    PlayerLoopSyncTime(1);
+    if (time != nullptr)
+        time->Sync(TimeManager::kSyncFrameEnd);
 }
 
 void ExecuteTimeUpdate()
@@ -131,7 +135,8 @@ void ExecuteTimeUpdate()
 
 bool FixedUpdateCondition()
 {
-    return PlayerLoopStepFixedTime();
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr && time->StepFixedTime();
 }
 
 uint32_t UpdateOnDemandRenderingReason(uint32_t reasons, uint64_t frameCount, int renderFrameInterval,

@@ -343,6 +343,54 @@ TEST_F(TimeManagerTest, LoadedValuesAreMadeConsistent)
     }
 }
 
+TEST_F(TimeManagerTest, StoredValuesThatWouldStepForeverAreRepairedByTheAwakening)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        float stored[4]; // fixed step, maximum step, time scale, maximum particle step
+        bool badScale;
+    } cases[] = {
+        {"a fixed step of 0", {0.0f, 0.3f, 1.0f, 0.03f}, false},
+        {"a negative fixed step", {-1.0f, 0.3f, 1.0f, 0.03f}, false},
+        {"a NaN fixed step", {nan, 0.3f, 1.0f, 0.03f}, false},
+        {"a NaN time scale", {0.02f, 0.3f, nan, 0.03f}, true},
+        {"an infinite time scale", {0.02f, 0.3f, infinity, 0.03f}, true},
+        {"a negative time scale", {0.02f, 0.3f, -2.0f, 0.03f}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToVector(*manager, bytes, kNoTransferInstructionFlags, BuildTargetSelection());
+        ASSERT_EQ(bytes.size(), sizeof(c.stored));
+        std::memcpy(bytes.data(), c.stored, sizeof(c.stored));
+        TimeManager* loaded = Make<TimeManager>();
+        ReadObjectFromVector(*loaded, bytes, kNoTransferInstructionFlags);
+        {
+            LogCapture log;
+            if (c.badScale)
+                log.Expect(LogType_Error, "is not valid; 1 is used instead");
+            loaded->AwakeFromLoad(kDidLoadFromDisk);
+        }
+        EXPECT_GE(loaded->GetFixedDeltaTime(), 0.0001f);
+        EXPECT_EQ(loaded->GetTimeScale(), c.badScale ? 1.0f : c.stored[2]);
+
+        // A second of frames runs a bounded number of fixed steps.
+        loaded->ResetTime(true);
+        int steps = 0;
+        for (double stamp = 0.0; stamp < 1.0; stamp += 0.1)
+        {
+            loaded->Update(stamp);
+            while (loaded->StepFixedTime() && steps <= 20000)
+                ++steps;
+        }
+        EXPECT_LE(steps, 10001);
+    }
+}
+
 TEST_F(TimeManagerTest, TheStoredFormHoldsTheFourSettingsInOrder)
 {
     manager->SetFixedDeltaTime(0.01f);

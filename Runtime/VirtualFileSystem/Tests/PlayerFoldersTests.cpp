@@ -53,7 +53,7 @@ TEST(PlayerFolders, TheDataFolderArchiveIsMountedAtStart)
     ASSERT_TRUE(std::filesystem::create_directory(temp.Path("Data")));
     const std::string archivePath = temp.Path("Data/data.oxlen3d");
     std::vector<TestFile> files;
-    for (const char* name : {"globalgamemanagers", "globalgamemanagers.assets"})
+    for (const char* name : {"globalgamemanagers", "globalgamemanagers.assets", "Managed/ScriptingAssemblies.json"})
     {
         const std::string bytes = ReadRawFile(TestEmptyGameBundle() + "/Data/" + name);
         files.push_back({name, std::vector<uint8_t>(bytes.begin(), bytes.end())});
