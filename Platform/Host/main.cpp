@@ -102,7 +102,7 @@ void PrintFrameLine(int frame, long& fixedSteps)
 {
     const TimeManager& time = GetTimeManager();
     const long steps = FixedStepCount(time);
-    printf_console("Frame %d: time %.4f s, delta %.4f s, fixed steps %ld\n", frame, time.GetCurTime(),
+    printf_console("Frame %d: time %.6f s, delta %.6f s, fixed steps %ld\n", frame, time.GetCurTime(),
                    double(time.GetDeltaTime()), steps - fixedSteps);
     fixedSteps = steps;
 }

@@ -20,6 +20,7 @@
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BootConfigParameter.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerApplicationPlatform.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopNativeSteps.h"
 #include "Runtime/Misc/PlayerShutdown.h"
@@ -155,6 +156,7 @@ bool InitializeEngineNoGraphics()
     // Classes register their player-loop steps here.
     TypeManager::Get().CallInitializeTypes();
     InitPlayerLoopCallbacks();
+    InstallPlayerApplicationPlatform();
     SetPlayerEngineStarted(true);
     return true;
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerApplicationPlatform.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerQuit.h"
 #include "Runtime/Modules/ModuleManager.h"
@@ -143,6 +144,7 @@ bool PlayerCleanup(bool forceQuit)
         return false;
     }
     ProfilerCallbackInvoke<CallbackArray, &GlobalCallbacks::playerQuit>::Invoke("playerQuit.Invoke");
+    RemovePlayerApplicationPlatform();
     ReleasePreloadManager();
     // The stored preferences are left out with the platform's preferences store.
     CleanupEngine();
