@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Natrun/NatrunBuilder.h"
+#include "Platform/Natrun/NatrunExports.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopInternal.h"
 #include "Runtime/Misc/Tests/PlayerLoopTestSupport.h"
@@ -411,5 +413,57 @@ TEST_F(PlayerLoopTest, CleanupFreesEveryLoopAndTheNextTimeUpdateBuildsTheDefault
     std::vector<size_t> expected = ExpectedDefaultFrame();
     expected.insert(expected.begin(), 0);
     EXPECT_EQ(WithoutFixedSteps(RunFrame()), expected);
+}
+} // namespace
+
+namespace
+{
+NatrunObject* RecordDelegateInvoke(const NatrunMethod*, void*, void**)
+{
+    g_PlayerLoopStepRuns.push_back(2000);
+    return nullptr;
+}
+
+NatrunObject* ThrowFromDelegate(const NatrunMethod*, void*, void**)
+{
+    natrun_raise_exception(natrun_exception_from_name_msg(natrun_get_corlib(), "System", "InvalidOperationException",
+                                                          "update failed"));
+    return nullptr;
+}
+
+// A delegate class of its own image whose Invoke runs the body.
+ScriptingObjectPtr NewPlayerLoopDelegate(const char* name, NatrunMethodBody body)
+{
+    NatrunClass* klass =
+        natrunbuild_class_new(natrunbuild_image_new(name), "Tests", name,
+                              natrun_class_from_name(natrun_get_corlib(), "System", "MulticastDelegate"),
+                              kNatrunTypeAttributePublic);
+    natrunbuild_class_add_method(klass, "Invoke", body, kNatrunMethodAttributePublic, nullptr, 0, nullptr, nullptr);
+    return scripting_object_new(klass);
+}
+
+TEST_F(PlayerLoopTest, DelegatesRunInTheirPlaceAndOneThatThrowsIsLoggedWithoutStoppingTheFrame)
+{
+    FillAllSlotsWithRecorders();
+    ExecuteTimeUpdate();
+    PlayerLoopSystemInternal recording = Group(Classes().update, 0);
+    recording.updateDelegate = NewPlayerLoopDelegate("RecordingUpdate", &RecordDelegateInvoke);
+    PlayerLoopSystemInternal throwing = Group(Classes().preUpdate, 0);
+    throwing.updateDelegate = NewPlayerLoopDelegate("ThrowingUpdate", &ThrowFromDelegate);
+    ASSERT_TRUE(SetLoop({Group(nullptr, 4), recording, throwing, recording, Step("Update.DirectorUpdate")}));
+    // The delegates are held by the loop, and scripts read them back.
+    PlayerLoopSystemsInternal current;
+    GetCurrentPlayerLoopInternal(current);
+    ASSERT_EQ(current.size(), 5u);
+    EXPECT_EQ(current[1].updateDelegate, recording.updateDelegate);
+    EXPECT_EQ(current[2].updateDelegate, throwing.updateDelegate);
+    EXPECT_EQ(GetPendingPlayerLoop()[1].name, core::string("Update"));
+
+    ExecuteTimeUpdate();
+    LogCapture log;
+    log.Expect(LogType_Error, "InvalidOperationException: update failed");
+    g_PlayerLoopStepRuns.clear();
+    PlayerLoop();
+    EXPECT_EQ(g_PlayerLoopStepRuns, (std::vector<size_t>{2000, 2000, PlayerLoopStepIndex("Update.DirectorUpdate")}));
 }
 } // namespace
