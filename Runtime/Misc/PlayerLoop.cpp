@@ -121,6 +121,8 @@ void ExecuteTimeUpdate()
     if (GetDefaultPlayerLoop() == nullptr)
         InitDefaultPlayerLoop();
     NativePlayerLoopSystem* root = GetCurrentPlayerLoop();
+    if (root == nullptr)
+        return;
     const ScriptingClassPtr timeUpdate = TimeUpdateClass();
     for (uint64_t i = 1; i <= root->numSubSystems; ++i)
     {

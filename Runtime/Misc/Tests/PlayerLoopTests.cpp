@@ -6,6 +6,7 @@
 
 #include "Platform/Natrun/NatrunBuilder.h"
 #include "Platform/Natrun/NatrunExports.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopInternal.h"
 #include "Runtime/Misc/Tests/PlayerLoopTestSupport.h"
@@ -465,5 +466,46 @@ TEST_F(PlayerLoopTest, DelegatesRunInTheirPlaceAndOneThatThrowsIsLoggedWithoutSt
     g_PlayerLoopStepRuns.clear();
     PlayerLoop();
     EXPECT_EQ(g_PlayerLoopStepRuns, (std::vector<size_t>{2000, 2000, PlayerLoopStepIndex("Update.DirectorUpdate")}));
+}
+} // namespace
+
+namespace
+{
+NatrunObject* ResetFromDelegate(const NatrunMethod*, void*, void**)
+{
+    g_PlayerLoopStepRuns.push_back(3000);
+    ResetDefaultPlayerLoop();
+    return nullptr;
+}
+
+TEST_F(PlayerLoopTest, ADelegateThatResetsTheLoopLetsTheRunningLoopFinishItsFrame)
+{
+    FillAllSlotsWithRecorders();
+    ExecuteTimeUpdate();
+    PlayerLoopSystemInternal resetting = Group(Classes().update, 0);
+    resetting.updateDelegate = NewPlayerLoopDelegate("ResettingUpdate", &ResetFromDelegate);
+    PlayerLoopSystemInternal recording = Group(Classes().update, 0);
+    recording.updateDelegate = NewPlayerLoopDelegate("RecordingAfterReset", &RecordDelegateInvoke);
+    ASSERT_TRUE(SetLoop({Group(nullptr, 3), resetting, recording, Step("Update.DirectorUpdate")}));
+    ExecuteTimeUpdate();
+    g_PlayerLoopStepRuns.clear();
+    PlayerLoop();
+    // The running records stay whole until the next TimeUpdate replaces them.
+    EXPECT_EQ(g_PlayerLoopStepRuns, (std::vector<size_t>{3000, 2000, PlayerLoopStepIndex("Update.DirectorUpdate")}));
+    EXPECT_EQ(WithoutFixedSteps(RunFrame()).size(), ExpectedDefaultFrame().size() + 1);
+    EXPECT_EQ(GetCurrentPlayerLoop(), GetDefaultPlayerLoop());
+}
+
+TEST_F(PlayerLoopTest, QuittingResetsToTheDefaultLoop)
+{
+    ExecuteTimeUpdate();
+    ASSERT_TRUE(SetLoop({Group(nullptr, 1), Step("PreUpdate.AIUpdate")}));
+    RunFrame();
+    ASSERT_NE(GetCurrentPlayerLoop(), GetDefaultPlayerLoop());
+    GlobalCallbacks::Get().playerQuit.Invoke();
+    EXPECT_FALSE(IsCustomPlayerLoopSet());
+    EXPECT_EQ(GetPendingPlayerLoop(), GetDefaultPlayerLoop());
+    RunFrame();
+    EXPECT_EQ(GetCurrentPlayerLoop(), GetDefaultPlayerLoop());
 }
 } // namespace
