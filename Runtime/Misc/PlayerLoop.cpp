@@ -52,9 +52,11 @@ void InvokeDelegate(const NativePlayerLoopSystem& system)
     if (marker != nullptr)
         profiler_begin(marker);
     ScriptingInvocation invocation(system.updateDelegate.Resolve(), system.invokeMethod);
-    // The invocation logs a thrown exception; the pass goes on.
+    // An Invoke that takes arguments gets none from the loop: it is not called. The invocation logs
+    // a thrown exception; the pass goes on.
     ScriptingExceptionPtr exception;
-    invocation.Invoke<void>(&exception);
+    if (invocation.Check())
+        invocation.Invoke<void>(&exception);
     if (marker != nullptr)
         profiler_end(marker);
 }

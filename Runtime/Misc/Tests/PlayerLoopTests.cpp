@@ -432,14 +432,16 @@ NatrunObject* ThrowFromDelegate(const NatrunMethod*, void*, void**)
     return nullptr;
 }
 
-// A delegate class of its own image whose Invoke runs the body.
-ScriptingObjectPtr NewPlayerLoopDelegate(const char* name, NatrunMethodBody body)
+// A delegate class of its own image whose Invoke runs the body; with `takesInt`, Invoke(int).
+ScriptingObjectPtr NewPlayerLoopDelegate(const char* name, NatrunMethodBody body, bool takesInt = false)
 {
     NatrunClass* klass =
         natrunbuild_class_new(natrunbuild_image_new(name), "Tests", name,
                               natrun_class_from_name(natrun_get_corlib(), "System", "MulticastDelegate"),
                               kNatrunTypeAttributePublic);
-    natrunbuild_class_add_method(klass, "Invoke", body, kNatrunMethodAttributePublic, nullptr, 0, nullptr, nullptr);
+    const NatrunType* parameters[] = {natrun_class_get_type(natrun_class_from_name(natrun_get_corlib(), "System", "Int32"))};
+    natrunbuild_class_add_method(klass, "Invoke", body, kNatrunMethodAttributePublic, nullptr, takesInt ? 1 : 0,
+                                 takesInt ? parameters : nullptr, nullptr);
     return scripting_object_new(klass);
 }
 
@@ -451,11 +453,15 @@ TEST_F(PlayerLoopTest, DelegatesRunInTheirPlaceAndOneThatThrowsIsLoggedWithoutSt
     recording.updateDelegate = NewPlayerLoopDelegate("RecordingUpdate", &RecordDelegateInvoke);
     PlayerLoopSystemInternal throwing = Group(Classes().preUpdate, 0);
     throwing.updateDelegate = NewPlayerLoopDelegate("ThrowingUpdate", &ThrowFromDelegate);
-    ASSERT_TRUE(SetLoop({Group(nullptr, 4), recording, throwing, recording, Step("Update.DirectorUpdate")}));
+    // An Invoke that needs arguments gets none from the loop and is not called.
+    PlayerLoopSystemInternal needsArgument = Group(Classes().update, 0);
+    needsArgument.updateDelegate = NewPlayerLoopDelegate("ArgumentUpdate", &RecordDelegateInvoke, true);
+    ASSERT_TRUE(SetLoop(
+        {Group(nullptr, 5), recording, throwing, needsArgument, recording, Step("Update.DirectorUpdate")}));
     // The delegates are held by the loop, and scripts read them back.
     PlayerLoopSystemsInternal current;
     GetCurrentPlayerLoopInternal(current);
-    ASSERT_EQ(current.size(), 5u);
+    ASSERT_EQ(current.size(), 6u);
     EXPECT_EQ(current[1].updateDelegate, recording.updateDelegate);
     EXPECT_EQ(current[2].updateDelegate, throwing.updateDelegate);
     EXPECT_EQ(GetPendingPlayerLoop()[1].name, core::string("Update"));
