@@ -23,7 +23,8 @@ __attribute__((noinline)) void NoOpStep()
 
 bool StartPlayerLoop()
 {
-    static const bool ready = [] {
+    static const bool ready = []
+    {
         if (!StartEngineWithScriptTests() || !CheckPlayerLoopScriptingClasses())
             return false;
         InitDefaultPlayerLoop();

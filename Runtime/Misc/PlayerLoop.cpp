@@ -1,8 +1,6 @@
 #include "Runtime/Misc/PlayerLoop.h"
 
 #include "Runtime/BaseClasses/IsPlaying.h"
-#include "Runtime/Core/Callbacks/CallbacksProfiler.h"
-#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Export/Unsafe/ManagedTempMemScope.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"

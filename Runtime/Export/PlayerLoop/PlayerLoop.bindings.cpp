@@ -28,7 +28,8 @@ class ManagedLoopElements
 {
 public:
     explicit ManagedLoopElements(ScriptingArrayPtr array)
-        : m_Array(array), m_Stride(scripting_class_array_element_size(GetCoreScriptingClasses().playerLoopSystemInternal))
+        : m_Array(array),
+          m_Stride(scripting_class_array_element_size(GetCoreScriptingClasses().playerLoopSystemInternal))
     {
     }
 
@@ -50,7 +51,10 @@ public:
     }
 
 private:
-    char* At(uint32_t index) const { return static_cast<char*>(scripting_array_element_ptr(m_Array, int(index), m_Stride)); }
+    char* At(uint32_t index) const
+    {
+        return static_cast<char*>(scripting_array_element_ptr(m_Array, int(index), m_Stride));
+    }
 
     ScriptingArrayPtr m_Array;
     int m_Stride;

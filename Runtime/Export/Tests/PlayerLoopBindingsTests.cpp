@@ -48,10 +48,7 @@ protected:
     static NatrunObject* Get(const char* member)
     {
         NatrunObject* result = nullptr;
-        EXPECT_EQ(RunScript([&] {
-                      result = InternalCall<PlayerLoopGetCall>(member)();
-                  }),
-                  "");
+        EXPECT_EQ(RunScript([&] { result = InternalCall<PlayerLoopGetCall>(member)(); }), "");
         return result;
     }
     // A managed loop of (class, slot index or -1, count) entries.
@@ -78,10 +75,8 @@ protected:
     }
     static std::string Set(NatrunObject* loop)
     {
-        return RunScript([&] {
-            InternalCall<PlayerLoopSetCall>("OxlenEngine.LowLevel.PlayerLoop::SetPlayerLoopInternal")(
-                loop);
-        });
+        return RunScript(
+            [&] { InternalCall<PlayerLoopSetCall>("OxlenEngine.LowLevel.PlayerLoop::SetPlayerLoopInternal")(loop); });
     }
 };
 
@@ -131,14 +126,11 @@ TEST_F(PlayerLoopBindingsTest, AScriptsLoopIsReadBackAndAnInconsistentOneRaisesA
 TEST_F(PlayerLoopBindingsTest, EveryCallIsRefusedOffTheMainThread)
 {
     const CallFamily calls = {
-        {"GetDefaultPlayerLoopInternal",
-         [](NatrunObject*)
+        {"GetDefaultPlayerLoopInternal", [](NatrunObject*)
          { InternalCall<PlayerLoopGetCall>("OxlenEngine.LowLevel.PlayerLoop::GetDefaultPlayerLoopInternal")(); }},
-        {"GetCurrentPlayerLoopInternal",
-         [](NatrunObject*)
+        {"GetCurrentPlayerLoopInternal", [](NatrunObject*)
          { InternalCall<PlayerLoopGetCall>("OxlenEngine.LowLevel.PlayerLoop::GetCurrentPlayerLoopInternal")(); }},
-        {"SetPlayerLoopInternal",
-         [](NatrunObject*)
+        {"SetPlayerLoopInternal", [](NatrunObject*)
          { InternalCall<PlayerLoopSetCall>("OxlenEngine.LowLevel.PlayerLoop::SetPlayerLoopInternal")(nullptr); }},
     };
     ExpectEachRefusedOffTheMainThread(calls, nullptr);

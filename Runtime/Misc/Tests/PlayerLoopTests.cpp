@@ -26,7 +26,8 @@ const PhaseShape kDefaultPhases[] = {
     {&CoreScriptingClasses::timeUpdate, 1, "TimeUpdate.WaitForLastPresentationAndUpdateTime",
      "TimeUpdate.WaitForLastPresentationAndUpdateTime"},
     {&CoreScriptingClasses::initialization, 7, "Initialization.ProfilerStartFrame", "Initialization.XREarlyUpdate"},
-    {&CoreScriptingClasses::earlyUpdate, 31, "EarlyUpdate.PollPlayerConnection", "EarlyUpdate.PerformanceAnalyticsUpdate"},
+    {&CoreScriptingClasses::earlyUpdate, 31, "EarlyUpdate.PollPlayerConnection",
+     "EarlyUpdate.PerformanceAnalyticsUpdate"},
     {&CoreScriptingClasses::fixedUpdate, 13, "FixedUpdate.ClearLines", "FixedUpdate.ScriptRunDelayedFixedFrameRate"},
     {&CoreScriptingClasses::preUpdate, 10, "PreUpdate.PhysicsUpdate", "PreUpdate.UpdateVideo"},
     {&CoreScriptingClasses::update, 4, "Update.ScriptRunBehaviourUpdate", "Update.DirectorUpdate"},
@@ -67,10 +68,12 @@ std::vector<size_t> ExpectedDefaultFrame()
 
 std::vector<size_t> WithoutFixedSteps(std::vector<size_t> steps)
 {
-    std::erase_if(steps, [](size_t i) {
-        return i >= PlayerLoopStepIndex("FixedUpdate.ClearLines") &&
-               i <= PlayerLoopStepIndex("FixedUpdate.ScriptRunDelayedFixedFrameRate");
-    });
+    std::erase_if(steps,
+                  [](size_t i)
+                  {
+                      return i >= PlayerLoopStepIndex("FixedUpdate.ClearLines") &&
+                             i <= PlayerLoopStepIndex("FixedUpdate.ScriptRunDelayedFixedFrameRate");
+                  });
     return steps;
 }
 
@@ -106,9 +109,9 @@ TEST_F(PlayerLoopTest, DefaultLoopHasEveryPhaseWithItsStepsInTableOrder)
     }
     EXPECT_EQ(step, PlayerLoopCallbacks::kStepCount);
     // The step classes are the nested classes of their phases.
-    EXPECT_STREQ(scripting_class_get_name(gPlayerLoopCallbacks.stepTypes[PlayerLoopStepIndex(
-                     "EarlyUpdate.UpdatePreloading")]),
-                 "UpdatePreloading");
+    EXPECT_STREQ(
+        scripting_class_get_name(gPlayerLoopCallbacks.stepTypes[PlayerLoopStepIndex("EarlyUpdate.UpdatePreloading")]),
+        "UpdatePreloading");
 }
 
 TEST_F(PlayerLoopTest, AFrameRunsTimeUpdateApartAndThenEveryFilledSlotInOrder)
@@ -234,7 +237,9 @@ TEST_F(PlayerLoopTest, TimeUpdateRunsOnlyFromItsOwnGroupWhereverItIs)
         std::vector<size_t> timeUpdate;
         std::vector<size_t> rest;
     } cases[] = {
-        {"no TimeUpdate group", {Group(nullptr, 2), Group(Classes().update, 1), Step("Update.DirectorUpdate")}, {},
+        {"no TimeUpdate group",
+         {Group(nullptr, 2), Group(Classes().update, 1), Step("Update.DirectorUpdate")},
+         {},
          {updateStep}},
         {"TimeUpdate inside another phase",
          {Group(nullptr, 4), Group(Classes().update, 3), Step("Update.DirectorUpdate"), Group(Classes().timeUpdate, 1),
@@ -302,9 +307,11 @@ TEST_F(PlayerLoopTest, ALoopThatIsNoConsistentTreeOfEngineFunctionsIsRefusedAndT
         std::vector<PlayerLoopSystemInternal> loop;
         const char* error;
     } cases[] = {
-        {"root counts too few", {Group(nullptr, 1), Group(Classes().update, 0), Step("Update.DirectorUpdate")},
+        {"root counts too few",
+         {Group(nullptr, 1), Group(Classes().update, 0), Step("Update.DirectorUpdate")},
          "the root entry counts 1 sub-systems but 2 entries follow it"},
-        {"root counts too many", {Group(nullptr, 5), Step("Update.DirectorUpdate")},
+        {"root counts too many",
+         {Group(nullptr, 5), Step("Update.DirectorUpdate")},
          "the root entry counts 5 sub-systems but 1 entries follow it"},
         {"child overruns its parent",
          {Group(nullptr, 3), Group(Classes().update, 1), Step("Update.DirectorUpdate"), Group(Classes().preUpdate, 1)},
@@ -313,13 +320,17 @@ TEST_F(PlayerLoopTest, ALoopThatIsNoConsistentTreeOfEngineFunctionsIsRefusedAndT
          {Group(nullptr, 4), Group(Classes().update, 2), Group(Classes().preUpdate, 2), Step("Update.DirectorUpdate"),
           Step("PreUpdate.AIUpdate")},
          "entry 2 counts 2 sub-systems, more than its parent holds"},
-        {"negative count", {Group(nullptr, 1), Group(Classes().update, -1)},
+        {"negative count",
+         {Group(nullptr, 1), Group(Classes().update, -1)},
          "entry 1 has a negative number of sub-systems (-1)"},
-        {"function outside the step table", {Group(nullptr, 1), foreignFunction},
+        {"function outside the step table",
+         {Group(nullptr, 1), foreignFunction},
          "entry 1 has an update function that is not a native step of the default loop"},
-        {"address inside a slot", {Group(nullptr, 1), misalignedSlot},
+        {"address inside a slot",
+         {Group(nullptr, 1), misalignedSlot},
          "entry 1 has an update function that is not a native step of the default loop"},
-        {"foreign condition", {Group(nullptr, 1), foreignCondition},
+        {"foreign condition",
+         {Group(nullptr, 1), foreignCondition},
          "entry 1 has a loop condition that is not one of the default loop"},
     };
     for (const auto& c : cases)
@@ -336,8 +347,8 @@ TEST_F(PlayerLoopTest, ALoopThatIsNoConsistentTreeOfEngineFunctionsIsRefusedAndT
     fixed.loopConditionFunction = &FixedUpdateCondition;
     PlayerLoopSystemInternal parentStep = Step("Update.DirectorUpdate");
     parentStep.numSubSystems = 1;
-    EXPECT_TRUE(SetLoop({Group(nullptr, 4), fixed, Step("FixedUpdate.ClearLines"), parentStep,
-                         Step("PreUpdate.AIUpdate")}));
+    EXPECT_TRUE(
+        SetLoop({Group(nullptr, 4), fixed, Step("FixedUpdate.ClearLines"), parentStep, Step("PreUpdate.AIUpdate")}));
 }
 
 TEST_F(PlayerLoopTest, OnDemandRenderingSkipsFramesBetweenIntervals)
@@ -427,19 +438,19 @@ NatrunObject* RecordDelegateInvoke(const NatrunMethod*, void*, void**)
 
 NatrunObject* ThrowFromDelegate(const NatrunMethod*, void*, void**)
 {
-    natrun_raise_exception(natrun_exception_from_name_msg(natrun_get_corlib(), "System", "InvalidOperationException",
-                                                          "update failed"));
+    natrun_raise_exception(
+        natrun_exception_from_name_msg(natrun_get_corlib(), "System", "InvalidOperationException", "update failed"));
     return nullptr;
 }
 
 // A delegate class of its own image whose Invoke runs the body; with `takesInt`, Invoke(int).
 ScriptingObjectPtr NewPlayerLoopDelegate(const char* name, NatrunMethodBody body, bool takesInt = false)
 {
-    NatrunClass* klass =
-        natrunbuild_class_new(natrunbuild_image_new(name), "Tests", name,
-                              natrun_class_from_name(natrun_get_corlib(), "System", "MulticastDelegate"),
-                              kNatrunTypeAttributePublic);
-    const NatrunType* parameters[] = {natrun_class_get_type(natrun_class_from_name(natrun_get_corlib(), "System", "Int32"))};
+    NatrunClass* klass = natrunbuild_class_new(
+        natrunbuild_image_new(name), "Tests", name,
+        natrun_class_from_name(natrun_get_corlib(), "System", "MulticastDelegate"), kNatrunTypeAttributePublic);
+    const NatrunType* parameters[] = {
+        natrun_class_get_type(natrun_class_from_name(natrun_get_corlib(), "System", "Int32"))};
     natrunbuild_class_add_method(klass, "Invoke", body, kNatrunMethodAttributePublic, nullptr, takesInt ? 1 : 0,
                                  takesInt ? parameters : nullptr, nullptr);
     return scripting_object_new(klass);
@@ -456,8 +467,8 @@ TEST_F(PlayerLoopTest, DelegatesRunInTheirPlaceAndOneThatThrowsIsLoggedWithoutSt
     // An Invoke that needs arguments gets none from the loop and is not called.
     PlayerLoopSystemInternal needsArgument = Group(Classes().update, 0);
     needsArgument.updateDelegate = NewPlayerLoopDelegate("ArgumentUpdate", &RecordDelegateInvoke, true);
-    ASSERT_TRUE(SetLoop(
-        {Group(nullptr, 5), recording, throwing, needsArgument, recording, Step("Update.DirectorUpdate")}));
+    ASSERT_TRUE(
+        SetLoop({Group(nullptr, 5), recording, throwing, needsArgument, recording, Step("Update.DirectorUpdate")}));
     // The delegates are held by the loop, and scripts read them back.
     PlayerLoopSystemsInternal current;
     GetCurrentPlayerLoopInternal(current);
