@@ -456,17 +456,26 @@ ScriptingObjectPtr NewPlayerLoopDelegate(const char* name, NatrunMethodBody body
     return scripting_object_new(klass);
 }
 
+// An entry of the phase class that runs a new delegate.
+PlayerLoopSystemInternal DelegateEntry(ScriptingClassPtr type, const char* name, NatrunMethodBody body,
+                                       bool takesInt = false)
+{
+    PlayerLoopSystemInternal entry;
+    entry.type = type;
+    entry.updateDelegate = NewPlayerLoopDelegate(name, body, takesInt);
+    return entry;
+}
+
 TEST_F(PlayerLoopTest, DelegatesRunInTheirPlaceAndOneThatThrowsIsLoggedWithoutStoppingTheFrame)
 {
     FillAllSlotsWithRecorders();
     ExecuteTimeUpdate();
-    PlayerLoopSystemInternal recording = Group(Classes().update, 0);
-    recording.updateDelegate = NewPlayerLoopDelegate("RecordingUpdate", &RecordDelegateInvoke);
-    PlayerLoopSystemInternal throwing = Group(Classes().preUpdate, 0);
-    throwing.updateDelegate = NewPlayerLoopDelegate("ThrowingUpdate", &ThrowFromDelegate);
+    const PlayerLoopSystemInternal recording =
+        DelegateEntry(Classes().update, "RecordingUpdate", &RecordDelegateInvoke);
+    const PlayerLoopSystemInternal throwing = DelegateEntry(Classes().preUpdate, "ThrowingUpdate", &ThrowFromDelegate);
     // An Invoke that needs arguments gets none from the loop and is not called.
-    PlayerLoopSystemInternal needsArgument = Group(Classes().update, 0);
-    needsArgument.updateDelegate = NewPlayerLoopDelegate("ArgumentUpdate", &RecordDelegateInvoke, true);
+    const PlayerLoopSystemInternal needsArgument =
+        DelegateEntry(Classes().update, "ArgumentUpdate", &RecordDelegateInvoke, true);
     ASSERT_TRUE(
         SetLoop({Group(nullptr, 5), recording, throwing, needsArgument, recording, Step("Update.DirectorUpdate")}));
     // The delegates are held by the loop, and scripts read them back.
@@ -499,10 +508,9 @@ TEST_F(PlayerLoopTest, ADelegateThatResetsTheLoopLetsTheRunningLoopFinishItsFram
 {
     FillAllSlotsWithRecorders();
     ExecuteTimeUpdate();
-    PlayerLoopSystemInternal resetting = Group(Classes().update, 0);
-    resetting.updateDelegate = NewPlayerLoopDelegate("ResettingUpdate", &ResetFromDelegate);
-    PlayerLoopSystemInternal recording = Group(Classes().update, 0);
-    recording.updateDelegate = NewPlayerLoopDelegate("RecordingAfterReset", &RecordDelegateInvoke);
+    const PlayerLoopSystemInternal resetting = DelegateEntry(Classes().update, "ResettingUpdate", &ResetFromDelegate);
+    const PlayerLoopSystemInternal recording =
+        DelegateEntry(Classes().update, "RecordingAfterReset", &RecordDelegateInvoke);
     ASSERT_TRUE(SetLoop({Group(nullptr, 3), resetting, recording, Step("Update.DirectorUpdate")}));
     ExecuteTimeUpdate();
     g_PlayerLoopStepRuns.clear();
