@@ -1,8 +1,6 @@
 #include "Runtime/Misc/PlayerLoop.h"
 
 #include "Runtime/BaseClasses/IsPlaying.h"
-#include "Runtime/Core/Callbacks/CallbacksProfiler.h"
-#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Export/Unsafe/ManagedTempMemScope.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -53,9 +51,11 @@ void InvokeDelegate(const NativePlayerLoopSystem& system)
     if (marker != nullptr)
         profiler_begin(marker);
     ScriptingInvocation invocation(system.updateDelegate.Resolve(), system.invokeMethod);
-    // The invocation logs a thrown exception; the pass goes on.
+    // An Invoke that takes arguments gets none from the loop: it is not called. The invocation logs
+    // a thrown exception; the pass goes on.
     ScriptingExceptionPtr exception;
-    invocation.Invoke<void>(&exception);
+    if (invocation.Check())
+        invocation.Invoke<void>(&exception);
     if (marker != nullptr)
         profiler_end(marker);
 }
@@ -122,6 +122,8 @@ void ExecuteTimeUpdate()
     if (GetDefaultPlayerLoop() == nullptr)
         InitDefaultPlayerLoop();
     NativePlayerLoopSystem* root = GetCurrentPlayerLoop();
+    if (root == nullptr)
+        return;
     const ScriptingClassPtr timeUpdate = TimeUpdateClass();
     for (uint64_t i = 1; i <= root->numSubSystems; ++i)
     {

@@ -1,7 +1,6 @@
 #include "Runtime/Misc/PlayerLoopNativeSteps.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/Core/Callbacks/CallbacksProfiler.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -9,8 +8,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
-#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerRender.h"
 #include "Runtime/Network/PlayerCommunicator/PlayerConnection.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -64,8 +63,9 @@ struct TimeUpdateWaitForLastPresentationAndUpdateTimeRegistrator
             return;
         time->Sync(TimeManager::kSyncTimeUpdate);
         GfxDevice* device = GetGfxDevicePtr();
-        const double timeStamp = device != nullptr && PresentsThisFrame() ? device->WaitForLastPresentationAndGetTimestamp()
-                                                                          : GetTimeSinceStartup();
+        const double timeStamp = device != nullptr && PresentsThisFrame()
+                                     ? device->WaitForLastPresentationAndGetTimestamp()
+                                     : GetTimeSinceStartup();
         // The device's frame-timing manager comes with a real device.
         time->Update(timeStamp);
     }
@@ -372,8 +372,7 @@ void InitPlayerLoopCallbacks()
     callbacks.EarlyUpdate.PlayerCleanupCachedData = &EarlyUpdatePlayerCleanupCachedDataRegistrator::Forward;
     callbacks.EarlyUpdate.ScriptRunDelayedStartupFrame = &EarlyUpdateScriptRunDelayedStartupFrameRegistrator::Forward;
     callbacks.FixedUpdate.ClearLines = &ClearLinesRegistrator<kFixedUpdateClearLines>::Forward;
-    callbacks.FixedUpdate.ScriptRunBehaviourFixedUpdate =
-        &FixedUpdateScriptRunBehaviourFixedUpdateRegistrator::Forward;
+    callbacks.FixedUpdate.ScriptRunBehaviourFixedUpdate = &FixedUpdateScriptRunBehaviourFixedUpdateRegistrator::Forward;
     callbacks.FixedUpdate.ScriptRunDelayedFixedFrameRate =
         &FixedUpdateScriptRunDelayedFixedFrameRateRegistrator::Forward;
     callbacks.Update.ScriptRunBehaviourUpdate = &UpdateScriptRunBehaviourUpdateRegistrator::Forward;
@@ -389,10 +388,8 @@ void InitPlayerLoopCallbacks()
     callbacks.PostLateUpdate.FinishFrameRendering = &PostLateUpdateFinishFrameRenderingRegistrator::Forward;
     callbacks.PostLateUpdate.PlayerSendFrameComplete = &PostLateUpdatePlayerSendFrameCompleteRegistrator::Forward;
     callbacks.PostLateUpdate.PresentAfterDraw = &PostLateUpdatePresentAfterDrawRegistrator::Forward;
-    callbacks.PostLateUpdate.PlayerSendFramePostPresent =
-        &PostLateUpdatePlayerSendFramePostPresentRegistrator::Forward;
-    callbacks.PostLateUpdate.TriggerEndOfFrameCallbacks =
-        &PostLateUpdateTriggerEndOfFrameCallbacksRegistrator::Forward;
+    callbacks.PostLateUpdate.PlayerSendFramePostPresent = &PostLateUpdatePlayerSendFramePostPresentRegistrator::Forward;
+    callbacks.PostLateUpdate.TriggerEndOfFrameCallbacks = &PostLateUpdateTriggerEndOfFrameCallbacksRegistrator::Forward;
     callbacks.PostLateUpdate.ProfilerSynchronizeStats = &PostLateUpdateProfilerSynchronizeStatsRegistrator::Forward;
     callbacks.PostLateUpdate.MemoryFrameMaintenance = &PostLateUpdateMemoryFrameMaintenanceRegistrator::Forward;
     callbacks.PostLateUpdate.ProfilerEndFrame = &PostLateUpdateProfilerEndFrameRegistrator::Forward;

@@ -22,9 +22,12 @@ struct PlayerLoopCallbacks
     static constexpr size_t kStepCount = 121;
     ScriptingClassPtr stepTypes[kStepCount];
 
+    // One struct of slots per phase, named after it.
+    // clang-format off
 #define OXLEN_PLAYER_LOOP_PHASE(Phase, member) struct {
 #define OXLEN_PLAYER_LOOP_STEP(Phase, member, Step) UpdateFunction Step;
 #define OXLEN_PLAYER_LOOP_PHASE_END(Phase) } Phase;
+    // clang-format on
 #include "Runtime/Core/Callbacks/PlayerLoopSteps.def"
 #undef OXLEN_PLAYER_LOOP_PHASE
 #undef OXLEN_PLAYER_LOOP_STEP

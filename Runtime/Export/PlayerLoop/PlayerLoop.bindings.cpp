@@ -1,16 +1,20 @@
 #include "Runtime/Export/PlayerLoop/PlayerLoop.bindings.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Misc/PlayerLoopInternal.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/Marshalling/MarshallingCore.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 
 namespace
 {
-// A managed PlayerLoopSystemInternal, in place in a managed array.
+// The fields of a managed PlayerLoopSystemInternal, in place in a managed array. Elements are read
+// and written field by field at the runtime's own element stride, which need not include the tail
+// padding of this record: an element may then be misaligned.
 struct PlayerLoopSystemInternal__
 {
     ScriptingObjectPtr type;
@@ -20,29 +24,61 @@ struct PlayerLoopSystemInternal__
     int32_t numSubSystems;
 };
 
-PlayerLoopSystemInternal__* ElementsOf(ScriptingArrayPtr array)
+class ManagedLoopElements
 {
-    return static_cast<PlayerLoopSystemInternal__*>(
-        scripting_array_element_ptr(array, 0, sizeof(PlayerLoopSystemInternal__)));
-}
+public:
+    explicit ManagedLoopElements(ScriptingArrayPtr array)
+        : m_Array(array),
+          m_Stride(scripting_class_array_element_size(GetCoreScriptingClasses().playerLoopSystemInternal))
+    {
+    }
+
+    template <typename T>
+    T Read(uint32_t index, size_t offset) const
+    {
+        T value;
+        std::memcpy(&value, At(index) + offset, sizeof(T));
+        return value;
+    }
+    template <typename T>
+    void Write(uint32_t index, size_t offset, T value) const
+    {
+        std::memcpy(At(index) + offset, &value, sizeof(T));
+    }
+    void WriteReference(uint32_t index, size_t offset, ScriptingObjectPtr value) const
+    {
+        scripting_gc_wbarrier_set_field(ScriptingObjectPtr(), reinterpret_cast<void**>(At(index) + offset), value);
+    }
+
+private:
+    char* At(uint32_t index) const
+    {
+        return static_cast<char*>(scripting_array_element_ptr(m_Array, int(index), m_Stride));
+    }
+
+    ScriptingArrayPtr m_Array;
+    int m_Stride;
+};
 
 ScriptingArrayPtr NewManagedLoop(const PlayerLoopSystemsInternal& systems)
 {
-    ScriptingArrayPtr array = scripting_array_new(GetCoreScriptingClasses().playerLoopSystemInternal,
-                                                  sizeof(PlayerLoopSystemInternal__), systems.size());
+    const ScriptingClassPtr klass = GetCoreScriptingClasses().playerLoopSystemInternal;
+    ScriptingArrayPtr array = scripting_array_new(klass, scripting_class_array_element_size(klass), systems.size());
     if (!array)
         return array;
-    PlayerLoopSystemInternal__* elements = ElementsOf(array);
-    for (size_t i = 0; i < systems.size(); ++i)
+    const ManagedLoopElements elements(array);
+    for (uint32_t i = 0; i < systems.size(); ++i)
     {
         const PlayerLoopSystemInternal& system = systems[i];
-        PlayerLoopSystemInternal__& element = elements[i];
         if (system.type != nullptr)
-            Marshalling::StoreReference(element.type, ScriptingObjectPtr(scripting_class_get_object(system.type)));
-        Marshalling::StoreReference(element.updateDelegate, system.updateDelegate);
-        element.updateFunction = reinterpret_cast<intptr_t>(system.updateFunction);
-        element.loopConditionFunction = reinterpret_cast<intptr_t>(system.loopConditionFunction);
-        element.numSubSystems = system.numSubSystems;
+            elements.WriteReference(i, offsetof(PlayerLoopSystemInternal__, type),
+                                    ScriptingObjectPtr(scripting_class_get_object(system.type)));
+        elements.WriteReference(i, offsetof(PlayerLoopSystemInternal__, updateDelegate), system.updateDelegate);
+        elements.Write(i, offsetof(PlayerLoopSystemInternal__, updateFunction),
+                       reinterpret_cast<intptr_t>(system.updateFunction));
+        elements.Write(i, offsetof(PlayerLoopSystemInternal__, loopConditionFunction),
+                       reinterpret_cast<intptr_t>(system.loopConditionFunction));
+        elements.Write(i, offsetof(PlayerLoopSystemInternal__, numSubSystems), system.numSubSystems);
     }
     return array;
 }
@@ -79,18 +115,21 @@ void PlayerLoop_CUSTOM_SetPlayerLoopInternal(ScriptingBackendNativeArrayPtrOpaqu
             const uint32_t count = scripting_array_length(array);
             PlayerLoopSystemsInternal systems(kMemTempAlloc);
             systems.resize_initialized(count);
-            const PlayerLoopSystemInternal__* elements = count != 0 ? ElementsOf(array) : nullptr;
+            const ManagedLoopElements elements(array);
             for (uint32_t i = 0; i < count; ++i)
             {
-                const PlayerLoopSystemInternal__& element = elements[i];
                 PlayerLoopSystemInternal& system = systems[i];
-                if (element.type)
-                    system.type = scripting_class_from_systemtypeinstance(element.type.GetBackendPointer());
-                system.updateDelegate = element.updateDelegate;
-                system.updateFunction = reinterpret_cast<PlayerLoopCallbacks::UpdateFunction*>(element.updateFunction);
-                system.loopConditionFunction =
-                    reinterpret_cast<PlayerLoopConditionFunction>(element.loopConditionFunction);
-                system.numSubSystems = element.numSubSystems;
+                ScriptingSystemTypeObjectPtr type =
+                    elements.Read<ScriptingSystemTypeObjectPtr>(i, offsetof(PlayerLoopSystemInternal__, type));
+                if (type != nullptr)
+                    system.type = scripting_class_from_systemtypeinstance(type);
+                system.updateDelegate = ScriptingObjectPtr(elements.Read<ScriptingBackendNativeObjectPtrOpaque*>(
+                    i, offsetof(PlayerLoopSystemInternal__, updateDelegate)));
+                system.updateFunction = reinterpret_cast<PlayerLoopCallbacks::UpdateFunction*>(
+                    elements.Read<intptr_t>(i, offsetof(PlayerLoopSystemInternal__, updateFunction)));
+                system.loopConditionFunction = reinterpret_cast<PlayerLoopConditionFunction>(
+                    elements.Read<intptr_t>(i, offsetof(PlayerLoopSystemInternal__, loopConditionFunction)));
+                system.numSubSystems = elements.Read<int32_t>(i, offsetof(PlayerLoopSystemInternal__, numSubSystems));
             }
             core::string error(kMemTempAlloc);
             if (!SetPlayerLoopInternal(systems.data(), systems.size(), error))

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Natrun/NatrunBuilder.h"
+#include "Platform/Natrun/NatrunExports.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopInternal.h"
 #include "Runtime/Misc/Tests/PlayerLoopTestSupport.h"
@@ -23,7 +26,8 @@ const PhaseShape kDefaultPhases[] = {
     {&CoreScriptingClasses::timeUpdate, 1, "TimeUpdate.WaitForLastPresentationAndUpdateTime",
      "TimeUpdate.WaitForLastPresentationAndUpdateTime"},
     {&CoreScriptingClasses::initialization, 7, "Initialization.ProfilerStartFrame", "Initialization.XREarlyUpdate"},
-    {&CoreScriptingClasses::earlyUpdate, 31, "EarlyUpdate.PollPlayerConnection", "EarlyUpdate.PerformanceAnalyticsUpdate"},
+    {&CoreScriptingClasses::earlyUpdate, 31, "EarlyUpdate.PollPlayerConnection",
+     "EarlyUpdate.PerformanceAnalyticsUpdate"},
     {&CoreScriptingClasses::fixedUpdate, 13, "FixedUpdate.ClearLines", "FixedUpdate.ScriptRunDelayedFixedFrameRate"},
     {&CoreScriptingClasses::preUpdate, 10, "PreUpdate.PhysicsUpdate", "PreUpdate.UpdateVideo"},
     {&CoreScriptingClasses::update, 4, "Update.ScriptRunBehaviourUpdate", "Update.DirectorUpdate"},
@@ -64,10 +68,12 @@ std::vector<size_t> ExpectedDefaultFrame()
 
 std::vector<size_t> WithoutFixedSteps(std::vector<size_t> steps)
 {
-    std::erase_if(steps, [](size_t i) {
-        return i >= PlayerLoopStepIndex("FixedUpdate.ClearLines") &&
-               i <= PlayerLoopStepIndex("FixedUpdate.ScriptRunDelayedFixedFrameRate");
-    });
+    std::erase_if(steps,
+                  [](size_t i)
+                  {
+                      return i >= PlayerLoopStepIndex("FixedUpdate.ClearLines") &&
+                             i <= PlayerLoopStepIndex("FixedUpdate.ScriptRunDelayedFixedFrameRate");
+                  });
     return steps;
 }
 
@@ -103,9 +109,9 @@ TEST_F(PlayerLoopTest, DefaultLoopHasEveryPhaseWithItsStepsInTableOrder)
     }
     EXPECT_EQ(step, PlayerLoopCallbacks::kStepCount);
     // The step classes are the nested classes of their phases.
-    EXPECT_STREQ(scripting_class_get_name(gPlayerLoopCallbacks.stepTypes[PlayerLoopStepIndex(
-                     "EarlyUpdate.UpdatePreloading")]),
-                 "UpdatePreloading");
+    EXPECT_STREQ(
+        scripting_class_get_name(gPlayerLoopCallbacks.stepTypes[PlayerLoopStepIndex("EarlyUpdate.UpdatePreloading")]),
+        "UpdatePreloading");
 }
 
 TEST_F(PlayerLoopTest, AFrameRunsTimeUpdateApartAndThenEveryFilledSlotInOrder)
@@ -231,7 +237,9 @@ TEST_F(PlayerLoopTest, TimeUpdateRunsOnlyFromItsOwnGroupWhereverItIs)
         std::vector<size_t> timeUpdate;
         std::vector<size_t> rest;
     } cases[] = {
-        {"no TimeUpdate group", {Group(nullptr, 2), Group(Classes().update, 1), Step("Update.DirectorUpdate")}, {},
+        {"no TimeUpdate group",
+         {Group(nullptr, 2), Group(Classes().update, 1), Step("Update.DirectorUpdate")},
+         {},
          {updateStep}},
         {"TimeUpdate inside another phase",
          {Group(nullptr, 4), Group(Classes().update, 3), Step("Update.DirectorUpdate"), Group(Classes().timeUpdate, 1),
@@ -299,9 +307,11 @@ TEST_F(PlayerLoopTest, ALoopThatIsNoConsistentTreeOfEngineFunctionsIsRefusedAndT
         std::vector<PlayerLoopSystemInternal> loop;
         const char* error;
     } cases[] = {
-        {"root counts too few", {Group(nullptr, 1), Group(Classes().update, 0), Step("Update.DirectorUpdate")},
+        {"root counts too few",
+         {Group(nullptr, 1), Group(Classes().update, 0), Step("Update.DirectorUpdate")},
          "the root entry counts 1 sub-systems but 2 entries follow it"},
-        {"root counts too many", {Group(nullptr, 5), Step("Update.DirectorUpdate")},
+        {"root counts too many",
+         {Group(nullptr, 5), Step("Update.DirectorUpdate")},
          "the root entry counts 5 sub-systems but 1 entries follow it"},
         {"child overruns its parent",
          {Group(nullptr, 3), Group(Classes().update, 1), Step("Update.DirectorUpdate"), Group(Classes().preUpdate, 1)},
@@ -310,13 +320,17 @@ TEST_F(PlayerLoopTest, ALoopThatIsNoConsistentTreeOfEngineFunctionsIsRefusedAndT
          {Group(nullptr, 4), Group(Classes().update, 2), Group(Classes().preUpdate, 2), Step("Update.DirectorUpdate"),
           Step("PreUpdate.AIUpdate")},
          "entry 2 counts 2 sub-systems, more than its parent holds"},
-        {"negative count", {Group(nullptr, 1), Group(Classes().update, -1)},
+        {"negative count",
+         {Group(nullptr, 1), Group(Classes().update, -1)},
          "entry 1 has a negative number of sub-systems (-1)"},
-        {"function outside the step table", {Group(nullptr, 1), foreignFunction},
+        {"function outside the step table",
+         {Group(nullptr, 1), foreignFunction},
          "entry 1 has an update function that is not a native step of the default loop"},
-        {"address inside a slot", {Group(nullptr, 1), misalignedSlot},
+        {"address inside a slot",
+         {Group(nullptr, 1), misalignedSlot},
          "entry 1 has an update function that is not a native step of the default loop"},
-        {"foreign condition", {Group(nullptr, 1), foreignCondition},
+        {"foreign condition",
+         {Group(nullptr, 1), foreignCondition},
          "entry 1 has a loop condition that is not one of the default loop"},
     };
     for (const auto& c : cases)
@@ -333,8 +347,8 @@ TEST_F(PlayerLoopTest, ALoopThatIsNoConsistentTreeOfEngineFunctionsIsRefusedAndT
     fixed.loopConditionFunction = &FixedUpdateCondition;
     PlayerLoopSystemInternal parentStep = Step("Update.DirectorUpdate");
     parentStep.numSubSystems = 1;
-    EXPECT_TRUE(SetLoop({Group(nullptr, 4), fixed, Step("FixedUpdate.ClearLines"), parentStep,
-                         Step("PreUpdate.AIUpdate")}));
+    EXPECT_TRUE(
+        SetLoop({Group(nullptr, 4), fixed, Step("FixedUpdate.ClearLines"), parentStep, Step("PreUpdate.AIUpdate")}));
 }
 
 TEST_F(PlayerLoopTest, OnDemandRenderingSkipsFramesBetweenIntervals)
@@ -411,5 +425,112 @@ TEST_F(PlayerLoopTest, CleanupFreesEveryLoopAndTheNextTimeUpdateBuildsTheDefault
     std::vector<size_t> expected = ExpectedDefaultFrame();
     expected.insert(expected.begin(), 0);
     EXPECT_EQ(WithoutFixedSteps(RunFrame()), expected);
+}
+} // namespace
+
+namespace
+{
+NatrunObject* RecordDelegateInvoke(const NatrunMethod*, void*, void**)
+{
+    g_PlayerLoopStepRuns.push_back(2000);
+    return nullptr;
+}
+
+NatrunObject* ThrowFromDelegate(const NatrunMethod*, void*, void**)
+{
+    natrun_raise_exception(
+        natrun_exception_from_name_msg(natrun_get_corlib(), "System", "InvalidOperationException", "update failed"));
+    return nullptr;
+}
+
+// A delegate class of its own image whose Invoke runs the body; with `takesInt`, Invoke(int).
+ScriptingObjectPtr NewPlayerLoopDelegate(const char* name, NatrunMethodBody body, bool takesInt = false)
+{
+    NatrunClass* klass = natrunbuild_class_new(
+        natrunbuild_image_new(name), "Tests", name,
+        natrun_class_from_name(natrun_get_corlib(), "System", "MulticastDelegate"), kNatrunTypeAttributePublic);
+    const NatrunType* parameters[] = {
+        natrun_class_get_type(natrun_class_from_name(natrun_get_corlib(), "System", "Int32"))};
+    natrunbuild_class_add_method(klass, "Invoke", body, kNatrunMethodAttributePublic, nullptr, takesInt ? 1 : 0,
+                                 takesInt ? parameters : nullptr, nullptr);
+    return scripting_object_new(klass);
+}
+
+// An entry of the phase class that runs a new delegate.
+PlayerLoopSystemInternal DelegateEntry(ScriptingClassPtr type, const char* name, NatrunMethodBody body,
+                                       bool takesInt = false)
+{
+    PlayerLoopSystemInternal entry;
+    entry.type = type;
+    entry.updateDelegate = NewPlayerLoopDelegate(name, body, takesInt);
+    return entry;
+}
+
+TEST_F(PlayerLoopTest, DelegatesRunInTheirPlaceAndOneThatThrowsIsLoggedWithoutStoppingTheFrame)
+{
+    FillAllSlotsWithRecorders();
+    ExecuteTimeUpdate();
+    const PlayerLoopSystemInternal recording =
+        DelegateEntry(Classes().update, "RecordingUpdate", &RecordDelegateInvoke);
+    const PlayerLoopSystemInternal throwing = DelegateEntry(Classes().preUpdate, "ThrowingUpdate", &ThrowFromDelegate);
+    // An Invoke that needs arguments gets none from the loop and is not called.
+    const PlayerLoopSystemInternal needsArgument =
+        DelegateEntry(Classes().update, "ArgumentUpdate", &RecordDelegateInvoke, true);
+    ASSERT_TRUE(
+        SetLoop({Group(nullptr, 5), recording, throwing, needsArgument, recording, Step("Update.DirectorUpdate")}));
+    // The delegates are held by the loop, and scripts read them back.
+    PlayerLoopSystemsInternal current;
+    GetCurrentPlayerLoopInternal(current);
+    ASSERT_EQ(current.size(), 6u);
+    EXPECT_EQ(current[1].updateDelegate, recording.updateDelegate);
+    EXPECT_EQ(current[2].updateDelegate, throwing.updateDelegate);
+    EXPECT_EQ(GetPendingPlayerLoop()[1].name, core::string("Update"));
+
+    ExecuteTimeUpdate();
+    LogCapture log;
+    log.Expect(LogType_Error, "InvalidOperationException: update failed");
+    g_PlayerLoopStepRuns.clear();
+    PlayerLoop();
+    EXPECT_EQ(g_PlayerLoopStepRuns, (std::vector<size_t>{2000, 2000, PlayerLoopStepIndex("Update.DirectorUpdate")}));
+}
+} // namespace
+
+namespace
+{
+NatrunObject* ResetFromDelegate(const NatrunMethod*, void*, void**)
+{
+    g_PlayerLoopStepRuns.push_back(3000);
+    ResetDefaultPlayerLoop();
+    return nullptr;
+}
+
+TEST_F(PlayerLoopTest, ADelegateThatResetsTheLoopLetsTheRunningLoopFinishItsFrame)
+{
+    FillAllSlotsWithRecorders();
+    ExecuteTimeUpdate();
+    const PlayerLoopSystemInternal resetting = DelegateEntry(Classes().update, "ResettingUpdate", &ResetFromDelegate);
+    const PlayerLoopSystemInternal recording =
+        DelegateEntry(Classes().update, "RecordingAfterReset", &RecordDelegateInvoke);
+    ASSERT_TRUE(SetLoop({Group(nullptr, 3), resetting, recording, Step("Update.DirectorUpdate")}));
+    ExecuteTimeUpdate();
+    g_PlayerLoopStepRuns.clear();
+    PlayerLoop();
+    // The running records stay whole until the next TimeUpdate replaces them.
+    EXPECT_EQ(g_PlayerLoopStepRuns, (std::vector<size_t>{3000, 2000, PlayerLoopStepIndex("Update.DirectorUpdate")}));
+    EXPECT_EQ(WithoutFixedSteps(RunFrame()).size(), ExpectedDefaultFrame().size() + 1);
+    EXPECT_EQ(GetCurrentPlayerLoop(), GetDefaultPlayerLoop());
+}
+
+TEST_F(PlayerLoopTest, QuittingResetsToTheDefaultLoop)
+{
+    ExecuteTimeUpdate();
+    ASSERT_TRUE(SetLoop({Group(nullptr, 1), Step("PreUpdate.AIUpdate")}));
+    RunFrame();
+    ASSERT_NE(GetCurrentPlayerLoop(), GetDefaultPlayerLoop());
+    GlobalCallbacks::Get().playerQuit.Invoke();
+    EXPECT_FALSE(IsCustomPlayerLoopSet());
+    EXPECT_EQ(GetPendingPlayerLoop(), GetDefaultPlayerLoop());
+    RunFrame();
+    EXPECT_EQ(GetCurrentPlayerLoop(), GetDefaultPlayerLoop());
 }
 } // namespace
