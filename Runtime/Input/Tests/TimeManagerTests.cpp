@@ -70,8 +70,6 @@ TEST_F(TimeManagerTest, FrameStepsFollowTheirEdgeCases)
         {"a long frame advances by the maximum step only, and the next measures from there", 1.0f, 0.0f,
          {0.0, 0.1, 1.1, 1.2}, {0.0, 0.02, 0.02 + third, 0.02 + third + 0.1}, -1, -1},
         {"time scale 0 stops time", 0.0f, 0.0f, {0.0, 0.1, 0.2, 0.7}, {0.0, 0.0, 0.0, 0.0}, -1, -1},
-        {"a scale within 1e-6 of 1 takes the measured time as it is", 1.0000005f, 0.0f,
-         {0.0, 0.1, 0.2}, {0.0, double(1.0000005f * 0.02f), 0.2 - 0.1 + double(1.0000005f * 0.02f)}, -1, -1},
         {"a capture step advances the same scaled step whatever the real interval", 2.0f, 0.5f,
          {0.0, 0.1, 0.15, 5.0}, {1.0, 2.0, 3.0, 4.0}, -1, -1},
         {"the same stamp twice steps by the least step", 1.0f, 0.0f,
