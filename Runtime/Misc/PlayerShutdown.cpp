@@ -37,6 +37,13 @@ namespace
 {
 bool s_PlayerEngineStarted = false;
 
+// Its file keeps the object; the id leaves the file.
+void MakeUnpersistent(Object& object)
+{
+    if (object.IsPersistent())
+        GetPersistentManager().MakeObjectUnpersistent(object.GetInstanceID(), PersistentManager::kDontDestroyFromFile);
+}
+
 bool IsRootGameObject(const GameObject& gameObject)
 {
     const Transform* transform = gameObject.GetTransform();
@@ -116,7 +123,7 @@ void DeleteContextManagers()
         Object* manager = GetManagerPtrFromContext(slot);
         if (manager == nullptr)
             continue;
-        GetPersistentManager().MakeObjectUnpersistent(manager->GetInstanceID(), PersistentManager::kDontDestroyFromFile);
+        MakeUnpersistent(*manager);
         delete_object_internal(manager);
         SetManagerPtrInContext(slot, nullptr);
     }
@@ -167,7 +174,7 @@ void CleanupEngine()
     // The player settings go last: quitting needed them to know that the engine had started.
     if (Object* settings = GetManagerPtrFromContext(ManagerContext::kPlayerSettings))
     {
-        GetPersistentManager().MakeObjectUnpersistent(settings->GetInstanceID(), PersistentManager::kDontDestroyFromFile);
+        MakeUnpersistent(*settings);
         UnloadObject(settings);
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
     }
