@@ -184,6 +184,16 @@ TEST_F(PlayerLifecycleTest, AQuitKeepsTheExitCodeAScriptAskedFor)
     }
 }
 
+TEST_F(PlayerLifecycleTest, CleaningUpAnEngineThatDidNotStartDoesNothing)
+{
+    PlayerSettings* settings = MakeManager<PlayerSettings>(ManagerContext::kPlayerSettings);
+    EXPECT_TRUE(PlayerCleanup(false));
+    EXPECT_TRUE(CleanupEngineGraphics());
+    EXPECT_EQ(GetManagerPtrFromContext(ManagerContext::kPlayerSettings), settings);
+    EXPECT_EQ(GetPlayerPause(), kPlayerRunning);
+    EXPECT_TRUE(g_LifecycleEvents.empty());
+}
+
 TEST_F(PlayerLifecycleTest, CleanupDestroysEveryObjectButThePlayerSettings)
 {
     PlayerSettings* settings = MakeManager<PlayerSettings>(ManagerContext::kPlayerSettings);
