@@ -4,10 +4,12 @@
 // class's own tree, else the streamed reader); the second the block size of the source (1 to 256);
 // the rest is the stream. No count in the data is trusted: the strings, levels and table rows hold
 // no more entries than the largest stream read so far has bytes; once awoken the quality settings
-// have an active level within their levels.
+// have an active level within their levels, and the time manager a fixed step and a time scale the
+// FixedUpdate phase can step with.
 // The build settings are left out: data older than the oldest version they accept ends the process
 // by design.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -60,6 +62,12 @@ struct SettingsObjects
         const QualitySettings& quality = *static_cast<QualitySettings*>(managers[1]);
         Check(quality.GetQualitySettings().size() <= std::max<size_t>(streamSize, 1));
         Check(quality.GetCurrentIndex() >= 0 && size_t(quality.GetCurrentIndex()) < quality.GetQualitySettings().size());
+        // Steps the FixedUpdate phase can finish: a step within its range and a finite scale.
+        const TimeManager& time = *static_cast<TimeManager*>(managers[2]);
+        Check(time.GetFixedDeltaTime() >= 0.0001f && time.GetFixedDeltaTime() <= 10.0f);
+        Check(time.GetMaximumDeltaTime() >= time.GetFixedDeltaTime());
+        Check(time.GetMaximumParticleDeltaTime() >= time.GetFixedDeltaTime());
+        Check(std::isfinite(time.GetTimeScale()) && time.GetTimeScale() >= 0.0f);
         ResourceManager& resources = *static_cast<ResourceManager*>(managers[3]);
         size_t rows = 0;
         for (auto range = resources.GetAll(); range.first != range.second; ++range.first)

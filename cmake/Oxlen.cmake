@@ -45,7 +45,8 @@ endfunction()
 # Creates the test executable Tests.<Label>, registered with CTest under the label <Label>.
 # Paths of the build's own artifacts reach the tests in the environment, never as compile
 # definitions: an object that held the build folder's path could not be shared across clones.
-# NEEDS_PLAYER: the tests run the host application, whose path is in OXLEN_PLAYER_PATH.
+# NEEDS_PLAYER: the tests run the host application, whose path is in OXLEN_PLAYER_PATH, on a
+# bundle of their own or on the empty game built beside it (Platform/Host).
 function(oxlen_test label)
     cmake_parse_arguments(ARG "NEEDS_PLAYER" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
     set(target Tests.${label})
@@ -55,7 +56,7 @@ function(oxlen_test label)
     target_precompile_headers(${target} REUSE_FROM oxlen_testing)
     set(environment ${ARG_ENVIRONMENT})
     if(ARG_NEEDS_PLAYER)
-        add_dependencies(${target} oxlen-player)
+        add_dependencies(${target} oxlen-player empty-game-data)
         list(APPEND environment "OXLEN_PLAYER_PATH=$<TARGET_FILE:oxlen-player>")
     endif()
     if(environment)

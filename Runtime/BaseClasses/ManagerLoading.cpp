@@ -13,6 +13,8 @@ namespace
 profiling::Marker s_LoadManagerMarker(profiling::kProfilerCategoryLoading, "Loading Manager", 0);
 profiling::Marker s_LoadGlobalManagersMarker(profiling::kProfilerCategoryLoading, "Loading Gloabl Managers", 0);
 
+PreloadAssetsLoader s_PreloadAssetsLoader = nullptr;
+
 // Loaded before graphics, in this order.
 constexpr int kSettingsAndInputSlots[] = {
     ManagerContext::kPlayerSettings,  ManagerContext::kInputManager,
@@ -67,7 +69,12 @@ core::string PlayerLoadGlobalManagers(const char* path, const char* assetsPath, 
     Object* preload = InstanceIDToObject(GetInstanceIDFromPathAndFileID(assetsPath, 1));
     if (preload == nullptr || !preload->IsDerivedFrom<PreloadData>())
         return core::string("PreloadData is missing. It should always be there.");
-    // Loading the preloaded objects and then the whole assets file is the persistent manager's
-    // work, and the build has none: the assets cannot be loaded.
-    return core::string("PlayerInitEngineGraphics: Loading game manager assets failed");
+    if (s_PreloadAssetsLoader == nullptr || !s_PreloadAssetsLoader(*preload))
+        return core::string("PlayerInitEngineGraphics: Loading game manager assets failed");
+    return core::string();
+}
+
+void SetPreloadAssetsLoader(PreloadAssetsLoader loader)
+{
+    s_PreloadAssetsLoader = loader;
 }

@@ -12,5 +12,10 @@ Object* LoadManager(const core::string& path, int slot);
 // failure naming the first missing or mistyped manager.
 core::string PlayerLoadSettingsAndInput(const core::string& path);
 // Every global manager whose bit is set in the mask and whose class the build registers, then the
-// assets file's preload data. Empty on success, else the failure.
+// assets file's preload data and the assets it lists. Empty on success, else the failure.
 core::string PlayerLoadGlobalManagers(const char* path, const char* assetsPath, unsigned slotMask);
+
+// Loads the assets a preload data object lists; false when one cannot be loaded. The preload data's
+// class installs it (it lives above this folder); without one the assets cannot be loaded.
+typedef bool (*PreloadAssetsLoader)(Object& preloadData);
+void SetPreloadAssetsLoader(PreloadAssetsLoader loader);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/CleanLogHandlers.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Profiler/MemoryProfiler.h"
 #include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -40,6 +41,7 @@ void RuntimeCleanup()
     RegisterRuntimeInitializeAndCleanup::ExecuteCleanup();
     // After the globals: the profiler writes its capture file until its own clean-up.
     FileSystem::Shutdown();
+    PlayerLoopCleanup();
     if (MemoryManager* manager = GetMemoryManagerPtr())
         manager->FrameMaintenance(true);
     MemoryManager::PrintDetailedMemoryStatistics();

@@ -1,10 +1,38 @@
 #include "Runtime/PreloadManager/PreloadData.h"
 
+#include "Runtime/BaseClasses/ManagerLoading.h"
+#include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/TransferObject.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 OXLEN_IMPLEMENT_OBJECT(PreloadData, 150);
+
+namespace
+{
+bool LoadPreloadedAssets(Object& preloadData)
+{
+    for (const PPtr<Object>& asset : static_cast<PreloadData&>(preloadData).m_Assets)
+    {
+        if (asset.GetInstanceID() != 0 && InstanceIDToObject(asset.GetInstanceID()) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+void InstallPreloadAssetsLoader(void*)
+{
+    SetPreloadAssetsLoader(LoadPreloadedAssets);
+}
+
+void RemovePreloadAssetsLoader(void*)
+{
+    SetPreloadAssetsLoader(nullptr);
+}
+
+RegisterRuntimeInitializeAndCleanup s_PreloadAssetsLoaderRecord(InstallPreloadAssetsLoader, RemovePreloadAssetsLoader, 0);
+} // namespace
 
 PreloadData::PreloadData(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_Assets(label), m_Dependencies(label)

@@ -137,6 +137,10 @@ OXLEN_IMPLEMENT_OBJECT_SERIALIZE(MonoManager)
 
 void MonoManager::AwakeFromLoad(AwakeFromLoadMode)
 {
+    // Loading puts a manager into its slot only once it is awake, but the class lookups below go
+    // through the slot.
+    if (GetManagerPtrFromContext(ManagerContext::kMonoManager) == nullptr)
+        SetManagerPtrInContext(ManagerContext::kMonoManager, this);
     if (profiling::ScriptingProfiler* profiler = profiling::GetScriptingProfiler())
         profiler->UpdateRegisteredScriptingEvents();
     LoadAssemblies();

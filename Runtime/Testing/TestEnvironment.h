@@ -21,3 +21,11 @@ inline std::string TestPlayerPath()
 {
     return TestEnvironmentPath("OXLEN_PLAYER_PATH");
 }
+
+// A bundle the player starts, runs and stops: global managers without scenes or scripts. It is
+// built beside the player (Platform/Host).
+inline std::string TestEmptyGameBundle()
+{
+    const std::string player = TestPlayerPath();
+    return player.substr(0, player.rfind('/') + 1) + "EmptyGame";
+}

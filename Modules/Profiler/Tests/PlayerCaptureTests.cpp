@@ -17,7 +17,7 @@ TEST(PlayerCapture, TheHostWritesACaptureOfItsRun)
 {
     TemporaryDirectory temp;
     const std::string output = temp.Path("player.txt");
-    const std::string command = TestPlayerPath() + " --bundle " + temp.Path() +
+    const std::string command = TestPlayerPath() + " --bundle " + TestEmptyGameBundle() +
                                 " -profiler-enable -profiler-log-file " + temp.Path("run") + " > " + output + " 2>&1";
     int status = -1;
     RunWithDeadline(std::chrono::seconds(60), [&] { status = std::system(command.c_str()); });

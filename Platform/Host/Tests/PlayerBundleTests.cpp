@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -53,23 +54,30 @@ TEST(PlayerBundle, APathThatIsNoFolderIsAnErrorAndNothingStarts)
     }
 }
 
-TEST(PlayerBundle, AFolderWithoutABootConfigStartsOnDefaults)
-{
-    TemporaryDirectory temp;
-    std::filesystem::create_directory(temp.Path("bundle"));
-    const PlayerRun run = RunPlayerOn(temp, temp.Path("bundle"));
-    EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_NE(run.output.find("no boot config - using default values"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Oxlen runtime started from bundle '" + temp.Path("bundle") + "'"), std::string::npos);
-}
-
-TEST(PlayerBundle, StartUpBindsAndStartsTheWholeManagedRuntime)
+TEST(PlayerBundle, AFolderWithoutGlobalManagersIsRefused)
 {
     TemporaryDirectory temp;
     std::filesystem::create_directories(temp.Path("bundle/Data/Managed"));
     const PlayerRun run = RunPlayerOn(temp, temp.Path("bundle"));
-    EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
+    EXPECT_EQ(run.exitStatus, 1) << run.errors;
+    EXPECT_NE(run.output.find("no boot config - using default values"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("No GlobalGameManagers file was found at " + temp.Path("bundle/Data") +
+                              ", quitting player!\n   engine initialization failed\n"),
+              std::string::npos)
+        << run.output;
     EXPECT_EQ(run.output.find("NATRUN initialization failed"), std::string::npos) << run.output;
 }
+
+TEST(PlayerBundle, AGameWithoutScenesStartsRunsAndStops)
+{
+    TemporaryDirectory temp;
+    const PlayerRun run = RunPlayerOn(temp, TestEmptyGameBundle());
+    EXPECT_EQ(run.exitStatus, 0) << run.errors << run.output;
+    EXPECT_NE(run.output.find("Initialize engine version: "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Loaded scene"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Quit after 1 frames, game time "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Objects left after clean-up: 0\n"), std::string::npos) << run.output;
+}
+
 } // namespace

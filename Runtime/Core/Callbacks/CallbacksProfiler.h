@@ -23,7 +23,8 @@ inline constexpr uint16_t kCallbacksMarkerCategory = 20;
 // the registry's destruction (logging goes on during the whole clean-up).
 inline constexpr int32_t kCallbacksMarkerCacheOrder = -201;
 
-template <auto Site>
+// Category: the sample's profiler category, the callbacks category unless a site names another.
+template <auto Site, uint16_t Category = kCallbacksMarkerCategory>
 class CallbacksProfiler
 {
 public:
@@ -51,7 +52,7 @@ public:
         if (s_Registry.load(std::memory_order_acquire) == manager)
             return s_Marker.load(std::memory_order_relaxed);
         // Threads that race here get the same marker from the registry.
-        Marker* marker = manager->GetOrCreateMarker(kCallbacksMarkerCategory, sampleName, 0);
+        Marker* marker = manager->GetOrCreateMarker(Category, sampleName, 0);
         s_Marker.store(marker, std::memory_order_relaxed);
         s_Registry.store(manager, std::memory_order_release);
         // Naming the record instantiates it, and it links itself into the start-up list at load time.

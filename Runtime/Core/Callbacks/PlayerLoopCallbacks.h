@@ -2,167 +2,36 @@
 // The native work of the player loop. Each native step has one update function slot, filled by the
 // subsystem that owns the step at its start-up and set back to null at its clean-up; a null slot
 // means the step has no native work. Within a phase the slots follow the order of the steps in the
-// default player loop, which builds each phase by walking them in order. The event hooks are called
-// from inside steps and may be null. Main thread only.
+// default player loop (PlayerLoopSteps.def), which refers to each step by the address of its slot:
+// slots never move. Beside them the managed class of every step, refreshed with the core class
+// table. The event hooks are called from inside steps and from rendering and may be null. Main
+// thread only.
 //
 // The global record is null at load time and never destroyed.
+#include <cstddef>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class Camera;
 
 struct PlayerLoopCallbacks
 {
     typedef void (*UpdateFunction)();
 
-    struct
-    {
-        UpdateFunction WaitForLastPresentationAndUpdateTime;
-    } TimeUpdate;
+    // The managed class of step k and the slot of step k share the index k, in loop order.
+    static constexpr size_t kStepCount = 121;
+    ScriptingClassPtr stepTypes[kStepCount];
 
-    struct
-    {
-        UpdateFunction ProfilerStartFrame;
-        UpdateFunction UpdateCameraMotionVectors;
-        UpdateFunction DirectorSampleTime;
-        UpdateFunction AsyncUploadTimeSlicedUpdate;
-        UpdateFunction SynchronizeInputs;
-        UpdateFunction SynchronizeState;
-        UpdateFunction XREarlyUpdate;
-    } Initialization;
-
-    struct
-    {
-        UpdateFunction PollPlayerConnection;
-        UpdateFunction GpuTimestamp;
-        UpdateFunction AnalyticsCoreStatsUpdate;
-        UpdateFunction OxlenWebRequestUpdate;
-        UpdateFunction ExecuteMainThreadJobs;
-        UpdateFunction ProcessMouseInWindow;
-        UpdateFunction ClearIntermediateRenderers;
-        UpdateFunction ClearLines;
-        UpdateFunction PresentBeforeUpdate;
-        UpdateFunction ResetFrameStatsAfterPresent;
-        UpdateFunction UpdateAsyncReadbackManager;
-        UpdateFunction UpdateStreamingManager;
-        UpdateFunction UpdateTextureStreamingManager;
-        UpdateFunction UpdatePreloading;
-        UpdateFunction UpdateContentLoading;
-        UpdateFunction RendererNotifyInvisible;
-        UpdateFunction PlayerCleanupCachedData;
-        UpdateFunction UpdateMainGameViewRect;
-        UpdateFunction UpdateCanvasRectTransform;
-        UpdateFunction XRUpdate;
-        UpdateFunction UpdateInputManager;
-        UpdateFunction ProcessRemoteInput;
-        UpdateFunction ScriptRunDelayedStartupFrame;
-        UpdateFunction UpdateKinect;
-        UpdateFunction DeliverIosPlatformEvents;
-        UpdateFunction ARCoreUpdate;
-        UpdateFunction DispatchEventQueueEvents;
-        UpdateFunction Physics2DEarlyUpdate;
-        UpdateFunction PhysicsResetInterpolatedTransformPosition;
-        UpdateFunction SpriteAtlasManagerUpdate;
-        UpdateFunction PerformanceAnalyticsUpdate;
-    } EarlyUpdate;
-
-    struct
-    {
-        UpdateFunction ClearLines;
-        UpdateFunction NewInputFixedUpdate;
-        UpdateFunction DirectorFixedSampleTime;
-        UpdateFunction AudioFixedUpdate;
-        UpdateFunction ScriptRunBehaviourFixedUpdate;
-        UpdateFunction DirectorFixedUpdate;
-        UpdateFunction LegacyFixedAnimationUpdate;
-        UpdateFunction XRFixedUpdate;
-        UpdateFunction PhysicsFixedUpdate;
-        UpdateFunction Physics2DFixedUpdate;
-        UpdateFunction PhysicsClothFixedUpdate;
-        UpdateFunction DirectorFixedUpdatePostPhysics;
-        UpdateFunction ScriptRunDelayedFixedFrameRate;
-    } FixedUpdate;
-
-    struct
-    {
-        UpdateFunction PhysicsUpdate;
-        UpdateFunction Physics2DUpdate;
-        UpdateFunction PhysicsClothUpdate;
-        UpdateFunction CheckTexFieldInput;
-        UpdateFunction IMGUISendQueuedEvents;
-        UpdateFunction NewInputUpdate;
-        UpdateFunction SendMouseEvents;
-        UpdateFunction AIUpdate;
-        UpdateFunction WindUpdate;
-        UpdateFunction UpdateVideo;
-    } PreUpdate;
-
-    struct
-    {
-        UpdateFunction ScriptRunBehaviourUpdate;
-        UpdateFunction ScriptRunDelayedDynamicFrameRate;
-        UpdateFunction ScriptRunDelayedTasks;
-        UpdateFunction DirectorUpdate;
-    } Update;
-
-    struct
-    {
-        UpdateFunction AIUpdatePostScript;
-        UpdateFunction DirectorUpdateAnimationBegin;
-        UpdateFunction LegacyAnimationUpdate;
-        UpdateFunction DirectorUpdateAnimationEnd;
-        UpdateFunction DirectorDeferredEvaluate;
-        UpdateFunction UIElementsUpdatePanels;
-        UpdateFunction EndGraphicsJobsAfterScriptUpdate;
-        UpdateFunction ConstraintManagerUpdate;
-        UpdateFunction ParticleSystemBeginUpdateAll;
-        UpdateFunction Physics2DLateUpdate;
-        UpdateFunction PhysicsLateUpdate;
-        UpdateFunction ScriptRunBehaviourLateUpdate;
-    } PreLateUpdate;
-
-    struct
-    {
-        UpdateFunction PlayerSendFrameStarted;
-        UpdateFunction DirectorLateUpdate;
-        UpdateFunction ScriptRunDelayedDynamicFrameRate;
-        UpdateFunction PhysicsSkinnedClothBeginUpdate;
-        UpdateFunction UpdateRectTransform;
-        UpdateFunction PlayerUpdateCanvases;
-        UpdateFunction UpdateAudio;
-        UpdateFunction VFXUpdate;
-        UpdateFunction ParticleSystemEndUpdateAll;
-        UpdateFunction EndGraphicsJobsAfterScriptLateUpdate;
-        UpdateFunction UpdateCustomRenderTextures;
-        UpdateFunction XRPostLateUpdate;
-        UpdateFunction UpdateAllRenderers;
-        UpdateFunction UpdateLightProbeProxyVolumes;
-        UpdateFunction EnlightenRuntimeUpdate;
-        UpdateFunction UpdateAllSkinnedMeshes;
-        UpdateFunction ProcessWebSendMessages;
-        UpdateFunction SortingGroupsUpdate;
-        UpdateFunction UpdateVideoTextures;
-        UpdateFunction UpdateVideo;
-        UpdateFunction DirectorRenderImage;
-        UpdateFunction PlayerEmitCanvasGeometry;
-        UpdateFunction PhysicsSkinnedClothFinishUpdate;
-        UpdateFunction FinishFrameRendering;
-        UpdateFunction BatchModeUpdate;
-        UpdateFunction PlayerSendFrameComplete;
-        UpdateFunction UpdateCaptureScreenshot;
-        UpdateFunction PresentAfterDraw;
-        UpdateFunction ClearImmediateRenderers;
-        UpdateFunction PlayerSendFramePostPresent;
-        UpdateFunction UpdateResolution;
-        UpdateFunction InputEndFrame;
-        UpdateFunction TriggerEndOfFrameCallbacks;
-        UpdateFunction GUIClearEvents;
-        UpdateFunction ShaderHandleErrors;
-        UpdateFunction ResetInputAxis;
-        UpdateFunction ThreadedLoadingDebug;
-        UpdateFunction ProfilerSynchronizeStats;
-        UpdateFunction MemoryFrameMaintenance;
-        UpdateFunction ExecuteGameCenterCallbacks;
-        UpdateFunction XRPreEndFrame;
-        UpdateFunction ProfilerEndFrame;
-        UpdateFunction GraphicsWarmupPreloadedShaders;
-    } PostLateUpdate;
+    // One struct of slots per phase, named after it.
+    // clang-format off
+#define OXLEN_PLAYER_LOOP_PHASE(Phase, member) struct {
+#define OXLEN_PLAYER_LOOP_STEP(Phase, member, Step) UpdateFunction Step;
+#define OXLEN_PLAYER_LOOP_PHASE_END(Phase) } Phase;
+    // clang-format on
+#include "Runtime/Core/Callbacks/PlayerLoopSteps.def"
+#undef OXLEN_PLAYER_LOOP_PHASE
+#undef OXLEN_PLAYER_LOOP_STEP
+#undef OXLEN_PLAYER_LOOP_PHASE_END
 
     // "UIEvents.<hook>"
     struct
@@ -171,6 +40,7 @@ struct PlayerLoopCallbacks
         UpdateFunction StandAloneRenderUpdateCanvasRectTransform;
         UpdateFunction AlignCanvasRectTransformWithCamera;
         UpdateFunction WillRenderCanvases;
+        void (*CanvasManagerEmitGeometryForCamera)(Camera*);
         UpdateFunction CanvasmanagerEmitOnScreenGeometry;
         UpdateFunction CanvasManagerEmitOffScreenGeometry;
         void (*UIElementsRegisterRenderers)(int, bool);
@@ -188,6 +58,22 @@ struct PlayerLoopCallbacks
         UpdateFunction NewInputBeforeRenderUpdate;
         UpdateFunction OnBeforeRenderCallback;
     } FrameEvents;
+
+    // "CleanUp.<hook>"
+    struct
+    {
+        UpdateFunction TextRenderingGarbageCollect;
+    } CleanUp;
+
+    // The step's slot in gPlayerLoopCallbacks, by loop index (below kStepCount).
+    static UpdateFunction* GetStepSlot(size_t index);
+    // Whether the address is one of the step slots of gPlayerLoopCallbacks.
+    static bool IsStepSlot(const UpdateFunction* slot);
+    // The step's sample name, "Phase.Step", by loop index.
+    static const char* GetStepSampleName(size_t index);
+    // Refreshes the step classes from the core class table (defined with the player loop, which
+    // owns the managed side).
+    static void InitializeScriptingClasses();
 };
 
 extern PlayerLoopCallbacks gPlayerLoopCallbacks;

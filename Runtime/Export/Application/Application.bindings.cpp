@@ -41,6 +41,24 @@ void Application_CUSTOM_Unload()
     RaiseIfSet(exception);
 }
 
+// static void Application.Quit(int exitCode)
+void Application_CUSTOM_Quit(int exitCode)
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("Quit");
+    Application_Bindings::Quit(exitCode, &exception);
+    RaiseIfSet(exception);
+}
+
+// static void Application.CancelQuit()
+void Application_CUSTOM_CancelQuit()
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("CancelQuit");
+    Application_Bindings::CancelQuit(&exception);
+    RaiseIfSet(exception);
+}
+
 // static string Application.buildGUID { get; }
 ScriptingBackendNativeStringPtrOpaque* Application_Get_Custom_PropBuildGUID()
 {
@@ -139,6 +157,8 @@ unsigned char Application_CUSTOM_CanStreamedLevelBeLoaded(ScriptingBackendNative
 
 const InternalCallEntry kApplicationBindings[] = {
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::Unload", Application_CUSTOM_Unload),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::Quit", Application_CUSTOM_Quit),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::CancelQuit", Application_CUSTOM_CancelQuit),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_buildGUID", Application_Get_Custom_PropBuildGUID),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::Internal_ExternalCall", Application_CUSTOM_Internal_ExternalCall),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_oxlenVersion", Application_Get_Custom_PropOxlenVersion),
@@ -162,6 +182,18 @@ void Unload(ScriptingExceptionPtr* exception)
 {
     if (IApplicationPlatform* platform = PlatformFor("Application.Unload", exception))
         platform->RequestUnload();
+}
+
+void Quit(int exitCode, ScriptingExceptionPtr* exception)
+{
+    if (IApplicationPlatform* platform = PlatformFor("Application.Quit", exception))
+        platform->RequestQuit(exitCode);
+}
+
+void CancelQuit(ScriptingExceptionPtr* exception)
+{
+    if (IApplicationPlatform* platform = PlatformFor("Application.CancelQuit", exception))
+        platform->CancelQuit();
 }
 
 core::string GetBuildGUID()

@@ -15,6 +15,10 @@ namespace Application_Bindings
 // The platform's unload request; without the platform the slot receives the unavailable-operation
 // exception.
 void Unload(ScriptingExceptionPtr* exception);
+// The platform's quit request with the exit code, and its cancellation; without the platform the
+// slot receives the unavailable-operation exception.
+void Quit(int exitCode, ScriptingExceptionPtr* exception);
+void CancelQuit(ScriptingExceptionPtr* exception);
 // The boot value "build-guid", or 32 zeros.
 core::string GetBuildGUID();
 // Logs "External Call: <text>" as a plain message.

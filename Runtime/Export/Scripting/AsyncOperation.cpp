@@ -108,6 +108,15 @@ ScriptingObjectPtr WrapAsyncOperationForScripts(AsyncOperation* operation, Scrip
     return managed;
 }
 
+AsyncOperation* AsyncOperationOfScriptObject(ScriptingObjectPtr managed)
+{
+    AsyncOperation* operation = nullptr;
+    if (managed != nullptr)
+        std::memcpy(&operation, reinterpret_cast<char*>(managed.GetBackendPointer()) + scripting_object_header_size(),
+                    sizeof(operation));
+    return operation;
+}
+
 void ReleaseAsyncOperationFromScripts(AsyncOperation* operation)
 {
     if (operation == nullptr)

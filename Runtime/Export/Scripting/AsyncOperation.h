@@ -68,6 +68,9 @@ private:
 // Null for a null operation or class.
 ScriptingObjectPtr WrapAsyncOperationForScripts(AsyncOperation* operation, ScriptingClassPtr managedClass);
 
+// The operation a managed object of WrapAsyncOperationForScripts holds; null for a null object.
+AsyncOperation* AsyncOperationOfScriptObject(ScriptingObjectPtr managed);
+
 // AsyncOperation.InternalDestroy: the managed object lets go of its operation (null: nothing).
 // From any thread.
 void ReleaseAsyncOperationFromScripts(AsyncOperation* operation);

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,8 @@ class TestPlatform : public IApplicationPlatform
 {
 public:
     void RequestUnload() override { ++unloads; }
+    void RequestQuit(int32_t exitCode) override { quits.push_back(exitCode); }
+    void CancelQuit() override { quits.push_back(-1); }
     AsyncOperation* RequestUserAuthorization(int mode) override
     {
         requestedMode = mode;
@@ -57,6 +60,8 @@ public:
 
     int unloads = 0;
     int requestedMode = 0;
+    // Each quit's exit code; -1 for a cancellation.
+    std::vector<int32_t> quits;
 };
 
 class TestBuildSettings : public IBuildSettings
@@ -218,6 +223,10 @@ TEST_F(ApplicationBindingsTest, PlatformCallsRaiseAnUnavailableOperationUntilThe
     const std::string tail = " is not available: its subsystem is not part of this runtime yet.";
     EXPECT_EQ(RunScript([] { InternalCall<AppNoArguments>("OxlenEngine.Application::Unload")(); }),
               "System.InvalidOperationException: Application.Unload" + tail);
+    EXPECT_EQ(RunScript([] { InternalCall<AppIntSetter>("OxlenEngine.Application::Quit")(3); }),
+              "System.InvalidOperationException: Application.Quit" + tail);
+    EXPECT_EQ(RunScript([] { InternalCall<AppNoArguments>("OxlenEngine.Application::CancelQuit")(); }),
+              "System.InvalidOperationException: Application.CancelQuit" + tail);
     EXPECT_EQ(RunScript([] { InternalCall<AppModeCall>("OxlenEngine.Application::RequestUserAuthorization")(1); }),
               "System.InvalidOperationException: Application.RequestUserAuthorization" + tail);
     EXPECT_EQ(RunScript([] { InternalCall<AppModeQuery>("OxlenEngine.Application::HasUserAuthorization")(1); }),
@@ -241,12 +250,15 @@ TEST_F(ApplicationBindingsTest, PlatformCallsReachTheInstalledPlatform)
                   [&]
                   {
                       InternalCall<AppNoArguments>("OxlenEngine.Application::Unload")();
+                      InternalCall<AppIntSetter>("OxlenEngine.Application::Quit")(3);
+                      InternalCall<AppNoArguments>("OxlenEngine.Application::CancelQuit")();
                       granted = InternalCall<AppModeQuery>("OxlenEngine.Application::HasUserAuthorization")(1);
                       refused = InternalCall<AppModeQuery>("OxlenEngine.Application::HasUserAuthorization")(2);
                       request = InternalCall<AppModeCall>("OxlenEngine.Application::RequestUserAuthorization")(3);
                   }),
               "");
     EXPECT_EQ(platform.unloads, 1);
+    EXPECT_EQ(platform.quits, (std::vector<int32_t>{3, -1}));
     EXPECT_TRUE(granted);
     EXPECT_FALSE(refused);
     EXPECT_EQ(platform.requestedMode, 3);

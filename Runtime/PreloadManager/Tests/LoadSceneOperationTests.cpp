@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ManagerLoading.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Export/Scripting/AsyncOperation.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/DuviZaderadir.h"
 #include "Runtime/Mono/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Mono/Tests/ScriptFileTestSupport.h"
@@ -257,6 +258,30 @@ TEST_F(LoadSceneOperationTest, ASynchronousLoadIsDoneWhenItReturns)
     EXPECT_TRUE(HasTheLevelsObjects(""));
     EXPECT_EQ(TakeScriptTestEvents(), "OnLevelWasLoaded(0)");
     EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+}
+
+TEST_F(LoadSceneOperationTest, ASingleLoadRestartsTheTimeSinceLevelLoadAndTheStepping)
+{
+    TimeManager* time = Make<TimeManager>();
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    time->ResetTime(true);
+    time->SetCaptureDeltaTime(0.25f);
+    time->Update(0.0);
+    time->Update(0.0);
+    ASSERT_DOUBLE_EQ(time->GetCurTime(), 0.5);
+    time->SetCaptureDeltaTime(0.0f);
+
+    InternalLoadSceneParameters parameters;
+    ASSERT_NE(GetSceneManager().LoadScene("Assets/Scenes/Level0.oxlen", "level0", "", OxlenGUID(), 0, parameters),
+              nullptr);
+    EXPECT_EQ(TakeScriptTestEvents(), "OnLevelWasLoaded(0)");
+    EXPECT_EQ(time->GetTimeSinceLevelLoad(), 0.0);
+    // The first update after the load keeps time; the next one steps nominally.
+    time->Update(10.0);
+    EXPECT_DOUBLE_EQ(time->GetCurTime(), 0.5);
+    time->Update(11.0);
+    EXPECT_NEAR(time->GetTimeSinceLevelLoad(), 0.02, 1e-7);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
 }
 
 TEST_F(LoadSceneOperationTest, AnAdditiveLoadJoinsTheRunningSceneAndASingleLoadReplacesBoth)

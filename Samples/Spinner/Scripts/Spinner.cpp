@@ -3,7 +3,8 @@
 // second and reports what it does on standard output:
 //   Awake             the stored fields it read;
 //   Start             the text of the resource "spinner/config";
-//   Update            the frame number and the arm's angle;
+//   Update            the frame number, the arm's angle and its rotation about the vertical axis
+//                     as its Transform reports it back, in degrees;
 //   OnApplicationQuit that the player quits.
 // With `quitAtFrame` above 0 it asks the player to quit with `quitCode` at that frame.
 // Engine calls go through the internal calls the engine registered, as a managed script's would.
@@ -25,13 +26,19 @@ using natrunfields::Utf8;
 
 constexpr uint32_t kPublicField = kNatrunFieldAttributePublic;
 constexpr uint32_t kInstance = kNatrunMethodAttributePublic;
-// The host runs about 60 frames a second; the time internal calls are not there yet.
+// The script's stand-in for the frame's delta time, which scripts cannot read from the engine yet:
+// the host runs about 60 frames a second (oxlen-player --frame-time 0.0166667 fixes it there).
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr float kPi = 3.14159265358979f;
 
 struct Vector3
 {
     float x, y, z;
+};
+
+struct Quaternion
+{
+    float x, y, z, w;
 };
 
 // The internal calls the script makes, in their engine signatures.
@@ -41,6 +48,8 @@ typedef void* (*TextAssetDataPtrCall)(NatrunObject* asset);
 typedef int64_t (*TextAssetDataSizeCall)(NatrunObject* asset);
 typedef void (*TransformPositionCall)(NatrunObject* transform, Vector3& value);
 typedef void (*TransformSetPositionCall)(NatrunObject* transform, const Vector3& value);
+typedef void (*TransformRotationCall)(NatrunObject* transform, Quaternion& value);
+typedef void (*TransformSetRotationCall)(NatrunObject* transform, const Quaternion& value);
 typedef void (*ApplicationQuitCall)(int32_t exitCode);
 
 template <typename Call>
@@ -107,6 +116,8 @@ NatrunObject* SpinnerUpdate(const NatrunMethod*, void* self, void**)
     SetFieldOf(spinner, "frame", frame);
     float angle = std::fmod(FieldOf<float>(spinner, "angle") + FieldOf<float>(spinner, "speed") * kFrameSeconds, 360.0f);
     SetFieldOf(spinner, "angle", angle);
+    // Turned by the angle about the vertical axis; what the transform keeps is read back.
+    float rotation = 0.0f;
     if (NatrunObject* arm = ObjectFieldOf(spinner, "arm"))
     {
         const float radius = FieldOf<float>(spinner, "radius");
@@ -114,9 +125,21 @@ NatrunObject* SpinnerUpdate(const NatrunMethod*, void* self, void**)
         if (TransformSetPositionCall set =
                 InternalCall<TransformSetPositionCall>("OxlenEngine.Transform::set_position_Injected"))
             set(arm, Vector3{radius * std::cos(radians), 0.0f, radius * std::sin(radians)});
+        TransformSetRotationCall setRotation =
+            InternalCall<TransformSetRotationCall>("OxlenEngine.Transform::set_localRotation_Injected");
+        TransformRotationCall getRotation =
+            InternalCall<TransformRotationCall>("OxlenEngine.Transform::get_localRotation_Injected");
+        if (setRotation != nullptr && getRotation != nullptr)
+        {
+            setRotation(arm, Quaternion{0.0f, std::sin(radians / 2), 0.0f, std::cos(radians / 2)});
+            Quaternion kept{};
+            getRotation(arm, kept);
+            rotation = 2.0f * std::atan2(std::fabs(kept.y), kept.w) * 180.0f / kPi;
+        }
     }
-    char line[64];
-    std::snprintf(line, sizeof(line), "Update frame=%d angle=%.1f", frame, static_cast<double>(angle));
+    char line[96];
+    std::snprintf(line, sizeof(line), "Update frame=%d angle=%.1f rotation=%.4f", frame, static_cast<double>(angle),
+                  static_cast<double>(rotation));
     Report(line);
     const int32_t quitAtFrame = FieldOf<int32_t>(spinner, "quitAtFrame");
     if (quitAtFrame > 0 && frame == quitAtFrame)

@@ -56,8 +56,7 @@ protected:
         const unsigned managers = 1u << ManagerContext::kMonoManager | 1u << ManagerContext::kTimeManager |
                                   1u << ManagerContext::kResourceManager;
         // The objects of the managers' preload data are loaded here as start-up will load them.
-        EXPECT_STREQ(PlayerLoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", managers).c_str(),
-                     "PlayerInitEngineGraphics: Loading game manager assets failed");
+        EXPECT_STREQ(PlayerLoadGlobalManagers("globalgamemanagers", "globalgamemanagers.assets", managers).c_str(), "");
         PreloadData* preload =
             dynamic_cast<PreloadData*>(InstanceIDToObject(GetInstanceIDFromPathAndFileID("globalgamemanagers.assets", 1)));
         ASSERT_NE(preload, nullptr);

@@ -10,6 +10,7 @@
 #include "Modules/Profiler/Connection/ProfilerConnection.h"
 #include "Modules/Profiler/Connection/Tests/ProfilerConnectionTestSupport.h"
 #include "Modules/Profiler/Tests/CaptureReader.h"
+#include "Runtime/Testing/TestEnvironment.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
 
 namespace
@@ -22,7 +23,7 @@ TEST(PlayerToolConnection, AToolConnectedAtStartupReceivesTheRunsCapture)
     TemporaryDirectory temp;
     const uint16_t port = nettest::ClosedPort();
     const std::string output = temp.Path("player.txt");
-    const std::string command = proftest::ListeningPlayerCommand(temp.Path(), port, "-profiler-enable", output);
+    const std::string command = proftest::ListeningPlayerCommand(TestEmptyGameBundle(), port, "-profiler-enable", output);
     int status = -1;
     RunWithDeadline(std::chrono::seconds(90),
                     [&]

@@ -17,6 +17,7 @@
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotMessages.h"
 #include "Modules/Profiler/MemorySnapshot/Tests/MemorySnapshotTestSupport.h"
 #include "Runtime/Network/PlayerCommunicator/ConnectionMessageID.h"
+#include "Runtime/Testing/TestEnvironment.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ TEST_F(PlayerSnapshotTest, ASnapshotOfARunningPlayerReachesTheTool)
     const uint16_t port = nettest::ClosedPort();
     const std::string output = bundle.Path("player.txt");
     // About ten seconds of frames: the player ends on its own once the tool is done with it.
-    const std::string command = proftest::ListeningPlayerCommand(bundle.Path(), port, "--frames 600", output);
+    const std::string command = proftest::ListeningPlayerCommand(TestEmptyGameBundle(), port, "--frames 600", output);
     int status = -1;
     std::vector<Frame> frames;
     RunWithDeadline(std::chrono::seconds(120),

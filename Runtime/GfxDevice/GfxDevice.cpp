@@ -1,0 +1,55 @@
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/TimeSinceStartup.h"
+
+namespace
+{
+GfxDevice* s_GfxDevice = nullptr;
+}
+
+double GfxDevice::WaitForLastPresentationAndGetTimestamp()
+{
+    return GetTimeSinceStartup();
+}
+
+GfxDevice& GetGfxDevice()
+{
+    if (s_GfxDevice == nullptr)
+        FatalErrorString("Graphics device is null.");
+    return *s_GfxDevice;
+}
+
+GfxDevice* GetGfxDevicePtr()
+{
+    return s_GfxDevice;
+}
+
+bool IsGfxDevice()
+{
+    return s_GfxDevice != nullptr;
+}
+
+void SetGfxDevice(GfxDevice* device)
+{
+    s_GfxDevice = device;
+}
+
+GfxDevice* InitializeGfxDevice()
+{
+    // The Metal device, the render-thread client and the graphics threading mode are not built:
+    // every run takes the null device.
+    if (s_GfxDevice == nullptr)
+        SetGfxDevice(CreateNullGfxDevice());
+    return s_GfxDevice;
+}
+
+void DestroyGfxDevice()
+{
+    if (s_GfxDevice == nullptr)
+        return;
+    OXLEN_DELETE(s_GfxDevice, kMemGfxDevice);
+    s_GfxDevice = nullptr;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// GfxDevice: the one interface rendering code talks to. This is the frame-level part of it that the
+// player's frame rendering and presentation use: device state, frame begin and end, presentation
+// and the sRGB, stereo and display targets. The main thread owns the device; the accessors below
+// are written only at device creation and destruction, on the main thread.
+#include <cstdint>
+
+enum GfxDeviceRenderer : int32_t
+{
+    kGfxRendererNull = 4,
+    kGfxRendererMetal = 16,
+};
+
+class GfxDevice
+{
+public:
+    GfxDevice() = default;
+    virtual ~GfxDevice() = default;
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+
+    GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
+
+    // A lost device is not valid; HandleInvalidState answers whether it is usable again.
+    virtual bool IsValidState() { return true; }
+    virtual bool HandleInvalidState() { return true; }
+    virtual void InvalidateState() { m_StateDirty = true; }
+
+    // 0: a drawn frame is presented at the start of the next frame; 1: right after drawing.
+    virtual int GetPresentMode() = 0;
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    virtual void BeginFrame() = 0;
+    virtual void EndFrame() = 0;
+    // `channelMask` -1 presents every shader channel.
+    virtual void PresentFrame(int channelMask) = 0;
+    virtual void FinishRendering() = 0;
+    // Seconds on the GetTimeSinceStartup scale; a device without presentation time stamps answers
+    // the current time.
+    virtual double WaitForLastPresentationAndGetTimestamp();
+
+    virtual void EndDynamicVBOFrame() {}
+    virtual void SetInvertProjectionMatrix(bool invert) = 0;
+    virtual void SetSRGBWrite(bool enable) = 0;
+    virtual bool GetSRGBWrite() = 0;
+    // 0 the left (or only) eye, 1 the right eye.
+    virtual void SetStereoTarget(int eye) { m_StereoTarget = eye; }
+    int GetStereoTarget() const { return m_StereoTarget; }
+    virtual void SetDisplayTarget(int display) { m_DisplayTarget = display; }
+    int GetDisplayTarget() const { return m_DisplayTarget; }
+
+    virtual void BeginFrameStats() {}
+    virtual void EndFrameStats() {}
+    virtual void SynchronizeStats() {}
+
+    // The main thread's outstanding graphics jobs end at `syncPoint` (4 ends them whatever the
+    // device's own point). Nothing renders through graphics jobs yet, so there is nothing to end.
+    void EndGraphicsJobs(int syncPoint) {}
+
+protected:
+    GfxDeviceRenderer m_Renderer = kGfxRendererNull;
+    bool m_InsideFrame = false;
+    bool m_StateDirty = true;
+    int m_StereoTarget = 0;
+    int m_DisplayTarget = 0;
+};
+
+// The device; a missing one is a fatal error ("Graphics device is null.").
+GfxDevice& GetGfxDevice();
+// The device or null, without a message.
+GfxDevice* GetGfxDevicePtr();
+bool IsGfxDevice();
+void SetGfxDevice(GfxDevice* device);
+
+// Creates the device for the host's rendering choice and publishes it. Only the null device exists
+// on this build, which is what batch mode selects. Returns the device.
+GfxDevice* InitializeGfxDevice();
+// Destroys the published device; nothing without one.
+void DestroyGfxDevice();
