@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -41,6 +42,18 @@ protected:
     {
         SetTimeSinceStartupFunction(nullptr);
         CoreClassesTest::TearDown();
+    }
+
+    // A new manager read from the stored form with these four floats in place of its own.
+    TimeManager* ReadStored(const float (&stored)[4])
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        WriteObjectToVector(*manager, bytes, kNoTransferInstructionFlags, BuildTargetSelection());
+        EXPECT_EQ(bytes.size(), sizeof(stored));
+        std::memcpy(bytes.data(), stored, std::min(bytes.size(), sizeof(stored)));
+        TimeManager* loaded = Make<TimeManager>();
+        ReadObjectFromVector(*loaded, bytes, kNoTransferInstructionFlags);
+        return loaded;
     }
 
     TimeManager* manager = nullptr;
@@ -326,12 +339,7 @@ TEST_F(TimeManagerTest, LoadedValuesAreMadeConsistent)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        WriteObjectToVector(*manager, bytes, kNoTransferInstructionFlags, BuildTargetSelection());
-        ASSERT_EQ(bytes.size(), sizeof(c.stored));
-        std::memcpy(bytes.data(), c.stored, sizeof(c.stored));
-        TimeManager* loaded = Make<TimeManager>();
-        ReadObjectFromVector(*loaded, bytes, kNoTransferInstructionFlags);
+        TimeManager* loaded = ReadStored(c.stored);
         loaded->CheckConsistency();
         loaded->AwakeFromLoad(kDidLoadFromDisk);
         EXPECT_EQ(loaded->GetFixedDeltaTime(), c.fixedStep);
@@ -361,12 +369,7 @@ TEST_F(TimeManagerTest, StoredValuesThatWouldStepForeverAreRepairedByTheAwakenin
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        WriteObjectToVector(*manager, bytes, kNoTransferInstructionFlags, BuildTargetSelection());
-        ASSERT_EQ(bytes.size(), sizeof(c.stored));
-        std::memcpy(bytes.data(), c.stored, sizeof(c.stored));
-        TimeManager* loaded = Make<TimeManager>();
-        ReadObjectFromVector(*loaded, bytes, kNoTransferInstructionFlags);
+        TimeManager* loaded = ReadStored(c.stored);
         {
             LogCapture log;
             if (c.badScale)
