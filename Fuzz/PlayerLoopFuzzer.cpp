@@ -92,11 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool accepted = SetPlayerLoopInternal(entries.data(), entries.size(), error);
     fuzzing::Check(accepted == error.empty());
     // The frame runs what was accepted, or the loop that was running: each record at most once per
-    // pass, and no fixed step is due without a time manager.
+    // pass, and no fixed step is due without a time manager. A TimeUpdate record that is also a step
+    // has its descendants run by both passes: by the time update as its group, and by the loop as
+    // the step's siblings.
     g_StepCalls = 0;
     ExecuteTimeUpdate();
+    const size_t timeUpdateCalls = g_StepCalls;
+    g_StepCalls = 0;
     PlayerLoop();
     const NativePlayerLoopSystem* current = GetCurrentPlayerLoop();
-    fuzzing::Check(current != nullptr && g_StepCalls <= current->numSubSystems + 1);
+    fuzzing::Check(current != nullptr && timeUpdateCalls <= current->numSubSystems &&
+                   g_StepCalls <= current->numSubSystems);
     return 0;
 }
