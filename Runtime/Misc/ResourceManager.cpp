@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
-#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -161,18 +160,6 @@ bool ResourceManager::IsObjectAvailable(int32_t instanceID)
 {
     PersistentManager* manager = GetPersistentManagerPtr();
     return manager != nullptr && manager->IsObjectAvailable(instanceID);
-}
-
-AsyncOperation* ResourceManager::LoadResource(const core::string& path)
-{
-    ErrorStringMsg("Resources.LoadAsync cannot load '%s': asynchronous loading is not available.", path.c_str());
-    return nullptr;
-}
-
-AsyncOperation* ResourceManager::CreateUnloadUnusedAssetsOperation(bool, bool)
-{
-    ErrorString("Resources.UnloadUnusedAssets is not available: asynchronous loading is not available.");
-    return nullptr;
 }
 
 ResourceManager* GetResourceManagerPtr()
