@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/Type.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerShutdown.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Tests/ScriptFileTestSupport.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -161,6 +163,18 @@ TEST_F(BuiltinResourceManagerTest, DestroyingTheTableDestroysWhatWasRead)
     LogCapture log;
     EXPECT_EQ(builtins.GetResource(TypeOf<TextAsset>(), "LegacyRuntime.ttf"), nullptr);
     EXPECT_TRUE(log.Entries().empty()) << "as before the table was filled";
+}
+
+TEST_F(BuiltinResourceManagerTest, GraphicsStartFillsTheTableAndGraphicsCleanupEmptiesIt)
+{
+    ASSERT_FALSE(IsEngineGraphicsInitialized());
+    ASSERT_TRUE(InitializeEngineGraphics(true));
+    BuiltinResourceManager& builtins = GetBuiltinResourceManager();
+    EXPECT_TRUE(builtins.IsInitialized());
+    ASSERT_NE(builtins.GetResource(TypeOf<MonoScript>(), "TemplateAsset"), nullptr);
+    EXPECT_TRUE(CleanupEngineGraphics());
+    EXPECT_EQ(Object::IDToPointer(BuiltinID(11993)), nullptr);
+    EXPECT_TRUE(builtins.GetResources().empty());
 }
 
 TEST_F(BuiltinResourceManagerTest, ScriptsGetTheDefaultFontUnderItsOldName)
