@@ -39,8 +39,8 @@ BuiltinResourceManager* s_BuiltinResourceManager = nullptr;
 int Compare(const char* name, const Oxlen::Type* type, core::string_ref otherName, const Oxlen::Type* otherType)
 {
     const size_t length = std::strlen(name);
-    const int bytes = std::memcmp(name, otherName.data(), std::min(length, otherName.size()));
-    if (bytes != 0)
+    const size_t common = std::min(length, otherName.size());
+    if (const int bytes = common != 0 ? std::memcmp(name, otherName.data(), common) : 0; bytes != 0)
         return bytes;
     if (length != otherName.size())
         return length < otherName.size() ? -1 : 1;
@@ -137,7 +137,8 @@ Object* BuiltinResourceManager::GetResource(const Oxlen::Type* type, core::strin
         if (object != nullptr && object->GetType()->IsDerivedFrom(type))
             return object;
     }
-    ErrorStringMsg("The resource %.*s could not be loaded from the resource file!", int(name.size()), name.data());
+    ErrorStringMsg("The resource %.*s could not be loaded from the resource file!", int(name.size()),
+                   name.empty() ? "" : name.data());
     return nullptr;
 }
 

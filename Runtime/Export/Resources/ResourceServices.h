@@ -41,7 +41,8 @@ public:
 
     // Queued operations; each carries one reference for the caller.
     virtual AsyncOperation* LoadResource(const core::string& path) = 0;
-    virtual AsyncOperation* CreateUnloadUnusedAssetsOperation(bool first, bool second) = 0;
+    virtual AsyncOperation* CreateUnloadUnusedAssetsOperation(bool scanManagedReferences,
+                                                              bool keepNonPersistentObjects) = 0;
 };
 
 inline IResourceOperations::~IResourceOperations() = default;

@@ -1,6 +1,7 @@
 // A script's asynchronous resource load and its unloading of unused assets through the preload
 // manager, over a resources table and its assets written by the data writer: the request's asset is
 // read with what it depends on on the loading thread and awoken on the main thread.
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "Runtime/Mono/Tests/ScriptFileTestSupport.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/PreloadManagerOperation.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
@@ -26,6 +28,9 @@ namespace
 using ResourceRequestCall = ScriptingBackendNativeObjectPtrOpaque*(ScriptingBackendNativeStringPtrOpaque*,
                                                                    ScriptingBackendNativeObjectPtrOpaque*);
 using UnloadUnusedCall = ScriptingBackendNativeObjectPtrOpaque*();
+using UnloadAssetByScriptCall = void(ScriptingBackendNativeObjectPtrOpaque*);
+using ObjectByIDCall = ScriptingBackendNativeObjectPtrOpaque*(int);
+using ValidIDsCall = void(ScriptingBackendNativeArrayPtrOpaque*, int, ScriptingBackendNativeArrayPtrOpaque*);
 
 // The shared assets' objects: the config with its script and palette, and an unrelated note.
 constexpr long long kScript = 1;
@@ -174,5 +179,32 @@ TEST_F(LoadResourceOperationTest, UnloadingUnusedAssetsQueuesAnOperationForScrip
     RunFramesUntilDone(*operation);
     EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
     ReleaseAsyncOperationFromScripts(operation);
+}
+TEST_F(LoadResourceOperationTest, AnUnloadedAssetIsReadAgainByItsId)
+{
+    NatrunObject* config = Asset("spinner/config");
+    ASSERT_NE(config, nullptr);
+    const int32_t id = SharedID(kConfig);
+    ScriptingArrayPtr ids = scripting_array_new(GetCommonScriptingClasses().int32, sizeof(int32_t), 3);
+    const int32_t values[] = {id, SharedID(99), 0};
+    std::memcpy(scripting_array_element_ptr(ids, 0, sizeof(int32_t)), values, sizeof(values));
+    ScriptingArrayPtr valid = scripting_array_new(GetCommonScriptingClasses().boolean, sizeof(bool), 3);
+    NatrunObject* readAgain = nullptr;
+    EXPECT_EQ(ScriptCaller::Run(
+                  [&]
+                  {
+                      InternalCall<UnloadAssetByScriptCall>("OxlenEngine.ResourcesAPIInternal::UnloadAsset")(config);
+                      EXPECT_FALSE(IsLoaded(kConfig));
+                      InternalCall<ValidIDsCall>("OxlenEngine.Resources::InstanceIDsToValidArray_Internal")(
+                          ids.GetBackendPointer(), 3, valid.GetBackendPointer());
+                      readAgain = InternalCall<ObjectByIDCall>("OxlenEngine.Resources::InstanceIDToObject")(id);
+                  }),
+              nullptr);
+    const bool* results = static_cast<const bool*>(scripting_array_element_ptr(valid, 0, sizeof(bool)));
+    EXPECT_TRUE(results[0]) << "still in its file";
+    EXPECT_FALSE(results[1]) << "no such object in the file";
+    EXPECT_FALSE(results[2]);
+    ASSERT_NE(readAgain, nullptr);
+    EXPECT_TRUE(IsLoaded(kConfig));
 }
 } // namespace
