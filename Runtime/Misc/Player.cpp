@@ -20,6 +20,7 @@
 #include "Runtime/Misc/BatchDeleteObjects.h"
 #include "Runtime/Misc/BootConfigParameter.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/PlayerApplicationPlatform.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopNativeSteps.h"
@@ -171,9 +172,11 @@ bool InitializeEngineGraphics(bool /*batchMode*/)
     // The classes' message callbacks are all registered: the dispatch tables are final.
     TypeManager::Get().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
-    // The built-in resources, the mesh vertex formats and the default shaders are left out with the
-    // rendering subsystem; so are the graphics settings' shader warm-up and defines, and the renderer
-    // scene's clean-up on leaving play mode.
+    if (BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr())
+        builtins->InitializeAllResources();
+    // The mesh vertex formats and the default shaders are left out with the rendering subsystem; so
+    // are the graphics settings' shader warm-up and defines, and the renderer scene's clean-up on
+    // leaving play mode.
     s_EngineGraphicsInitialized = true;
     ProfilerCallbackInvoke<CallbackArray, &GlobalCallbacks::initializedEngineGraphics>::Invoke(
         "initializedEngineGraphics.Invoke");

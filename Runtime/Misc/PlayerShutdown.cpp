@@ -15,6 +15,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Misc/BatchDeleteObjects.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerApplicationPlatform.h"
@@ -198,7 +199,9 @@ bool CleanupEngineGraphics()
 {
     if (!IsEngineGraphicsInitialized())
         return true;
-    // The shaders, vertex formats and built-in resources are left out with the rendering subsystem.
+    // The shaders and vertex formats are left out with the rendering subsystem.
+    if (BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr())
+        builtins->DestroyAllResources();
     ClearEngineGraphicsInitialized();
     return true;
 }

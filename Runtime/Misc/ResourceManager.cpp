@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -111,28 +110,54 @@ const ResourceManager::Dependency* ResourceManager::FindDependencyRow(int32_t in
 
 void ResourceManager::FindDependencies(int32_t instanceID, core::hash_set<int32_t>& out) const
 {
-    if (!out.insert(instanceID).second)
-        return;
-    if (const Dependency* row = FindDependencyRow(instanceID))
+    // Walked with a stack of its own: a table from a file may chain objects deeper than the thread's
+    // stack allows.
+    dynamic_array<int32_t> pending(kMemTempAlloc);
+    pending.push_back(instanceID);
+    while (!pending.empty())
     {
-        for (const PPtr<Object>& dependency : row->m_Dependencies)
-            FindDependencies(dependency.GetInstanceID(), out);
+        const int32_t id = pending.back();
+        pending.pop_back();
+        if (!out.insert(id).second)
+            continue;
+        if (const Dependency* row = FindDependencyRow(id))
+        {
+            for (const PPtr<Object>& dependency : row->m_Dependencies)
+                pending.push_back(dependency.GetInstanceID());
+        }
     }
 }
 
 void ResourceManager::PreloadWalk(int32_t instanceID, bool scriptsOnly, core::hash_set<int32_t>& visited) const
 {
-    const Dependency* row = FindDependencyRow(instanceID);
-    // An object without a row ends the branch, unvisited; a visited one is not walked again, so
-    // cycles end.
-    if (row == nullptr || !visited.insert(instanceID).second)
-        return;
-    for (const PPtr<Object>& dependency : row->m_Dependencies)
+    // Depth first, each dependency read before its own are walked, with a stack of its own (see
+    // FindDependencies). An object without a row ends the branch, unvisited; a visited one is not
+    // walked again, so cycles end.
+    struct Step
     {
-        const int32_t id = dependency.GetInstanceID();
+        const Dependency* row;
+        size_t next;
+    };
+    dynamic_array<Step> path(kMemTempAlloc);
+    auto enter = [&](int32_t id)
+    {
+        const Dependency* row = FindDependencyRow(id);
+        if (row != nullptr && visited.insert(id).second)
+            path.push_back(Step{row, 0});
+    };
+    enter(instanceID);
+    while (!path.empty())
+    {
+        Step& step = path.back();
+        if (step.next == step.row->m_Dependencies.size())
+        {
+            path.pop_back();
+            continue;
+        }
+        const int32_t id = step.row->m_Dependencies[step.next++].GetInstanceID();
         if (id != 0 && !IsAlive(id) && (!scriptsOnly || TypeOfID(id) == TypeOf<MonoScript>()))
             (void)ReadObjectFromPersistentManager(id);
-        PreloadWalk(id, scriptsOnly, visited);
+        enter(id);
     }
 }
 
@@ -161,18 +186,6 @@ bool ResourceManager::IsObjectAvailable(int32_t instanceID)
 {
     PersistentManager* manager = GetPersistentManagerPtr();
     return manager != nullptr && manager->IsObjectAvailable(instanceID);
-}
-
-AsyncOperation* ResourceManager::LoadResource(const core::string& path)
-{
-    ErrorStringMsg("Resources.LoadAsync cannot load '%s': asynchronous loading is not available.", path.c_str());
-    return nullptr;
-}
-
-AsyncOperation* ResourceManager::CreateUnloadUnusedAssetsOperation(bool, bool)
-{
-    ErrorString("Resources.UnloadUnusedAssets is not available: asynchronous loading is not available.");
-    return nullptr;
 }
 
 ResourceManager* GetResourceManagerPtr()

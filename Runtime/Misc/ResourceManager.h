@@ -52,8 +52,6 @@ public:
     bool IsObjectAvailable(int32_t instanceID) override;
     // Reads what the object depends on that is not loaded yet, the scripts first.
     void PreloadDependencies(int32_t instanceID) override;
-    AsyncOperation* LoadResource(const core::string& path) override;
-    AsyncOperation* CreateUnloadUnusedAssetsOperation(bool first, bool second) override;
 
 protected:
     ~ResourceManager() override;

@@ -3,6 +3,7 @@
 namespace
 {
 IResourceManager* s_ResourceManager = nullptr;
+IResourceOperations* s_ResourceOperations = nullptr;
 } // namespace
 
 IResourceManager* GetIResourceManager()
@@ -13,4 +14,14 @@ IResourceManager* GetIResourceManager()
 void SetIResourceManager(IResourceManager* manager)
 {
     s_ResourceManager = manager;
+}
+
+IResourceOperations* GetIResourceOperations()
+{
+    return s_ResourceOperations;
+}
+
+void SetIResourceOperations(IResourceOperations* operations)
+{
+    s_ResourceOperations = operations;
 }

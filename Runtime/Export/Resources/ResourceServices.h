@@ -1,10 +1,10 @@
 #pragma once
 // What the resources internal calls need from content loading: the resources table (the assets the
-// build placed in resource folders, by path), the readability of objects that are not loaded yet,
-// dependency preloading and the loading and unloading operations. Content loading installs an
-// implementation when it starts and removes it when it stops; while none is installed the calls
-// that need it raise the InvalidOperationException of Scripting::CreateUnavailableOperationException.
-// Main thread.
+// build placed in resource folders, by path), the readability of objects that are not loaded yet
+// and dependency preloading; and from the preload manager, the asynchronous load and the unloading
+// of unused assets. Each installs its implementation when it starts and removes it when it stops;
+// while one is missing the calls that need it raise the InvalidOperationException of
+// Scripting::CreateUnavailableOperationException. Main thread.
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
@@ -30,13 +30,26 @@ public:
     // Whether the persistent manager can read the object of a id that is not loaded.
     virtual bool IsObjectAvailable(int32_t instanceID) = 0;
     virtual void PreloadDependencies(int32_t instanceID) = 0;
-    // The operations carry one reference for the caller; null when none started.
-    virtual AsyncOperation* LoadResource(const core::string& path) = 0;
-    virtual AsyncOperation* CreateUnloadUnusedAssetsOperation(bool first, bool second) = 0;
 };
 
 inline IResourceManager::~IResourceManager() = default;
 
+class IResourceOperations
+{
+public:
+    virtual ~IResourceOperations() = 0;
+
+    // Queued operations; each carries one reference for the caller.
+    virtual AsyncOperation* LoadResource(const core::string& path) = 0;
+    virtual AsyncOperation* CreateUnloadUnusedAssetsOperation(bool scanManagedReferences,
+                                                              bool keepNonPersistentObjects) = 0;
+};
+
+inline IResourceOperations::~IResourceOperations() = default;
+
 // Null while content loading is absent.
 IResourceManager* GetIResourceManager();
 void SetIResourceManager(IResourceManager* manager);
+// Null while the preload manager is absent.
+IResourceOperations* GetIResourceOperations();
+void SetIResourceOperations(IResourceOperations* operations);

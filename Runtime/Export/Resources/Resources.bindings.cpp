@@ -5,10 +5,15 @@
 #include "Runtime/BaseClasses/ObjectLookup.h"
 #include "Runtime/Export/Resources/ResourceServices.h"
 #include "Runtime/Export/Scripting/AsyncOperation.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ManagedListLayout.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGetComponent.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
@@ -21,6 +26,14 @@ IResourceManager* ResourcesFor(const char* operation, ScriptingExceptionPtr* exc
     if (resources == nullptr)
         *exception = Scripting::CreateUnavailableOperationException(operation);
     return resources;
+}
+
+IResourceOperations* OperationsFor(const char* operation, ScriptingExceptionPtr* exception)
+{
+    IResourceOperations* operations = GetIResourceOperations();
+    if (operations == nullptr)
+        *exception = Scripting::CreateUnavailableOperationException(operation);
+    return operations;
 }
 
 char ToLowerAscii(char c)
@@ -67,6 +80,23 @@ ScriptingObjectPtr WrapForScripts(AsyncOperation* operation, ScriptingClassPtr m
 core::string PathOrEmpty(const char* path)
 {
     return ConvertSeparatorsToOxlenCopy(core::string(path != nullptr ? path : ""));
+}
+
+// The script's ids for `count` of them: refused when the array holds fewer (or is missing).
+const int32_t* ScriptIDs(ScriptingArrayPtr ids, int count, ScriptingExceptionPtr* exception)
+{
+    if (ids == nullptr)
+    {
+        *exception = Scripting::CreateArgumentNullException("instanceIDs");
+        return nullptr;
+    }
+    if (scripting_array_length_safe(ids) < uint32_t(count))
+    {
+        *exception = Scripting::CreateArgumentException("instanceCount %d is larger than the %u instance ids given.",
+                                                        count, scripting_array_length_safe(ids));
+        return nullptr;
+    }
+    return static_cast<const int32_t*>(scripting_array_element_ptr(ids, 0, sizeof(int32_t)));
 }
 
 // static Object[] ResourcesAPIInternal.FindObjectsOfTypeAll(Type type)
@@ -143,6 +173,64 @@ ScriptingBackendNativeObjectPtrOpaque* Resources_CUSTOM_UnloadUnusedAssets()
     return result.GetBackendPointer();
 }
 
+// static Object Resources.GetBuiltinResource(Type type, string path)
+ScriptingBackendNativeObjectPtrOpaque* Resources_CUSTOM_GetBuiltinResource(ScriptingBackendNativeObjectPtrOpaque* type,
+                                                                           ScriptingBackendNativeStringPtrOpaque* path_)
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("GetBuiltinResource");
+    ScriptingObjectPtr result;
+    {
+        StringMarshaller path(path_);
+        StoreReference(result, Resources_Bindings::GetBuiltinResource(type, path.GetCStringOrNull(), &exception));
+    }
+    RaiseIfSet(exception);
+    return result.GetBackendPointer();
+}
+
+// static void ResourcesAPIInternal.UnloadAsset(Object assetToUnload)
+void ResourcesAPIInternal_CUSTOM_UnloadAsset(ScriptingBackendNativeObjectPtrOpaque* asset)
+{
+    OXLEN_SCRIPTING_GUARD("UnloadAsset");
+    Resources_Bindings::UnloadAsset(ScriptingObjectPtr(asset));
+}
+
+// static void Resources.UnloadAssetImplResourceManager(Object assetToUnload)
+void Resources_CUSTOM_UnloadAssetImplResourceManager(ScriptingBackendNativeObjectPtrOpaque* asset)
+{
+    OXLEN_SCRIPTING_GUARD("UnloadAssetImplResourceManager");
+    Resources_Bindings::UnloadAsset(ScriptingObjectPtr(asset));
+}
+
+// static Object Resources.InstanceIDToObject(int instanceID)
+ScriptingBackendNativeObjectPtrOpaque* Resources_CUSTOM_InstanceIDToObject(int instanceID)
+{
+    OXLEN_SCRIPTING_GUARD("InstanceIDToObject");
+    return Scripting::GetScriptingWrapperForInstanceID(instanceID).GetBackendPointer();
+}
+
+// static void Resources.InstanceIDToObjectList(int[] instanceIDs, int instanceCount, List<Object> objects)
+void Resources_CUSTOM_InstanceIDToObjectList(ScriptingBackendNativeArrayPtrOpaque* instanceIDs, int instanceCount,
+                                             ScriptingBackendNativeObjectPtrOpaque* objects)
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("InstanceIDToObjectList");
+    Resources_Bindings::InstanceIDToObjectList(ScriptingArrayPtr(instanceIDs), instanceCount,
+                                               ScriptingObjectPtr(objects), &exception);
+    RaiseIfSet(exception);
+}
+
+// static void Resources.InstanceIDsToValidArray_Internal(int[] instanceIDs, int instanceCount, bool[] validArray)
+void Resources_CUSTOM_InstanceIDsToValidArray_Internal(ScriptingBackendNativeArrayPtrOpaque* instanceIDs,
+                                                       int instanceCount, ScriptingBackendNativeArrayPtrOpaque* valid)
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("InstanceIDsToValidArray_Internal");
+    Resources_Bindings::InstanceIDsToValidArray(ScriptingArrayPtr(instanceIDs), instanceCount, ScriptingArrayPtr(valid),
+                                                &exception);
+    RaiseIfSet(exception);
+}
+
 const InternalCallEntry kResourcesBindings[] = {
     OXLEN_INTERNAL_CALL("OxlenEngine.ResourcesAPIInternal::FindObjectsOfTypeAll",
                         ResourcesAPIInternal_CUSTOM_FindObjectsOfTypeAll),
@@ -150,7 +238,15 @@ const InternalCallEntry kResourcesBindings[] = {
     OXLEN_INTERNAL_CALL("OxlenEngine.ResourcesAPIInternal::LoadAll", ResourcesAPIInternal_CUSTOM_LoadAll),
     OXLEN_INTERNAL_CALL("OxlenEngine.ResourcesAPIInternal::LoadAsyncInternal",
                         ResourcesAPIInternal_CUSTOM_LoadAsyncInternal),
+    OXLEN_INTERNAL_CALL("OxlenEngine.ResourcesAPIInternal::UnloadAsset", ResourcesAPIInternal_CUSTOM_UnloadAsset),
     OXLEN_INTERNAL_CALL("OxlenEngine.Resources::UnloadUnusedAssets", Resources_CUSTOM_UnloadUnusedAssets),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Resources::UnloadAssetImplResourceManager",
+                        Resources_CUSTOM_UnloadAssetImplResourceManager),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Resources::GetBuiltinResource", Resources_CUSTOM_GetBuiltinResource),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Resources::InstanceIDToObject", Resources_CUSTOM_InstanceIDToObject),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Resources::InstanceIDToObjectList", Resources_CUSTOM_InstanceIDToObjectList),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Resources::InstanceIDsToValidArray_Internal",
+                        Resources_CUSTOM_InstanceIDsToValidArray_Internal),
 };
 } // namespace
 
@@ -236,19 +332,98 @@ dynamic_array<PPtr<Object>> LoadAll(const char* path, ScriptingSystemTypeObjectP
 
 ScriptingObjectPtr LoadAsyncInternal(const char* path, ScriptingSystemTypeObjectPtr, ScriptingExceptionPtr* exception)
 {
-    IResourceManager* resources = ResourcesFor("Resources.LoadAsync", exception);
-    if (resources == nullptr)
+    IResourceOperations* operations = OperationsFor("Resources.LoadAsync", exception);
+    if (operations == nullptr)
         return ScriptingObjectPtr();
-    return WrapForScripts(resources->LoadResource(PathOrEmpty(path)), GetCoreScriptingClasses().resourceRequest);
+    return WrapForScripts(operations->LoadResource(PathOrEmpty(path)), GetCoreScriptingClasses().resourceRequest);
 }
 
 ScriptingObjectPtr UnloadUnusedAssets(ScriptingExceptionPtr* exception)
 {
-    IResourceManager* resources = ResourcesFor("Resources.UnloadUnusedAssets", exception);
-    if (resources == nullptr)
+    IResourceOperations* operations = OperationsFor("Resources.UnloadUnusedAssets", exception);
+    if (operations == nullptr)
         return ScriptingObjectPtr();
-    return WrapForScripts(resources->CreateUnloadUnusedAssetsOperation(true, false),
+    return WrapForScripts(operations->CreateUnloadUnusedAssetsOperation(true, false),
                           GetCoreScriptingClasses().asyncOperation);
+}
+
+ScriptingObjectPtr GetBuiltinResource(ScriptingSystemTypeObjectPtr type, const char* path,
+                                      ScriptingExceptionPtr* exception)
+{
+    if (type == nullptr)
+    {
+        *exception = Scripting::CreateArgumentNullException("type");
+        return ScriptingObjectPtr();
+    }
+    BuiltinResourceManager* builtins = GetBuiltinResourceManagerPtr();
+    if (builtins == nullptr)
+    {
+        *exception = Scripting::CreateUnavailableOperationException("Resources.GetBuiltinResource");
+        return ScriptingObjectPtr();
+    }
+    return builtins->GetScriptingBuiltinResource(type, core::string_ref(path != nullptr ? path : ""), exception);
+}
+
+void UnloadAsset(ScriptingObjectPtr asset)
+{
+    if (Object* object = Object::IDToPointer(Scripting::GetInstanceIDFor(asset)))
+        Scripting::UnloadAssetFromScripting(object);
+}
+
+void InstanceIDToObjectList(ScriptingArrayPtr ids, int count, ScriptingObjectPtr list, ScriptingExceptionPtr* exception)
+{
+    if (list == nullptr)
+    {
+        *exception = Scripting::CreateArgumentNullException("objects");
+        return;
+    }
+    const int32_t found = count > 0 ? count : 0;
+    const int32_t* instanceIDs = found > 0 ? ScriptIDs(ids, found, exception) : nullptr;
+    if (exception->IsSet())
+        return;
+    ManagedListLayout& layout = ManagedListLayoutOf(list);
+    ScriptingArrayPtr items(layout.items.GetBackendPointer());
+    if (scripting_array_length_safe(items) < uint32_t(found))
+    {
+        items = scripting_array_new(GetCoreScriptingClasses().object, sizeof(void*), uint32_t(found));
+        Marshalling::StoreReference(layout.items, ScriptingObjectPtr(items.GetBackendPointer()));
+    }
+    for (int32_t i = found; i < layout.size && uint32_t(i) < scripting_array_length_safe(items); ++i)
+        Scripting::SetScriptingArrayObjectElementImpl(items, i, ScriptingObjectPtr());
+    for (int32_t i = 0; i < found; ++i)
+        Scripting::SetScriptingArrayObjectElementImpl(items, i,
+                                                      Scripting::GetScriptingWrapperForInstanceID(instanceIDs[i]));
+    layout.size = found;
+    ++layout.version;
+}
+
+void InstanceIDsToValidArray(ScriptingArrayPtr ids, int count, ScriptingArrayPtr valid,
+                             ScriptingExceptionPtr* exception)
+{
+    if (count <= 0)
+        return;
+    const int32_t* instanceIDs = ScriptIDs(ids, count, exception);
+    if (instanceIDs == nullptr)
+        return;
+    if (valid == nullptr)
+    {
+        *exception = Scripting::CreateArgumentNullException("validArray");
+        return;
+    }
+    if (scripting_array_length_safe(valid) < uint32_t(count))
+    {
+        *exception = Scripting::CreateArgumentException("instanceCount %d is larger than the %u results given.", count,
+                                                        scripting_array_length_safe(valid));
+        return;
+    }
+    PersistentManager* manager = GetPersistentManagerPtr();
+    bool* results = static_cast<bool*>(scripting_array_element_ptr(valid, 0, sizeof(bool)));
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t id = instanceIDs[i];
+        results[i] =
+            id != 0 && (Object::IDToPointer(id) != nullptr || (manager != nullptr && manager->IsObjectAvailable(id)));
+    }
 }
 } // namespace Resources_Bindings
 

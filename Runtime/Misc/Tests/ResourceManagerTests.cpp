@@ -93,3 +93,24 @@ TEST_F(ResourceManagerTest, TheTableReadsBackSortedByObject)
     EXPECT_EQ(found.size(), 2u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ResourceManagerTest, ADependencyChainLongerThanAStackAllowsIsWalked)
+{
+    // A table from a file may chain its objects arbitrarily deep.
+    constexpr int32_t kChainLength = 150000;
+    ResourceManager* table = MakeTable();
+    dynamic_array<ResourceManager::Dependency> rows(kMemTempAlloc);
+    rows.reserve(kChainLength);
+    for (int32_t id = 1; id <= kChainLength; ++id)
+        rows.push_back(Row(2 * id, {2 * id + 2}));
+    table->SetDependencies(rows);
+    core::hash_set<int32_t> found(kMemTempAlloc);
+    table->FindDependencies(2, found);
+    EXPECT_EQ(found.size(), size_t(kChainLength) + 1);
+    EXPECT_EQ(found.count(2 * kChainLength + 2), 1u);
+    // Nothing of the chain can be read: both walks only visit.
+    table->PreloadDependencies(2);
+}
+} // namespace
