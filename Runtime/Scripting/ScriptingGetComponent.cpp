@@ -229,22 +229,7 @@ void FillArray(ScriptingArrayPtr array, const ComponentResults& results)
 
 void FillList(ScriptingObjectPtr list, ScriptingClassPtr elementClass, const ComponentResults& results)
 {
-    ManagedListLayout& layout = ManagedListLayoutOf(list);
-    const int32_t found = static_cast<int32_t>(results.size());
-    ScriptingArrayPtr items(layout.items.GetBackendPointer());
-    if (scripting_array_length_safe(items) < results.size())
-    {
-        items = scripting_array_new(elementClass, sizeof(void*), results.size());
-        scripting_gc_wbarrier_set_field(list, layout.items.GetSlot(), ScriptingObjectPtr(items.GetBackendPointer()));
-    }
-    else if (items != nullptr)
-    {
-        for (int32_t i = found; i < layout.size; ++i)
-            Scripting::SetScriptingArrayObjectElementImpl(items, i, ScriptingObjectPtr());
-    }
-    layout.size = found;
-    FillArray(items, results);
-    ++layout.version;
+    FillArray(ResizeManagedList(list, elementClass, sizeof(void*), uint32_t(results.size())), results);
 }
 } // namespace
 

@@ -87,17 +87,9 @@ bool MarshalFilters(ScriptingBackendNativeObjectPtrOpaque* managed, AsyncReadMan
 // count and a new version.
 void FillList(ScriptingObjectPtr list, const AsyncReadManagerMetrics::Records& records)
 {
-    ManagedListLayout& layout = ManagedListLayoutOf(list);
-    ScriptingArrayPtr items(layout.items.GetBackendPointer());
-    if (scripting_array_length_safe(items) < records.size())
-    {
-        items = scripting_array_new(ManagedClassOf<AsyncReadManagerRequestMetric__>::Get(),
-                                    sizeof(AsyncReadManagerRequestMetric__), records.size());
-        StoreReference(layout.items, ScriptingObjectPtr(items.GetBackendPointer()));
-    }
+    ScriptingArrayPtr items = ResizeManagedList(list, ManagedClassOf<AsyncReadManagerRequestMetric__>::Get(),
+                                                sizeof(AsyncReadManagerRequestMetric__), uint32_t(records.size()));
     RecordArray::UnmarshalArray(items, records);
-    layout.size = int32_t(records.size());
-    ++layout.version;
 }
 
 // The metrics exist while the read manager does.

@@ -252,23 +252,15 @@ ProfilerRecorderSample__ ManagedSample(const ProfilerRecorder& recorder, uint32_
     return ProfilerRecorderSample__{ProfilerRecorder::ToNumber<int64_t>(sample.value, recorder.GetValueType()),
                                     static_cast<int64_t>(sample.count), 0};
 }
+
+// The list resized to `count` elements of `size` bytes; where they go (null for none).
+void* ListElements(ScriptingObjectPtr list, ScriptingClassPtr elementClass, size_t size, uint32_t count)
+{
+    ScriptingArrayPtr items = ResizeManagedList(list, elementClass, size, count);
+    return count != 0 ? scripting_array_element_ptr(items, 0, int(size)) : nullptr;
+}
 } // namespace
 
-void* ResizeManagedList(ScriptingObjectPtr list, ScriptingClassPtr fallback, size_t size, uint32_t count)
-{
-    ManagedListLayout& layout = ManagedListLayoutOf(list);
-    ScriptingArrayPtr items(layout.items.GetBackendPointer());
-    if (scripting_array_length_safe(items) < count)
-    {
-        const ScriptingClassPtr element =
-            items != nullptr ? scripting_class_get_element_class(scripting_object_get_class(layout.items)) : fallback;
-        items = scripting_array_new(element, size, count);
-        scripting_gc_wbarrier_set_field(list, layout.items.GetSlot(), ScriptingObjectPtr(items.GetBackendPointer()));
-    }
-    layout.size = static_cast<int32_t>(count);
-    ++layout.version;
-    return count != 0 ? scripting_array_element_ptr(items, 0, size) : nullptr;
-}
 
 namespace ProfilerRecorder_Bindings
 {
@@ -348,7 +340,7 @@ void CopyTo_List(ProfilerRecorder& recorder, ScriptingObjectPtr list, bool reset
     ScriptingClassPtr sampleClass = scripting_class_from_fullname(
         ProfilerRecorderSample__::kAssembly, ProfilerRecorderSample__::kNamespace, ProfilerRecorderSample__::kName);
     auto* samples = static_cast<ProfilerRecorderSample__*>(
-        ResizeManagedList(list, sampleClass, sizeof(ProfilerRecorderSample__), count));
+        ListElements(list, sampleClass, sizeof(ProfilerRecorderSample__), count));
     CopyTo(recorder, samples, static_cast<int>(count), reset);
 }
 } // namespace ProfilerRecorder_Bindings
@@ -360,7 +352,7 @@ void GetAvailable(ScriptingObjectPtr list)
     dynamic_array<Marker*> markers(kMemTempAlloc);
     if (ProfilerManager* manager = profiling::GetProfilerManagerPtr())
         manager->GetMarkers(markers);
-    auto* handles = static_cast<uint64_t*>(ResizeManagedList(list, GetCommonScriptingClasses().uInt64, sizeof(uint64_t),
+    auto* handles = static_cast<uint64_t*>(ListElements(list, GetCommonScriptingClasses().uInt64, sizeof(uint64_t),
                                                              static_cast<uint32_t>(markers.size())));
     for (size_t i = 0; i < markers.size(); ++i)
         handles[i] = reinterpret_cast<uintptr_t>(markers[i]);

@@ -62,9 +62,5 @@ uint64_t GetByName(uint16_t category, const char* name, size_t length);
 ProfilerRecorderDescription__ GetDescriptionInternal(uint64_t handle);
 } // namespace ProfilerRecorderHandle_Bindings
 
-// Replaces a managed generic list's contents with `count` elements of `size` bytes and returns
-// where they go: the list's array when it is long enough, else a new one of `fallback` elements.
-void* ResizeManagedList(ScriptingObjectPtr list, ScriptingClassPtr fallback, size_t size, uint32_t count);
-
 InternalCallTable GetProfilerRecorderBindings();
 InternalCallTable GetProfilerRecorderHandleBindings();

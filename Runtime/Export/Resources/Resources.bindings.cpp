@@ -381,20 +381,10 @@ void InstanceIDToObjectList(ScriptingArrayPtr ids, int count, ScriptingObjectPtr
     const int32_t* instanceIDs = found > 0 ? ScriptIDs(ids, found, exception) : nullptr;
     if (exception->IsSet())
         return;
-    ManagedListLayout& layout = ManagedListLayoutOf(list);
-    ScriptingArrayPtr items(layout.items.GetBackendPointer());
-    if (scripting_array_length_safe(items) < uint32_t(found))
-    {
-        items = scripting_array_new(GetCoreScriptingClasses().object, sizeof(void*), uint32_t(found));
-        Marshalling::StoreReference(layout.items, ScriptingObjectPtr(items.GetBackendPointer()));
-    }
-    for (int32_t i = found; i < layout.size && uint32_t(i) < scripting_array_length_safe(items); ++i)
-        Scripting::SetScriptingArrayObjectElementImpl(items, i, ScriptingObjectPtr());
+    ScriptingArrayPtr items = ResizeManagedList(list, GetCoreScriptingClasses().object, sizeof(void*), uint32_t(found));
     for (int32_t i = 0; i < found; ++i)
         Scripting::SetScriptingArrayObjectElementImpl(items, i,
                                                       Scripting::GetScriptingWrapperForInstanceID(instanceIDs[i]));
-    layout.size = found;
-    ++layout.version;
 }
 
 void InstanceIDsToValidArray(ScriptingArrayPtr ids, int count, ScriptingArrayPtr valid,
