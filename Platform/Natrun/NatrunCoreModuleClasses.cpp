@@ -260,7 +260,38 @@ NatrunObject* RecordPlayerMessage(const NatrunMethod* method, void*, void** argu
     return nullptr;
 }
 
+// The wrappers of native values own theirs through m_Ptr, made by the engine's internal call when it
+// is registered (none otherwise): AnimationCurve() calls Internal_Create(null), Gradient() Init().
+template <typename Create>
+void StoreNativeOf(void* self, const char* internalCall, Create create)
+{
+    NatrunObject* object = static_cast<NatrunObject*>(self);
+    NatrunClassField* field = natrun_class_get_field_from_name(natrun_object_get_class(object), "m_Ptr");
+    const void* function = natrun_resolve_icall(internalCall);
+    if (field == nullptr || function == nullptr)
+        return;
+    void* native = create(function);
+    memcpy(reinterpret_cast<char*>(object) + natrun_field_get_offset(field), &native, sizeof(native));
+}
+
+NatrunObject* ConstructAnimationCurve(const NatrunMethod*, void* self, void**)
+{
+    StoreNativeOf(self, "OxlenEngine.AnimationCurve::Internal_Create",
+                  [](const void* function)
+                  { return reinterpret_cast<void* (*)(void*)>(const_cast<void*>(function))(nullptr); });
+    return nullptr;
+}
+
+NatrunObject* ConstructGradient(const NatrunMethod*, void* self, void**)
+{
+    StoreNativeOf(self, "OxlenEngine.Gradient::Init",
+                  [](const void* function) { return reinterpret_cast<void* (*)()>(const_cast<void*>(function))(); });
+    return nullptr;
+}
+
 const MethodRow kMethods[] = {
+    {"OxlenEngine.AnimationCurve", ".ctor", ConstructAnimationCurve, kNatrunMethodAttributePublic, nullptr, {}},
+    {"OxlenEngine.Gradient", ".ctor", ConstructGradient, kNatrunMethodAttributePublic, nullptr, {}},
     {"OxlenEngine.Application",
      "CallLogCallback",
      CallLogCallback,
