@@ -12,7 +12,6 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
-#include "Runtime/Serialize/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/Tests/SafeBinaryReadTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -89,6 +88,12 @@ protected:
         return key;
     }
     // Three colour keys, two alpha keys, fixed mode, linear space.
+    static Gradient ThreeColours()
+    {
+        Gradient gradient;
+        SetThreeColours(gradient);
+        return gradient;
+    }
     static void SetThreeColours(Gradient& gradient)
     {
         gradient.m_Keys[0] = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
@@ -256,9 +261,7 @@ TEST_F(ManagedNativeValuesTest, Read_FillsNullFieldsAndElementsWithNewWrappers_A
     EXPECT_EQ(native.GetRotationOrder(), 5);
     ScriptingObjectPtr gradient = Reference(values, "gradient");
     ASSERT_EQ(ClassName(gradient), "Gradient");
-    Gradient threeColours;
-    SetThreeColours(threeColours);
-    EXPECT_EQ(NativeOf<Gradient>(gradient), threeColours);
+    EXPECT_EQ(NativeOf<Gradient>(gradient), ThreeColours());
     ScriptingObjectPtr curves = Reference(values, "curves");
     ASSERT_TRUE(curves);
     ASSERT_EQ(Length(curves), 2u);
@@ -393,18 +396,8 @@ TEST_F(ManagedNativeValuesTest, TypeTree_HoldsWhatTheValuesOwnTransfersEmit_Sing
     append(GradientNodes(3, "data"));
     append({"1 after:int 4 0x0"});
 
-    ScriptingClassPtr klass = FieldClass("NativeValues");
-    for (ScriptingObjectPtr instance : {ScriptingObjectPtr(), NewFull()})
-    {
-        SCOPED_TRACE(instance ? "from an instance" : "from the class");
-        TypeTree tree(kMemTypeTree);
-        GenerateTypeTreeTransfer transfer(tree, kNoTransferInstructionFlags, nullptr, 0);
-        transfer.BeginTransfer("Base", "NativeValues", nullptr, kMetaNone);
-        SerializationCache::Data* data = nullptr;
-        TransferScriptingObject(transfer, instance, klass, data);
-        transfer.EndTransfer();
-        EXPECT_EQ(TypeTreeLines(tree), expected);
-    }
+    EXPECT_EQ(TreeOf(FieldClass("NativeValues")), expected);
+    EXPECT_EQ(TreeOf(FieldClass("NativeValues"), NewFull()), expected) << "the same from an instance";
 }
 // A present curve holds what the data has on top of a default curve; an absent gradient keeps its
 // wrapper and value; elements come in new wrappers.
@@ -428,9 +421,7 @@ TEST_F(ManagedNativeValuesTest, TolerantRead_GivesPresentFieldsTheStoredMembersO
     EXPECT_EQ(native.GetPostInfinity(), kWrapModeLoop);
     EXPECT_EQ(native.GetRotationOrder(), 4);
     EXPECT_EQ(Reference(values, "gradient"), gradient);
-    Gradient threeColours;
-    SetThreeColours(threeColours);
-    EXPECT_EQ(NativeOf<Gradient>(gradient), threeColours);
+    EXPECT_EQ(NativeOf<Gradient>(gradient), ThreeColours());
     ScriptingObjectPtr gradients = Reference(values, "gradients");
     ASSERT_TRUE(gradients);
     ASSERT_EQ(Length(gradients), 2u);
@@ -482,9 +473,7 @@ TEST_F(ManagedNativeValuesTest, Remap_AsksForNoReference_WriteBackGivesNullField
         Remap(values, c.flags, c.writeBack, counter);
         EXPECT_EQ(counter.visits, 0);
         EXPECT_EQ(Reference(values, "gradient"), gradient);
-        Gradient threeColours;
-        SetThreeColours(threeColours);
-        EXPECT_EQ(NativeOf<Gradient>(gradient), threeColours);
+        EXPECT_EQ(NativeOf<Gradient>(gradient), ThreeColours());
         EXPECT_EQ(Reference(values, "curves"), curves);
         EXPECT_EQ(Element(curves, 0), kept);
         EXPECT_EQ(NativeOf<FloatCurve>(kept).GetKey(0).time, 3.0f);
