@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the raw reader of managed fields: one of the test classes of
-// "ScriptTests.dll" (fields, [SerializeReference] fields and the references block that follows
-// them; a script component's script reference and hosted fields; the sample script's component
-// through its whole stored form, its script reference patched to the sample's script so that its
-// fields are reached), read straight into managed memory. The first byte picks the class, the second the block size of the source (1 to 256); the
-// rest is the stream. No count in the data is trusted: a read never runs more than alignment past
-// the stream, and the managed collector runs again after every read. The engine is that of
-// ManagedFuzzWorld.h.
+// "ScriptTests.dll" (fields, curves and gradients, [SerializeReference] fields and the references
+// block that follows them; a script component's script reference and hosted fields; the sample
+// script's component through its whole stored form, its script reference patched to the sample's
+// script so that its fields are reached), read straight into managed memory. The first byte picks
+// the class, the second the block size of the source (1 to 256); the rest is the stream. No count
+// in the data is trusted: a read never runs more than alignment past the stream, and the managed
+// collector runs again after every read. The engine is that of ManagedFuzzWorld.h.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,7 +27,7 @@ namespace
 using fuzzing::Check;
 
 constexpr size_t kHeaderSize = 2;
-const char* const kClasses[] = {"Refs", "Collections", "Values", "Holder", "FixedHolder", "Enums"};
+const char* const kClasses[] = {"Refs", "Collections", "Values", "Holder", "FixedHolder", "Enums", "NativeValues"};
 constexpr size_t kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
 
 struct ManagedWorld

@@ -2,7 +2,7 @@
 // (Sample.Spinner) through its component's whole stored form or as the fields of an instance, and
 // the managed-field test classes of "ScriptTests.dll" (plain values, collections, nested values,
 // managed references with their block, widened arrays, engine-object references, the engine's value
-// types). The first byte
+// types, curves and gradients). The first byte
 // picks the object (low bits) and the byte order (bit 7: big-endian, read with kTransferSwapBytes),
 // the second the block size of the source (1 to 256); then the stored tree (its current blob form),
 // then the data. Nothing the tree or the data says is trusted: no array or list of the object holds
@@ -37,9 +37,11 @@ struct FuzzedClass
     const char* nameSpace;
     const char* name;
 };
-const FuzzedClass kClasses[] = {{"Sample", "Spinner"},        {"FieldTests", "Values"},  {"FieldTests", "Collections"},
-                                {"FieldTests", "Holder"},     {"FieldTests", "Refs"},    {"FieldTests", "FixedHolder"},
-                                {"TolerantTests", "Widened"}, {"TolerantTests", "Remapped"}, {"TolerantTests", "EngineValues"}};
+const FuzzedClass kClasses[] = {
+    {"Sample", "Spinner"},         {"FieldTests", "Values"},      {"FieldTests", "Collections"},
+    {"FieldTests", "Holder"},      {"FieldTests", "Refs"},        {"FieldTests", "FixedHolder"},
+    {"TolerantTests", "Widened"},  {"TolerantTests", "Remapped"}, {"TolerantTests", "EngineValues"},
+    {"FieldTests", "NativeValues"}};
 constexpr size_t kClassCount = sizeof(kClasses) / sizeof(kClasses[0]);
 
 struct TolerantWorld

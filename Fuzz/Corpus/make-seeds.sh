@@ -393,7 +393,7 @@ tnode 0 Spinner Base -1; spinner_fields_tree 1
 tree_begin
 tnode 0 DuviZaderadir Base -1; tref 1 GameObject m_GameObject; tnode 1 UInt8 m_Enabled 1 $((0x4000))
 tref 1 MonoScript m_Script; tstring 1 m_Name; spinner_fields_tree 1
-{ hex 09ff; tree_blob; sref 0; num 4 1; sref 0; sstring ""; spinner_fields_stream; } > ManagedFieldsTolerant/spinner-component
+{ hex 0aff; tree_blob; sref 0; num 4 1; sref 0; sstring ""; spinner_fields_stream; } > ManagedFieldsTolerant/spinner-component
 # Arrays stored with narrower elements: doubles for floats, Vector2 for Vector3, 16-bit counts.
 tree_begin
 tnode 0 Widened Base -1; tvector 1 ratios; tnode 3 double data 8

@@ -24,6 +24,7 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueTransfers.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommandQueueBuilder.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SimpleNativeClassConverter.h"
 #include "Runtime/Mono/TransferPPtrToMonoObject.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -233,67 +234,6 @@ struct Converter_AssetReference
         Native value;
         memcpy(&value.instanceID, bytes, sizeof(int32_t));
         return value;
-    }
-};
-
-// A managed wrapper owning a native value through its first field. A wrapper without a native
-// value is neither read into nor written from; a null field writes a new wrapper's values (not
-// stored) and a null element the native defaults.
-template <class V>
-struct Converter_SimpleNativeClass
-{
-    typedef V Native;
-    static int ElementSize(ScriptingClassPtr) { return kReferenceSize; }
-    static Native FromField(const GeneralMonoObject& holder, const StaticTransferFieldInfo& field)
-    {
-        ScriptingObjectPtr wrapper = holder.GetReferenceAt(field.offset);
-        return NativeValueOf(wrapper ? wrapper : NewWrapper(field.klass));
-    }
-    static void ToField(const GeneralMonoObject& holder, const StaticTransferFieldInfo& field, const Native& value,
-                        TransferBase&)
-    {
-        holder.SetValueOnField(field.offset,
-                               NativeToScripting(value, holder.GetReferenceAt(field.offset), field.klass));
-    }
-    static Native FromElement(const ArrayInfo& array, int32_t index, ScriptingClassPtr)
-    {
-        return NativeValueOf(Scripting::GetScriptingArrayObjectElementNoRefImpl(array.array, index));
-    }
-    static void ToElement(const ArrayInfo& array, int32_t index, const Native& value, ScriptingClassPtr klass,
-                          TransferBase&)
-    {
-        Scripting::SetScriptingArrayObjectElementImpl(
-            array.array, index,
-            NativeToScripting(value, Scripting::GetScriptingArrayObjectElementNoRefImpl(array.array, index), klass));
-    }
-
-    static V* NativeObjectOf(ScriptingObjectPtr wrapper)
-    {
-        if (!wrapper)
-            return nullptr;
-        V* native;
-        memcpy(&native, static_cast<char*>(static_cast<void*>(wrapper.GetBackendPointer())) + kObjectHeaderSize,
-               sizeof(native));
-        return native;
-    }
-    static V NativeValueOf(ScriptingObjectPtr wrapper)
-    {
-        const V* native = NativeObjectOf(wrapper);
-        return native != nullptr ? *native : V();
-    }
-    static ScriptingObjectPtr NewWrapper(ScriptingClassPtr klass)
-    {
-        ScriptingObjectPtr wrapper = scripting_object_new(klass);
-        Scripting::RuntimeObjectInitLogException(wrapper);
-        return wrapper;
-    }
-    // The value into the held wrapper, or into a new one; the wrapper to store.
-    static ScriptingObjectPtr NativeToScripting(const V& value, ScriptingObjectPtr held, ScriptingClassPtr klass)
-    {
-        ScriptingObjectPtr wrapper = held ? held : NewWrapper(klass);
-        if (V* native = NativeObjectOf(wrapper))
-            *native = value;
-        return wrapper;
     }
 };
 

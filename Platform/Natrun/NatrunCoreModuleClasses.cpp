@@ -260,7 +260,44 @@ NatrunObject* RecordPlayerMessage(const NatrunMethod* method, void*, void** argu
     return nullptr;
 }
 
+// An internal call as its C signature; null when the engine has not registered it.
+template <typename Signature>
+Signature* InternalCallOf(const char* name)
+{
+    return reinterpret_cast<Signature*>(const_cast<void*>(natrun_resolve_icall(name)));
+}
+
+// The wrappers of native values own theirs through m_Ptr, made by the engine's internal call.
+template <typename Make>
+void StoreNativeOf(void* self, Make make)
+{
+    NatrunObject* object = static_cast<NatrunObject*>(self);
+    NatrunClassField* field = natrun_class_get_field_from_name(natrun_object_get_class(object), "m_Ptr");
+    if (field == nullptr)
+        return;
+    void* native = make();
+    memcpy(reinterpret_cast<char*>(object) + natrun_field_get_offset(field), &native, sizeof(native));
+}
+
+// AnimationCurve(): Internal_Create(null), a curve without keys.
+NatrunObject* ConstructAnimationCurve(const NatrunMethod*, void* self, void**)
+{
+    if (auto* create = InternalCallOf<void*(NatrunObject*)>("OxlenEngine.AnimationCurve::Internal_Create"))
+        StoreNativeOf(self, [create] { return create(nullptr); });
+    return nullptr;
+}
+
+// Gradient(): Init(), a default gradient.
+NatrunObject* ConstructGradient(const NatrunMethod*, void* self, void**)
+{
+    if (auto* init = InternalCallOf<void*()>("OxlenEngine.Gradient::Init"))
+        StoreNativeOf(self, init);
+    return nullptr;
+}
+
 const MethodRow kMethods[] = {
+    {"OxlenEngine.AnimationCurve", ".ctor", ConstructAnimationCurve, kNatrunMethodAttributePublic, nullptr, {}},
+    {"OxlenEngine.Gradient", ".ctor", ConstructGradient, kNatrunMethodAttributePublic, nullptr, {}},
     {"OxlenEngine.Application",
      "CallLogCallback",
      CallLogCallback,

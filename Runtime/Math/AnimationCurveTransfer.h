@@ -1,6 +1,7 @@
 #pragma once
 // How the transfer visitors see float curves: a key is its time, value, slopes, weighted mode and
-// weights (version 3), a curve its key array, infinity modes and rotation order (version 2).
+// weights (version 3), a curve its key array, infinity modes and rotation order (version 2), the
+// curve's fields internal.
 // Readers take keys by name, whatever version the data states. Included by the sources that define
 // Transfer functions, not by headers.
 #include "Runtime/Math/AnimationCurve.h"
@@ -24,15 +25,33 @@ struct SerializeTraits<KeyframeTpl<float>>
     }
 };
 
+// The key array is aligned after its keys (a no-op in the stream: keys are 28 bytes; the type tree
+// marks it).
+template <>
+struct SerializeTraits<dynamic_array<KeyframeTpl<float>>> : SerializeTraitsForArrays<dynamic_array<KeyframeTpl<float>>>
+{
+    template <class TransferFunction>
+    static void Transfer(dynamic_array<KeyframeTpl<float>>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data);
+        transfer.Align();
+    }
+};
+
+// A streamed key is its seven 32-bit members: a key count claiming more than the data holds is
+// refused before the keys are sized.
+template <>
+inline constexpr size_t kMinimumStreamedSize<KeyframeTpl<float>> = sizeof(KeyframeTpl<float>);
+
 template <typename T>
 template <class TransferFunction>
 void AnimationCurveTpl<T>::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(2);
-    transfer.Transfer(m_Curve, "m_Curve");
-    transfer.Transfer(m_PreInfinity, "m_PreInfinity");
-    transfer.Transfer(m_PostInfinity, "m_PostInfinity");
-    transfer.Transfer(m_RotationOrder, "m_RotationOrder");
+    transfer.Transfer(m_Curve, "m_Curve", kMetaInternal);
+    transfer.Transfer(m_PreInfinity, "m_PreInfinity", kMetaInternal);
+    transfer.Transfer(m_PostInfinity, "m_PostInfinity", kMetaInternal);
+    transfer.Transfer(m_RotationOrder, "m_RotationOrder", kMetaInternal);
     if (transfer.IsReading())
         InvalidateCache();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // How the transfer visitors see a gradient (version 2): its eight key colours "key0" to "key7",
-// the 16-bit colour-key and alpha-key times, the mode, the colour space and the two key counts.
+// the 16-bit colour-key and alpha-key times, the mode, the colour space and the two key counts,
+// all internal.
 // Version 1 stored the key colours as bytes. Reading repairs a kind with fewer than two keys.
 // Included by the sources that define Transfer functions, not by headers.
 #include <cstdint>
@@ -30,7 +31,7 @@ template <class TransferFunction>
 void TransferByteKey(ColorRGBAf& key, const char* name, TransferFunction& transfer)
 {
     ColorRGBA32 bytes(ChannelToByte(key.r), ChannelToByte(key.g), ChannelToByte(key.b), ChannelToByte(key.a));
-    transfer.Transfer(bytes, name);
+    transfer.Transfer(bytes, name, kMetaInternal);
     if constexpr (requires { transfer.DidReadLastProperty(); })
     {
         if (!transfer.DidReadLastProperty())
@@ -55,16 +56,16 @@ struct SerializeTraits<Gradient>
             if (byteKeys)
                 TransferByteKey(data.m_Keys[i], kKeyNames[i], transfer);
             else
-                transfer.Transfer(data.m_Keys[i], kKeyNames[i]);
+                transfer.Transfer(data.m_Keys[i], kKeyNames[i], kMetaInternal);
         }
         for (int i = 0; i < Gradient::kMaxKeys; ++i)
-            transfer.Transfer(data.m_ColorKeyTimes[i], kColorTimeNames[i]);
+            transfer.Transfer(data.m_ColorKeyTimes[i], kColorTimeNames[i], kMetaInternal);
         for (int i = 0; i < Gradient::kMaxKeys; ++i)
-            transfer.Transfer(data.m_AlphaKeyTimes[i], kAlphaTimeNames[i]);
-        transfer.Transfer(data.m_Mode, "m_Mode");
-        transfer.Transfer(data.m_ColorSpace, "m_ColorSpace");
-        transfer.Transfer(data.m_NumColorKeys, "m_NumColorKeys");
-        transfer.Transfer(data.m_NumAlphaKeys, "m_NumAlphaKeys");
+            transfer.Transfer(data.m_AlphaKeyTimes[i], kAlphaTimeNames[i], kMetaInternal);
+        transfer.Transfer(data.m_Mode, "m_Mode", kMetaInternal);
+        transfer.Transfer(data.m_ColorSpace, "m_ColorSpace", kMetaInternal);
+        transfer.Transfer(data.m_NumColorKeys, "m_NumColorKeys", kMetaInternal);
+        transfer.Transfer(data.m_NumAlphaKeys, "m_NumAlphaKeys", kMetaInternal);
         transfer.Align();
         if (transfer.IsReading())
         {

@@ -38,7 +38,6 @@ Gradient* ResolveSelf(IntPtrObjectHolder<Gradient>& self, ScriptingExceptionPtr&
 // static IntPtr Gradient.Init()
 void* Gradient_CUSTOM_Init()
 {
-    OXLEN_SCRIPTING_GUARD("Init");
     return Gradient_Bindings::Init();
 }
 
@@ -52,7 +51,6 @@ void Gradient_CUSTOM_Cleanup(void* ptr)
 void Gradient_CUSTOM_Evaluate_Injected(ScriptingBackendNativeObjectPtrOpaque* self_, float time, Color__& ret)
 {
     ScriptingExceptionPtr exception;
-    OXLEN_SCRIPTING_GUARD("Evaluate");
     {
         IntPtrObjectHolder<Gradient> self(self_);
         if (Gradient* gradient = ResolveSelf(self, exception))
@@ -68,7 +66,6 @@ void Gradient_CUSTOM_Evaluate_Injected(ScriptingBackendNativeObjectPtrOpaque* se
 ScriptingBackendNativeArrayPtrOpaque* Gradient_Get_Custom_PropColorKeys(ScriptingBackendNativeObjectPtrOpaque* self_)
 {
     ScriptingExceptionPtr exception;
-    OXLEN_SCRIPTING_GUARD("get_colorKeys");
     ScriptingArrayPtr result;
     {
         IntPtrObjectHolder<Gradient> self(self_);
@@ -83,7 +80,6 @@ ScriptingBackendNativeArrayPtrOpaque* Gradient_Get_Custom_PropColorKeys(Scriptin
 ScriptingBackendNativeArrayPtrOpaque* Gradient_Get_Custom_PropAlphaKeys(ScriptingBackendNativeObjectPtrOpaque* self_)
 {
     ScriptingExceptionPtr exception;
-    OXLEN_SCRIPTING_GUARD("get_alphaKeys");
     ScriptingArrayPtr result;
     {
         IntPtrObjectHolder<Gradient> self(self_);
@@ -99,7 +95,6 @@ void Gradient_Set_Custom_PropColorKeys(ScriptingBackendNativeObjectPtrOpaque* se
                                        ScriptingBackendNativeArrayPtrOpaque* value)
 {
     ScriptingExceptionPtr exception;
-    OXLEN_SCRIPTING_GUARD("set_colorKeys");
     {
         IntPtrObjectHolder<Gradient> self(self_);
         if (Gradient* gradient = ResolveSelf(self, exception))
@@ -113,7 +108,6 @@ void Gradient_Set_Custom_PropAlphaKeys(ScriptingBackendNativeObjectPtrOpaque* se
                                        ScriptingBackendNativeArrayPtrOpaque* value)
 {
     ScriptingExceptionPtr exception;
-    OXLEN_SCRIPTING_GUARD("set_alphaKeys");
     {
         IntPtrObjectHolder<Gradient> self(self_);
         if (Gradient* gradient = ResolveSelf(self, exception))
@@ -128,7 +122,6 @@ void Gradient_CUSTOM_SetKeys(ScriptingBackendNativeObjectPtrOpaque* self_,
                              ScriptingBackendNativeArrayPtrOpaque* alphaKeys)
 {
     ScriptingExceptionPtr exception;
-    OXLEN_SCRIPTING_GUARD("SetKeys");
     {
         IntPtrObjectHolder<Gradient> self(self_);
         if (Gradient* gradient = ResolveSelf(self, exception))
@@ -141,7 +134,6 @@ void Gradient_CUSTOM_SetKeys(ScriptingBackendNativeObjectPtrOpaque* self_,
 unsigned char Gradient_CUSTOM_Internal_Equals(ScriptingBackendNativeObjectPtrOpaque* self_, void* other)
 {
     ScriptingExceptionPtr exception;
-    OXLEN_SCRIPTING_GUARD("Internal_Equals");
     bool result = false;
     {
         IntPtrObjectHolder<Gradient> self(self_);

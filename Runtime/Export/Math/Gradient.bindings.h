@@ -2,8 +2,8 @@
 // The native side of the script class OxlenEngine.Gradient, whose instances own a native Gradient
 // through their first field: creating and freeing it, evaluating it, and the key arrays converted
 // between the managed key structures and the native keys. The argument checks and their messages
-// are GradientBindings' (Runtime/Math). Main thread, through the internal calls, except Cleanup,
-// which the managed finalizer calls.
+// are GradientBindings' (Runtime/Math). No thread check: gradients are plain values, made by their
+// constructor while script data is read and freed by the managed finalizer (Cleanup).
 #include "Runtime/Math/Color.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingTypes.h"

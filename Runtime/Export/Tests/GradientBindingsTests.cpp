@@ -1,11 +1,14 @@
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Export/Math/Gradient.bindings.h"
 #include "Runtime/Export/Tests/ExportTestSupport.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Scripting/ThreadAndSerializationSafeCheck.h"
 
 namespace
 {
@@ -171,6 +174,41 @@ TEST_F(GradientBindingsTest, EqualityComparesTheNativeGradients)
     EXPECT_EQ(equals(first, nullptr), 0);
     NativeOf(second)->m_Mode = kGradientModeFixed;
     EXPECT_EQ(equals(first, NativeOf(second)), 0);
+}
+
+// Gradients are made by their constructor while script data is read, on loading threads too.
+TEST_F(GradientBindingsTest, CallsAreServedWhileSerializingAndOffTheMainThread)
+{
+    NatrunObject* gradient = NewManagedGradient();
+    const auto calls = [&]
+    {
+        void* made = nullptr;
+        const std::string message = RunScript(
+            [&]
+            {
+                made = InternalCall<GradientInitCall>("OxlenEngine.Gradient::Init")();
+                InternalCall<GradientSetKeysCall>("OxlenEngine.Gradient::set_alphaKeys")(
+                    gradient, AlphaKeys({{0.5f, 0}, {0.5f, 1}}));
+                InternalCall<GradientGetKeysCall>("OxlenEngine.Gradient::get_colorKeys")(gradient);
+            });
+        EXPECT_NE(made, nullptr);
+        InternalCall<GradientCleanupCall>("OxlenEngine.Gradient::Cleanup")(made);
+        return message;
+    };
+    ThreadAndSerializationSafeCheck::SetSerializationInProgress(true);
+    EXPECT_EQ(calls(), "");
+    ThreadAndSerializationSafeCheck::SetSerializationInProgress(false);
+    std::string offTheMainThread;
+    std::thread(
+        [&]
+        {
+            ScriptingThreadPtr thread = scripting_thread_attach(scripting_domain_get());
+            offTheMainThread = calls();
+            scripting_thread_detach(thread);
+        })
+        .join();
+    EXPECT_EQ(offTheMainThread, "");
+    EXPECT_EQ(EvaluateFromScript(gradient, 0).a, 0.5f);
 }
 
 TEST_F(GradientBindingsTest, AMissingNativeGradientIsRefusedForTheInstance)

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Math/AnimationCurveTransfer.h"
+#include "Runtime/Math/GradientTransfer.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/CommandTargets.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
@@ -87,6 +89,14 @@ void BoxNodes(GenerateTypeTreeTransfer& tree, const char* name, const char* type
         Composite<float>(tree, parts[part], partType, At(data, size_t(part) * 12), kMetaCompact, kXYZW, 3,
                          componentType);
     tree.EndTransfer();
+}
+
+// What the native value's own transfer emits for a default value; the field holds only a wrapper.
+template <typename V>
+void NativeValueNodes(GenerateTypeTreeTransfer& tree, const char* name, TransferMetaFlags metaFlags)
+{
+    V value;
+    tree.Transfer(value, name, metaFlags);
 }
 
 // The nodes of one value of the kind; a single field's small values are followed by padding.
@@ -197,6 +207,10 @@ void ValueNodes(GenerateTypeTreeTransfer& tree, ScriptingValueKind kind, const c
                 Leaf<uint8_t>(tree, component, "UInt8", At(data, size_t(i)));
             }
             return tree.EndTransfer();
+        case kValueAnimationCurve:
+            return NativeValueNodes<AnimationCurveTpl<float>>(tree, name, metaFlags);
+        case kValueGradient:
+            return NativeValueNodes<Gradient>(tree, name, metaFlags);
     }
     if (single)
         tree.Align();
@@ -435,6 +449,10 @@ TransferFunctionScriptingTraits::CommandGroup TypeTreeGroupFor(ScriptingValueKin
             return TypeTreeGroup<kValueSphericalHarmonicsL2>(false);
         case kValueHash128:
             return TypeTreeGroup<kValueHash128>(false);
+        case kValueAnimationCurve:
+            return TypeTreeGroup<kValueAnimationCurve>(false);
+        case kValueGradient:
+            return TypeTreeGroup<kValueGradient>(false);
         case kValueSByte:
             return TypeTreeGroup<kValueSByte>(true);
         case kValueUInt16:

@@ -4,12 +4,15 @@
 // Plain data is never read or written. The instances held by managed-reference fields are visited
 // after the fields, each once, so that the references inside them are remapped too.
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ClassCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/CommandTargets.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ReferencesBlock.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SimpleNativeClassConverter.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/Mono/TransferPPtrToMonoObject.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -35,6 +38,39 @@ RemapPPtrTransfer& RemapperOf(const RuntimeSerializationCommandInfo& info)
 void Transfer_PlainData(const SerializationCommandArguments&, RuntimeSerializationCommandInfo& info)
 {
     RemapperOf(info).ClearDidReadLastPPtrProperty();
+}
+
+// Wrappers of native values hold no references. With write back each is given its own value again:
+// a null field or element gets a new wrapper of default values.
+template <typename V, bool IsArray>
+void Transfer_SimpleNativeClass(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    typedef Converter_SimpleNativeClass<V> Converter;
+    RemapPPtrTransfer& transfer = RemapperOf(info);
+    transfer.ClearDidReadLastPPtrProperty();
+    if (!transfer.IsStoringManagedReferences())
+        return;
+    const StaticTransferFieldInfo& field = args.staticInfo;
+    if constexpr (!IsArray)
+    {
+        if (info.target.HasData())
+            Converter::ToField(info.target, field, Converter::FromField(info.target, field), transfer);
+    }
+    else
+    {
+        const ArrayInfo& holder = *info.array;
+        for (int32_t i = 0; i < holder.length; ++i)
+            Converter::ToElement(holder, i, Converter::FromElement(holder, i, field.elementClass), field.elementClass,
+                                 transfer);
+    }
+}
+
+template <typename V>
+void AddSimpleNativeClassGroup(TransferFunctionScriptingTraits& traits, ScriptingClassPtr klass)
+{
+    if (klass != nullptr)
+        traits.groups.push_back({klass, &Transfer_SimpleNativeClass<V, false>, &Transfer_SimpleNativeClass<V, true>,
+                                 nullptr, kMetaNone, false});
 }
 
 // The ids of the field's objects, visited under the field's meta flags.
@@ -248,6 +284,8 @@ void InitializeTransferFunctionScriptingTraitsForRemapPPtrTransfer(TransferFunct
             if (klass != nullptr)
                 traits.groups.push_back(PlainGroup(klass, false));
         }
+        AddSimpleNativeClassGroup<AnimationCurveTpl<float>>(traits, core->animationCurve);
+        AddSimpleNativeClassGroup<Gradient>(traits, core->gradient);
     }
     for (ScriptingClassPtr klass : {common.sByte, common.uInt16, common.uInt32, common.uInt64, common.floatDouble})
         traits.groups.push_back(PlainGroup(klass, true));

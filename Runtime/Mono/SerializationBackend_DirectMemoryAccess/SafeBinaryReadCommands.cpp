@@ -9,6 +9,8 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Geometry/GeometryTransfer.h"
+#include "Runtime/Math/AnimationCurveTransfer.h"
+#include "Runtime/Math/GradientTransfer.h"
 #include "Runtime/Math/MathTransfer.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/CommandTargets.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueKinds.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueTransfers.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SimpleNativeClassConverter.h"
 #include "Runtime/Mono/TransferPPtrToMonoObject.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -116,6 +119,43 @@ void Transfer_String(const SerializationCommandArguments& args, RuntimeSerializa
         for (size_t i = 0; i < values.size(); ++i)
             Scripting::SetScriptingArrayStringElementImpl(holder.array, int(i), NewManagedString(values[i]));
     }
+}
+
+// A present field holds what the data has on top of the native defaults, given to the wrapper in
+// the field (a new one for a null field or element); an absent one keeps its wrapper, and so does
+// one whose data is corrupt.
+template <typename V, bool IsArray>
+void Transfer_SimpleNativeClass(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    typedef Converter_SimpleNativeClass<V> Converter;
+    SafeBinaryRead& transfer = TolerantReaderOf(info);
+    const auto store = [&]
+    { return transfer.DidReadLastProperty() && !transfer.GetCachedReader().IsOutOfBounds() && info.target.HasData(); };
+    if constexpr (!IsArray)
+    {
+        V value;
+        transfer.Transfer(value, args.staticInfo.name);
+        if (store())
+            Converter::ToField(info.target, args.staticInfo, value, transfer);
+    }
+    else
+    {
+        dynamic_array<V> values(kMemTempAlloc);
+        transfer.Transfer(values, args.staticInfo.name);
+        if (!store())
+            return;
+        ArrayInfo& holder = *info.array;
+        ResizeHolder(holder, args.staticInfo.elementClass, kReferenceSize, int32_t(values.size()));
+        for (size_t i = 0; i < values.size(); ++i)
+            Converter::ToElement(holder, int32_t(i), values[i], args.staticInfo.elementClass, transfer);
+    }
+}
+
+template <typename V>
+TransferFunctionScriptingTraits::CommandGroup SimpleNativeClassGroup()
+{
+    return {nullptr, &Transfer_SimpleNativeClass<V, false>, &Transfer_SimpleNativeClass<V, true>, nullptr, kMetaNone,
+            false};
 }
 
 // The stored ids of a reference field or of each element of an array of them; false when absent.
@@ -399,6 +439,10 @@ TransferFunctionScriptingTraits::CommandGroup TolerantGroupFor(ScriptingValueKin
             return ValueGroup<SphericalHarmonicsL2>(false);
         case kValueHash128:
             return ValueGroup<Hash128>(false);
+        case kValueAnimationCurve:
+            return SimpleNativeClassGroup<AnimationCurveTpl<float>>();
+        case kValueGradient:
+            return SimpleNativeClassGroup<Gradient>();
         case kValueSByte:
             return ValueGroup<int8_t>(true);
         case kValueUInt32:

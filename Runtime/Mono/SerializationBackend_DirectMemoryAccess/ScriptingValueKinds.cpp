@@ -13,7 +13,7 @@ struct KindRow
 {
     ScriptingValueKind kind;
     ScriptingClassPtr klass;
-    // Of an engine struct, whose layout is checked; 0 for the core library's types.
+    // Of an engine struct, whose layout is checked; 0 for the core library's types and for classes.
     int32_t structBytes;
     TransferMetaFlags metaFlags;
 };
@@ -52,6 +52,8 @@ void FillScriptingTraits(TransferFunctionScriptingTraits& traits, CommandGroupFo
         {kValuePropertyName, engine(&CoreScriptingClasses::propertyName), 4, kMetaNone},
         {kValueSphericalHarmonicsL2, engine(&CoreScriptingClasses::sphericalHarmonicsL2), 108, kMetaNone},
         {kValueHash128, engine(&CoreScriptingClasses::hash128), 16, kMetaNone},
+        {kValueAnimationCurve, engine(&CoreScriptingClasses::animationCurve), 0, kMetaNone},
+        {kValueGradient, engine(&CoreScriptingClasses::gradient), 0, kMetaNone},
         {kValueSByte, common.sByte, 0, kMetaNone},
         {kValueUInt16, common.uInt16, 0, kMetaNone},
         {kValueUInt32, common.uInt32, 0, kMetaNone},

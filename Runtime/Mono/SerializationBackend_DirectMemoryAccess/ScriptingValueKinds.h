@@ -1,7 +1,8 @@
 #pragma once
 // The built-in value types that command groups serialize, in the order the visitors' traits list
 // them, and the one place that decides which of them a runtime provides: a struct of the engine's
-// module only when its managed layout is the stored one. Each visitor gives the functions of a kind.
+// module only when its managed layout is the stored one; the wrappers of native values (curve,
+// gradient) whenever their class is there. Each visitor gives the functions of a kind.
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferFunctionScriptingTraits.h"
 
 enum ScriptingValueKind : int32_t
@@ -31,6 +32,8 @@ enum ScriptingValueKind : int32_t
     kValuePropertyName,
     kValueSphericalHarmonicsL2,
     kValueHash128,
+    kValueAnimationCurve,
+    kValueGradient,
     kValueSByte,
     kValueUInt16,
     kValueUInt32,

@@ -8,11 +8,14 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/AnimationCurveTransfer.h"
+#include "Runtime/Math/GradientTransfer.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/CommandTargets.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueLayouts.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SimpleNativeClassConverter.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/StreamedBinaryReadSupport.h"
 #include "Runtime/Mono/TransferPPtrToMonoObject.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -205,6 +208,57 @@ void Transfer_String(const SerializationCommandArguments& args, RuntimeSerializa
         }
         transfer.Align();
     }
+}
+
+// The fewest bytes one stored value takes: a curve's key count and three codes; a gradient's 164.
+template <typename V>
+constexpr size_t kSmallestStoredSize = std::is_same_v<V, Gradient> ? 164 : 16;
+
+// The value through its own transfer, given to the wrapper in the field or element (a new one for
+// a null field or element); nothing is stored when the data ended within it.
+template <typename V, bool IsArray>
+void Transfer_SimpleNativeClass(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    typedef Converter_SimpleNativeClass<V> Converter;
+    StreamedBinaryRead& transfer = ReaderOf(info);
+    CachedReader& reader = transfer.GetCachedReader();
+    if (reader.IsOutOfBounds())
+        return;
+    if constexpr (!IsArray)
+    {
+        V value;
+        transfer.Transfer(value, args.staticInfo.name);
+        if (!reader.IsOutOfBounds() && info.target.HasData())
+            Converter::ToField(info.target, args.staticInfo, value, transfer);
+    }
+    else
+    {
+        int32_t count = 0;
+        if (!ReadCheckedCount(transfer, kSmallestStoredSize<V>, count))
+            return;
+        dynamic_array<V> values(kMemTempAlloc);
+        values.resize_initialized(size_t(count));
+        for (V& value : values)
+        {
+            transfer.Transfer(value, "data");
+            if (reader.IsOutOfBounds())
+                return;
+        }
+        transfer.Align();
+        if (reader.IsOutOfBounds() || !info.target.HasData())
+            return;
+        ResizeHolder(*info.array, args.staticInfo.elementClass, kReferenceSize, count);
+        for (int32_t i = 0; i < count; ++i)
+            Converter::ToElement(*info.array, i, values[size_t(i)], args.staticInfo.elementClass, transfer);
+    }
+}
+
+template <typename V>
+void AddSimpleNativeClassGroup(TransferFunctionScriptingTraits& traits, ScriptingClassPtr klass)
+{
+    if (klass != nullptr)
+        traits.groups.push_back({klass, &Transfer_SimpleNativeClass<V, false>, &Transfer_SimpleNativeClass<V, true>,
+                                 nullptr, kMetaNone, false});
 }
 
 // An object reference as an instance id.
@@ -432,6 +486,8 @@ void InitializeTransferFunctionScriptingTraitsForStreamedBinaryRead(TransferFunc
             traits.groups.push_back(BlittableGroup<PropertyNameValue>(core->propertyName, false));
         AddStructGroup<108>(traits, core->sphericalHarmonicsL2);
         AddStructGroup<16>(traits, core->hash128);
+        AddSimpleNativeClassGroup<AnimationCurveTpl<float>>(traits, core->animationCurve);
+        AddSimpleNativeClassGroup<Gradient>(traits, core->gradient);
     }
     traits.groups.push_back(BlittableGroup<int8_t>(common.sByte, true));
     traits.groups.push_back(BlittableGroup<uint16_t>(common.uInt16, true));

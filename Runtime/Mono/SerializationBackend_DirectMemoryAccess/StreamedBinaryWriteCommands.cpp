@@ -6,12 +6,15 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/AnimationCurveTransfer.h"
+#include "Runtime/Math/GradientTransfer.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/CommandTargets.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ExecuteSerializationCommands.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/LinearCollectionField.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesTransferState.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueKinds.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingValueLayouts.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SimpleNativeClassConverter.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -187,6 +190,38 @@ void Transfer_String(const SerializationCommandArguments& args, RuntimeSerializa
             WriteManagedString(transfer, StringAt(Scripting::GetScriptingArrayObjectElementNoRefImpl(holder.array, i)));
         transfer.Align();
     }
+}
+
+// The native value behind the wrapper through its own transfer: a null field writes a new wrapper's
+// values and a null element the native defaults; neither the field nor the array changes.
+template <typename V, bool IsArray>
+void Transfer_SimpleNativeClass(const SerializationCommandArguments& args, RuntimeSerializationCommandInfo& info)
+{
+    typedef Converter_SimpleNativeClass<V> Converter;
+    StreamedBinaryWrite& transfer = WriterOf(info);
+    if constexpr (!IsArray)
+    {
+        V value = info.target.HasData() ? Converter::FromField(info.target, args.staticInfo) : V();
+        transfer.Transfer(value, args.staticInfo.name);
+    }
+    else
+    {
+        const ArrayInfo& holder = *info.array;
+        const int32_t count = WriteCount(transfer, holder);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            V value = Converter::FromElement(holder, i, args.staticInfo.elementClass);
+            transfer.Transfer(value, "data");
+        }
+        transfer.Align();
+    }
+}
+
+template <typename V>
+TransferFunctionScriptingTraits::CommandGroup SimpleNativeClassGroup()
+{
+    return {nullptr, &Transfer_SimpleNativeClass<V, false>, &Transfer_SimpleNativeClass<V, true>, nullptr, kMetaNone,
+            false};
 }
 
 void WriteReference(StreamedBinaryWrite& transfer, int32_t instanceID)
@@ -384,6 +419,10 @@ TransferFunctionScriptingTraits::CommandGroup WriteGroupFor(ScriptingValueKind k
             return BlittableGroup<BlittableBytes<4>>(false);
         case kValueMatrix4x4:
             return BlittableGroup<Matrix4x4Value>(false);
+        case kValueAnimationCurve:
+            return SimpleNativeClassGroup<AnimationCurveTpl<float>>();
+        case kValueGradient:
+            return SimpleNativeClassGroup<Gradient>();
         case kValuePropertyName:
             return BlittableGroup<PropertyNameValue>(false);
         case kValueSphericalHarmonicsL2:

@@ -1,15 +1,18 @@
 #pragma once
 // Shared by the tests of managed fields: the classes of FieldTests in "ScriptTests.dll"
 // (Runtime/Mono/Tests/Fixtures/ManagedFieldsTestClasses.cpp), their instances and fields read and
-// written in place, hand-built streams, and a read of a stream into an instance.
+// written in place, hand-built streams, a read of a stream into an instance, and the type tree of a
+// class.
 #include <cstring>
 #include <string>
 
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/Tests/ManagedTypeTreeTestSupport.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/Mono/Tests/ScriptTestsSupport.h"
 #include "Runtime/Scripting/ManagedListLayout.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Serialize/GenerateTypeTreeTransfer.h"
 #include "Runtime/Serialize/Tests/StreamTestSupport.h"
 
 // A stream as the raw reader expects it: strings and small values padded to 4.
@@ -116,6 +119,18 @@ protected:
     static uint32_t Length(ScriptingObjectPtr array)
     {
         return scripting_array_length(ScriptingArrayPtr(array.GetBackendPointer()));
+    }
+
+    // The fields under a root "Base" of the class, from the instance or from none.
+    static NodeLines TreeOf(ScriptingClassPtr klass, ScriptingObjectPtr instance = ScriptingObjectPtr())
+    {
+        TypeTree tree(kMemTypeTree);
+        GenerateTypeTreeTransfer transfer(tree, kNoTransferInstructionFlags, nullptr, 0);
+        transfer.BeginTransfer("Base", scripting_class_get_name(klass), nullptr, kMetaNone);
+        SerializationCache::Data* data = nullptr;
+        TransferScriptingObject(transfer, instance, klass, data);
+        transfer.EndTransfer();
+        return TypeTreeLines(tree);
     }
 
     // Reads the stream into the object as a managed object's transfer does.

@@ -15,18 +15,6 @@ class ManagedFieldsTypeTreeTest : public ManagedFieldsTest
 {
 protected:
     static ScriptingClassPtr TreeClass(const char* name) { return FieldClass(name, "WriteTests"); }
-
-    // The fields under a root "Base" of the class, from the instance or from none.
-    static NodeLines TreeOf(ScriptingClassPtr klass, ScriptingObjectPtr instance = ScriptingObjectPtr())
-    {
-        TypeTree tree(kMemTypeTree);
-        GenerateTypeTreeTransfer transfer(tree, kNoTransferInstructionFlags, nullptr, 0);
-        transfer.BeginTransfer("Base", scripting_class_get_name(klass), nullptr, kMetaNone);
-        SerializationCache::Data* data = nullptr;
-        TransferScriptingObject(transfer, instance, klass, data);
-        transfer.EndTransfer();
-        return TypeTreeLines(tree);
-    }
 };
 
 TEST_F(ManagedFieldsTypeTreeTest, EachKindOfField_GivesItsNodes)

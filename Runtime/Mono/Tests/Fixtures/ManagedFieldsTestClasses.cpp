@@ -1,7 +1,8 @@
 // The classes of the managed-field tests, in namespace FieldTests of "ScriptTests.dll": every kind
 // of field the command lists tell apart, classes serialized by reference, callback receivers that
 // record their calls (FieldTests.Log.Take returns and forgets the record), composition cycles,
-// enums of two underlying types, a fixed buffer, and moved, renamed and obsolete classes.
+// enums of two underlying types, a fixed buffer, curves and gradients, and moved, renamed and
+// obsolete classes.
 #include "Runtime/Mono/Tests/Fixtures/ManagedFieldsTestClasses.h"
 
 #include <initializer_list>
@@ -175,6 +176,14 @@ void BuildValueClasses(const Builder& build)
     NatrunClass* withBuffer = build.Struct("WithBuffer");
     NatrunClassField* values4 = Builder::Field(withBuffer, "values", TypeOf(buffer));
     natrunbuild_field_add_attribute(values4, CorlibClass("System.Runtime.CompilerServices", "FixedBufferAttribute"));
+    // Wrappers of native values between two plain fields.
+    NatrunClass* nativeValues = build.Class("NativeValues");
+    Builder::Field(nativeValues, "before", int32);
+    Builder::Field(nativeValues, "curve", build.CoreType("AnimationCurve"));
+    Builder::Field(nativeValues, "gradient", build.CoreType("Gradient"));
+    Builder::Field(nativeValues, "curves", ArrayOf(build.CoreType("AnimationCurve")));
+    Builder::Field(nativeValues, "gradients", ArrayOf(build.CoreType("Gradient")));
+    Builder::Field(nativeValues, "after", int32);
     NatrunClass* fixedHolder = build.Class("FixedHolder");
     Builder::Field(fixedHolder, "data", TypeOf(withBuffer));
     Builder::Field(fixedHolder, "after", int32);
