@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,11 @@ public:
         return nullptr;
     }
     int32_t GetSceneCount() override { return int32_t(scenes.size()); }
+    int32_t GetLoadedSceneCount() const override
+    {
+        return int32_t(std::count_if(scenes.begin(), scenes.end(), [](const auto& scene)
+                                     { return scene->state == kSceneLoaded; }));
+    }
     IScene* GetSceneAt(int32_t index) override { return scenes[size_t(index)].get(); }
     AsyncOperation* LoadSceneAsyncByNameOrBuildIndex(const core::string&, int32_t, const LoadSceneParameters&,
                                                      bool) override
