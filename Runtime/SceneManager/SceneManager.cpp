@@ -63,13 +63,13 @@ bool RemoveEntry(dynamic_array<OxlenScene*>& list, const OxlenScene* scene)
     return false;
 }
 
-// Whether a scene answers to a name as scripts give it: by file name without "/", by path
-// without extension (with or without its first folder) with "/".
+// Whether a scene answers to a name as scripts give it: by its own name without "/" (a made or
+// renamed scene has no path to go by), by path without extension (with or without its first
+// folder) with "/".
 bool MatchesSceneName(const OxlenScene& scene, const core::string& name)
 {
     if (name.find('/') == core::string::npos)
-        return StrIEquals(core::string(DeletePathNameExtension(GetLastPathNameComponent(scene.GetPath()))).c_str(),
-                          name.c_str());
+        return StrIEquals(core::string(GetLastPathNameComponent(scene.GetName())).c_str(), name.c_str());
     const core::string path(DeletePathNameExtension(scene.GetPath()));
     if (StrIEquals(path.c_str(), name.c_str()))
         return true;

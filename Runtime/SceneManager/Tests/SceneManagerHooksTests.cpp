@@ -35,9 +35,9 @@ int SceneHookStatic(const char* name)
 
 HookRecord ReadSceneHooks()
 {
-    return {SceneHookStatic("s_SceneLoadedCount"),       SceneHookStatic("s_LastLoadedScene"),
-            SceneHookStatic("s_LastLoadingMode"),        SceneHookStatic("s_SceneUnloadedCount"),
-            SceneHookStatic("s_LastUnloadedScene"),      SceneHookStatic("s_ActiveSceneChangedCount"),
+    return {SceneHookStatic("s_SceneLoadedCount"),        SceneHookStatic("s_LastLoadedScene"),
+            SceneHookStatic("s_LastLoadingMode"),         SceneHookStatic("s_SceneUnloadedCount"),
+            SceneHookStatic("s_LastUnloadedScene"),       SceneHookStatic("s_ActiveSceneChangedCount"),
             SceneHookStatic("s_LastPreviousActiveScene"), SceneHookStatic("s_LastNewActiveScene")};
 }
 
@@ -128,7 +128,8 @@ TEST_F(SceneManagerHooksTest, WhatAHookRaisesIsLoggedAndTheSceneManagerCarriesOn
     RuntimeSceneManager& scenes = GetSceneManager();
     OxlenScene* created = scenes.CreateScene(CreateSceneParameters{0});
     OxlenScene* loading = scenes.BeginLoadingScene("Assets/Main.oxlen");
-    NatrunClass* hooks = natrunbuild_class_new(TestImage(), "Game", "RaisingHooks", nullptr, kNatrunTypeAttributePublic);
+    NatrunClass* hooks =
+        natrunbuild_class_new(TestImage(), "Game", "RaisingHooks", nullptr, kNatrunTypeAttributePublic);
     {
         RaisingSceneHook active(&CoreScriptingClasses::sceneManagerInternal_ActiveSceneChanged, hooks, "Active");
         LogCapture log;
