@@ -11,31 +11,13 @@
 #include "Runtime/Export/SceneManager/SceneManager.bindings.h"
 #include "Runtime/Export/Scripting/AsyncOperation.h"
 #include "Runtime/Export/Tests/ExportTestSupport.h"
+#include "Runtime/Export/Tests/SceneTestSupport.h"
 #include "Runtime/Scripting/ManagedListLayout.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/Marshalling/MarshallingCore.h"
 
 namespace
 {
-struct SceneHandle
-{
-    int32_t m_Handle;
-};
-
-using SceneHandleQuery = unsigned char(int);
-using SceneHandleNumber = int(int);
-using SceneHandleString = ScriptingBackendNativeStringPtrOpaque*(int);
-using SceneSetHandleString = void(int, ScriptingBackendNativeStringPtrOpaque*);
-using SceneRootsCall = void(int, ScriptingBackendNativeObjectPtrOpaque*);
-using SceneByIndexCall = void(int, SceneHandle&);
-using SceneMergeCall = void(const SceneHandle&, const SceneHandle&);
-using SceneMoveCall = void(ScriptingBackendNativeObjectPtrOpaque*, const SceneHandle&);
-using SceneUnloadByNameCall = ScriptingBackendNativeObjectPtrOpaque*(ScriptingBackendNativeStringPtrOpaque*, int,
-                                                                     unsigned char, int, unsigned char&);
-using SceneCreateCall = void(ScriptingBackendNativeStringPtrOpaque*, const CreateSceneParameters&, SceneHandle&);
-using SceneSetActiveCall = unsigned char(const SceneHandle&);
-using SceneDestroyCall = void(void*);
-
 int g_LiveSceneOperations = 0;
 
 class SceneOperation : public AsyncOperation

@@ -8,32 +8,13 @@
 
 #include "Runtime/Export/SceneManager/SceneServices.h"
 #include "Runtime/Export/Tests/ExportTestSupport.h"
+#include "Runtime/Export/Tests/SceneTestSupport.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Testing/LogCapture.h"
 
 namespace
 {
-struct ScriptScene
-{
-    int32_t m_Handle;
-};
-
-using ScriptSceneQuery = unsigned char(int);
-using ScriptSceneNumber = int(int);
-using ScriptSceneText = ScriptingBackendNativeStringPtrOpaque*(int);
-using ScriptSceneCount = int();
-using ScriptSceneAt = void(int, ScriptScene&);
-using ScriptSceneActivate = unsigned char(const ScriptScene&);
-using ScriptSceneCreate = void(ScriptingBackendNativeStringPtrOpaque*, const CreateSceneParameters&, ScriptScene&);
-using ScriptSceneMerge = void(const ScriptScene&, const ScriptScene&);
-using ScriptSceneMove = void(ScriptingBackendNativeObjectPtrOpaque*, const ScriptScene&);
-using ScriptSceneUnload = unsigned char(const ScriptScene&, int);
-using ScriptSceneUnloadAsync = ScriptingBackendNativeObjectPtrOpaque*(const ScriptScene&, int);
-using ScriptSceneUnloadByName = ScriptingBackendNativeObjectPtrOpaque*(ScriptingBackendNativeStringPtrOpaque*, int,
-                                                                       unsigned char, int, unsigned char&);
-using ScriptScenePathOf = int(ScriptingBackendNativeStringPtrOpaque*);
-
 // An internal call of a class of the scene-management namespace.
 template <typename Function>
 Function* SceneCall(const char* className, const char* member)
@@ -73,13 +54,13 @@ protected:
     }
 
     // A scene made as a script makes one; handle 0 when the script raised.
-    ScriptScene Create(const char* name)
+    SceneHandle Create(const char* name)
     {
-        ScriptScene scene{};
+        SceneHandle scene{};
         EXPECT_EQ(RunScript(
                       [&] {
-                          SceneCall<ScriptSceneCreate>("SceneManager", "CreateScene_Injected")(ManagedString(name), {0},
-                                                                                               scene);
+                          SceneCall<SceneCreateCall>("SceneManager", "CreateScene_Injected")(ManagedString(name), {0},
+                                                                                             scene);
                       }),
                   "");
         return scene;
@@ -87,7 +68,7 @@ protected:
     static int SceneCount(const char* member)
     {
         int count = -1;
-        EXPECT_EQ(RunScript([&] { count = SceneCall<ScriptSceneCount>("SceneManager", member)(); }), "");
+        EXPECT_EQ(RunScript([&] { count = SceneCall<SceneCountCall>("SceneManager", member)(); }), "");
         return count;
     }
 
@@ -106,14 +87,14 @@ TEST_F(SceneScriptingTest, TheDontDestroyOnLoadSceneIsAValidLoadedSceneThatIsNev
     EXPECT_EQ(RunScript(
                   [&]
                   {
-                      valid = SceneCall<ScriptSceneQuery>("Scene", "IsValidInternal")(keep);
-                      loaded = SceneCall<ScriptSceneQuery>("Scene", "GetIsLoadedInternal")(keep);
-                      path = TextOrNull(SceneCall<ScriptSceneText>("Scene", "GetPathInternal")(keep));
-                      name = TextOrNull(SceneCall<ScriptSceneText>("Scene", "GetNameInternal")(keep));
-                      buildIndex = SceneCall<ScriptSceneNumber>("Scene", "GetBuildIndexInternal")(keep);
-                      state = SceneCall<ScriptSceneNumber>("Scene", "GetLoadingStateInternal")(keep);
+                      valid = SceneCall<SceneHandleQuery>("Scene", "IsValidInternal")(keep);
+                      loaded = SceneCall<SceneHandleQuery>("Scene", "GetIsLoadedInternal")(keep);
+                      path = TextOrNull(SceneCall<SceneHandleString>("Scene", "GetPathInternal")(keep));
+                      name = TextOrNull(SceneCall<SceneHandleString>("Scene", "GetNameInternal")(keep));
+                      buildIndex = SceneCall<SceneHandleNumber>("Scene", "GetBuildIndexInternal")(keep);
+                      state = SceneCall<SceneHandleNumber>("Scene", "GetLoadingStateInternal")(keep);
                       canActivate =
-                          SceneCall<ScriptSceneActivate>("SceneManager", "CanSetAsActiveScene_Injected")({keep});
+                          SceneCall<SceneSetActiveCall>("SceneManager", "CanSetAsActiveScene_Injected")({keep});
                   }),
               "");
     EXPECT_TRUE(valid);
@@ -123,7 +104,7 @@ TEST_F(SceneScriptingTest, TheDontDestroyOnLoadSceneIsAValidLoadedSceneThatIsNev
     EXPECT_EQ(buildIndex, -1);
     EXPECT_EQ(state, 2);
     EXPECT_FALSE(canActivate);
-    EXPECT_EQ(RunScript([&] { SceneCall<ScriptSceneActivate>("SceneManager", "SetActiveScene_Injected")({keep}); }),
+    EXPECT_EQ(RunScript([&] { SceneCall<SceneSetActiveCall>("SceneManager", "SetActiveScene_Injected")({keep}); }),
               "System.ArgumentException: SceneManager.SetActiveScene failed; the internal DontDestroyOnLoad scene "
               "cannot be set active.");
     EXPECT_EQ(SceneCount("get_sceneCount"), 0) << "it is in no scene list";
@@ -132,10 +113,10 @@ TEST_F(SceneScriptingTest, TheDontDestroyOnLoadSceneIsAValidLoadedSceneThatIsNev
 TEST_F(SceneScriptingTest, TheDontDestroyOnLoadSceneTakesMovedRootsAndMergedScenes)
 {
     OxlenScene& keep = GetSceneManager().GetDontDestroyOnLoadScene();
-    const ScriptScene level = Create("Level");
+    const SceneHandle level = Create("Level");
     Transform* moved = MakePlaced("Moved");
     Transform* merged = MakePlaced("Merged");
-    auto move = SceneCall<ScriptSceneMove>("SceneManager", "MoveGameObjectToScene_Injected");
+    auto move = SceneCall<SceneMoveCall>("SceneManager", "MoveGameObjectToScene_Injected");
     EXPECT_EQ(RunScript(
                   [&]
                   {
@@ -149,7 +130,7 @@ TEST_F(SceneScriptingTest, TheDontDestroyOnLoadSceneTakesMovedRootsAndMergedScen
     log.Expect(LogType_Warning, "Unloading the last loaded scene (build index: -1), is not supported.");
     EXPECT_EQ(
         RunScript([&]
-                  { SceneCall<ScriptSceneMerge>("SceneManager", "MergeScenes_Injected")(level, {keep.GetHandle()}); }),
+                  { SceneCall<SceneMergeCall>("SceneManager", "MergeScenes_Injected")(level, {keep.GetHandle()}); }),
         "");
     EXPECT_EQ(merged->GetScene(), &keep);
     EXPECT_EQ(keep.GetRootCount(), 2);
@@ -158,12 +139,12 @@ TEST_F(SceneScriptingTest, TheDontDestroyOnLoadSceneTakesMovedRootsAndMergedScen
 
 TEST_F(SceneScriptingTest, SceneIndicesCoverScenesInEveryStateAndNothingBeyond)
 {
-    const ScriptScene made = Create("Made");
+    const SceneHandle made = Create("Made");
     OxlenScene* loading = GetSceneManager().BeginLoadingScene("Assets/Scenes/Level.oxlen");
     EXPECT_EQ(SceneCount("get_sceneCount"), 2);
     EXPECT_EQ(SceneCount("get_loadedSceneCount"), 1);
-    auto sceneAt = SceneCall<ScriptSceneAt>("SceneManager", "GetSceneAt_Injected");
-    ScriptScene found{};
+    auto sceneAt = SceneCall<SceneByIndexCall>("SceneManager", "GetSceneAt_Injected");
+    SceneHandle found{};
     EXPECT_EQ(RunScript([&] { sceneAt(0, found); }), "");
     EXPECT_EQ(found.m_Handle, made.m_Handle);
     EXPECT_EQ(RunScript([&] { sceneAt(1, found); }), "");
@@ -178,7 +159,7 @@ TEST_F(SceneScriptingTest, SceneIndicesCoverScenesInEveryStateAndNothingBeyond)
     EXPECT_EQ(RunScript(
                   [&]
                   {
-                      SceneCall<ScriptSceneMove>("SceneManager", "MoveGameObjectToScene_Injected")(
+                      SceneCall<SceneMoveCall>("SceneManager", "MoveGameObjectToScene_Injected")(
                           WrapperOf(root->GetGameObjectPtr()), {loading->GetHandle()});
                   }),
               "");
@@ -188,7 +169,7 @@ TEST_F(SceneScriptingTest, SceneIndicesCoverScenesInEveryStateAndNothingBeyond)
 TEST_F(SceneScriptingTest, ANewSceneNeedsANameNoSceneHasYet)
 {
     ASSERT_NE(Create("Sandbox").m_Handle, 0);
-    auto create = SceneCall<ScriptSceneCreate>("SceneManager", "CreateScene_Injected");
+    auto create = SceneCall<SceneCreateCall>("SceneManager", "CreateScene_Injected");
     struct Case
     {
         const char* name; // null for a null string
@@ -201,19 +182,18 @@ TEST_F(SceneScriptingTest, ANewSceneNeedsANameNoSceneHasYet)
     };
     for (const Case& entry : cases)
     {
-        ScriptScene scene{};
+        SceneHandle scene{};
         const std::string refusal =
             RunScript([&] { create(entry.name != nullptr ? ManagedString(entry.name) : nullptr, {0}, scene); });
         EXPECT_EQ(refusal.rfind(entry.refusal, 0), 0u) << refusal;
         EXPECT_EQ(scene.m_Handle, 0);
     }
     EXPECT_EQ(SceneCount("get_sceneCount"), 1);
-    ScriptScene found{};
+    SceneHandle found{};
     EXPECT_EQ(RunScript(
-                  [&]
-                  {
-                      SceneCall<void(ScriptingBackendNativeStringPtrOpaque*, ScriptScene&)>(
-                          "SceneManager", "GetSceneByName_Injected")(ManagedString("sandbox"), found);
+                  [&] {
+                      SceneCall<SceneByTextCall>("SceneManager", "GetSceneByName_Injected")(ManagedString("sandbox"),
+                                                                                            found);
                   }),
               "");
     EXPECT_NE(found.m_Handle, 0) << "a made scene is found by its name";
@@ -221,16 +201,16 @@ TEST_F(SceneScriptingTest, ANewSceneNeedsANameNoSceneHasYet)
 
 TEST_F(SceneScriptingTest, TheUnloadVetoStopsScriptUnloadsButNotTheImmediateSceneUnload)
 {
-    const ScriptScene kept = Create("Kept");
+    const SceneHandle kept = Create("Kept");
     ASSERT_NE(Create("Other").m_Handle, 0);
     RuntimeSceneManager::RegisterCanUnloadSceneCallback(&KeepTheKeptScene, nullptr);
     const std::string refusal = "System.InvalidOperationException: The scene 'Kept' belongs to its content file";
     unsigned char success = 1;
     EXPECT_EQ(
         RunScript([&]
-                  { SceneCall<ScriptSceneUnloadAsync>("SceneManager", "UnloadSceneAsyncInternal_Injected")(kept, 0); }),
+                  { SceneCall<SceneUnloadAsyncCall>("SceneManager", "UnloadSceneAsyncInternal_Injected")(kept, 0); }),
         refusal);
-    auto byName = SceneCall<ScriptSceneUnloadByName>("SceneManagerAPIInternal", "UnloadSceneNameIndexInternal");
+    auto byName = SceneCall<SceneUnloadByNameCall>("SceneManagerAPIInternal", "UnloadSceneNameIndexInternal");
     for (unsigned char immediately : {0, 1})
     {
         EXPECT_EQ(RunScript([&] { byName(ManagedString("Kept"), -1, immediately, 0, success); }), refusal);
@@ -239,8 +219,8 @@ TEST_F(SceneScriptingTest, TheUnloadVetoStopsScriptUnloadsButNotTheImmediateScen
     EXPECT_EQ(SceneCount("get_sceneCount"), 2);
     bool unloaded = false;
     EXPECT_EQ(
-        RunScript(
-            [&] { unloaded = SceneCall<ScriptSceneUnload>("SceneManager", "UnloadSceneInternal_Injected")(kept, 0); }),
+        RunScript([&]
+                  { unloaded = SceneCall<SceneUnloadCall>("SceneManager", "UnloadSceneInternal_Injected")(kept, 0); }),
         "");
     EXPECT_TRUE(unloaded);
     EXPECT_EQ(GetSceneManager().GetScene(kept.m_Handle), nullptr);
@@ -248,8 +228,8 @@ TEST_F(SceneScriptingTest, TheUnloadVetoStopsScriptUnloadsButNotTheImmediateScen
 
 TEST_F(SceneScriptingTest, TheBuildListAnswersByIndexAndByPath)
 {
-    auto pathOf = SceneCall<ScriptSceneText>("SceneUtility", "GetScenePathByBuildIndex");
-    auto indexOf = SceneCall<ScriptScenePathOf>("SceneUtility", "GetBuildIndexByScenePath");
+    auto pathOf = SceneCall<SceneHandleString>("SceneUtility", "GetScenePathByBuildIndex");
+    auto indexOf = SceneCall<SceneIndexOfPathCall>("SceneUtility", "GetBuildIndexByScenePath");
     std::vector<std::string> paths;
     std::vector<int> indices;
     EXPECT_EQ(RunScript(
@@ -263,10 +243,10 @@ TEST_F(SceneScriptingTest, TheBuildListAnswersByIndexAndByPath)
               "");
     EXPECT_EQ(paths, (std::vector<std::string>{"Assets/Scenes/Level.oxlen", "", "", ""}));
     EXPECT_EQ(indices, (std::vector<int>{1, -1}));
-    ScriptScene found{-1};
+    SceneHandle found{-1};
     EXPECT_EQ(
-        RunScript([&]
-                  { SceneCall<ScriptSceneAt>("SceneManagerAPIInternal", "GetSceneByBuildIndex_Injected")(1, found); }),
+        RunScript(
+            [&] { SceneCall<SceneByIndexCall>("SceneManagerAPIInternal", "GetSceneByBuildIndex_Injected")(1, found); }),
         "");
     EXPECT_EQ(found.m_Handle, 0) << "a build scene that is not loaded";
 }

@@ -5,21 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Export/Tests/SceneTestSupport.h"
 #include "Runtime/Mono/Tests/SampleScriptLevelTestSupport.h"
-#include "Runtime/Scripting/NatrunBinding.h"
 
 namespace
 {
-// What the stand-in's managed scene manager last heard of a loaded scene.
-int32_t LastLoadedSceneStatic(const char* name)
-{
-    ScriptingClassPtr klass =
-        scripting_class_from_fullname("OxlenEngine.CoreModule.dll", "OxlenEngine.SceneManagement", "SceneManager");
-    int32_t value = 0;
-    NatrunBinding::natrun_field_static_get_value(scripting_class_get_field_from_name(klass, name), &value);
-    return value;
-}
-
 // The spinner's game object with its transform and script component, whose script is the global
 // managers' asset, and a second game object the script refers to.
 std::string LevelText()
@@ -68,8 +58,8 @@ TEST_P(SampleScriptLevelTest, TheStoredValuesReachAwakeAndTheLifeCycleFollows)
     OxlenScene* scene = GetSceneManager().GetActiveScene();
     ASSERT_NE(scene, nullptr) << "the first loaded scene becomes active";
     EXPECT_EQ(scene->GetRootCount(), 2);
-    EXPECT_EQ(LastLoadedSceneStatic("s_LastLoadedScene"), scene->GetHandle()) << "scripts heard of the load";
-    EXPECT_EQ(LastLoadedSceneStatic("s_LastLoadingMode"), int32_t(kSceneLoadAdditive));
+    EXPECT_EQ(SceneManagerHookStatic("s_LastLoadedScene"), scene->GetHandle()) << "scripts heard of the load";
+    EXPECT_EQ(SceneManagerHookStatic("s_LastLoadingMode"), int32_t(kSceneLoadAdditive));
 
     RunFrame(1.0);
     EXPECT_EQ(TakeScriptTestEvents(), "Start Start 0 Update");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Export/Tests/ExportTestSupport.h"
+#include "Runtime/Export/Tests/SceneTestSupport.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -24,21 +25,12 @@ struct HookRecord
     int lastNext;
 };
 
-int SceneHookStatic(const char* name)
-{
-    ScriptingClassPtr klass =
-        scripting_class_from_fullname("OxlenEngine.CoreModule.dll", "OxlenEngine.SceneManagement", "SceneManager");
-    int32_t value = 0;
-    NatrunBinding::natrun_field_static_get_value(scripting_class_get_field_from_name(klass, name), &value);
-    return value;
-}
-
 HookRecord ReadSceneHooks()
 {
-    return {SceneHookStatic("s_SceneLoadedCount"),        SceneHookStatic("s_LastLoadedScene"),
-            SceneHookStatic("s_LastLoadingMode"),         SceneHookStatic("s_SceneUnloadedCount"),
-            SceneHookStatic("s_LastUnloadedScene"),       SceneHookStatic("s_ActiveSceneChangedCount"),
-            SceneHookStatic("s_LastPreviousActiveScene"), SceneHookStatic("s_LastNewActiveScene")};
+    return {SceneManagerHookStatic("s_SceneLoadedCount"),        SceneManagerHookStatic("s_LastLoadedScene"),
+            SceneManagerHookStatic("s_LastLoadingMode"),         SceneManagerHookStatic("s_SceneUnloadedCount"),
+            SceneManagerHookStatic("s_LastUnloadedScene"),       SceneManagerHookStatic("s_ActiveSceneChangedCount"),
+            SceneManagerHookStatic("s_LastPreviousActiveScene"), SceneManagerHookStatic("s_LastNewActiveScene")};
 }
 
 NatrunObject* RaiseFromSceneHook(const NatrunMethod*, void*, void**)
