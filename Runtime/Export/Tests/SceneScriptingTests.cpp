@@ -250,4 +250,39 @@ TEST_F(SceneScriptingTest, TheBuildListAnswersByIndexAndByPath)
         "");
     EXPECT_EQ(found.m_Handle, 0) << "a build scene that is not loaded";
 }
+TEST_F(SceneScriptingTest, EveryClassRefusesWorkerThreadsBeforeAnyWork)
+{
+    const int keep = GetSceneManager().GetDontDestroyOnLoadScene().GetHandle();
+    CallFamily calls;
+    calls.emplace_back("IsValidInternal",
+                       [keep](NatrunObject*) { SceneCall<SceneHandleQuery>("Scene", "IsValidInternal")(keep); });
+    calls.emplace_back("GetRootCountInternal",
+                       [keep](NatrunObject*) { SceneCall<SceneHandleNumber>("Scene", "GetRootCountInternal")(keep); });
+    calls.emplace_back("get_sceneCount",
+                       [](NatrunObject*) { SceneCall<SceneCountCall>("SceneManager", "get_sceneCount")(); });
+    calls.emplace_back("get_loadedSceneCount",
+                       [](NatrunObject*) { SceneCall<SceneCountCall>("SceneManager", "get_loadedSceneCount")(); });
+    calls.emplace_back("CreateScene_Injected",
+                       [](NatrunObject*)
+                       {
+                           SceneHandle made{};
+                           SceneCall<SceneCreateCall>("SceneManager", "CreateScene_Injected")(ManagedString("Worker"),
+                                                                                              {0}, made);
+                       });
+    calls.emplace_back("MoveGameObjectToScene_Injected",
+                       [keep](NatrunObject*) {
+                           SceneCall<SceneMoveCall>("SceneManager", "MoveGameObjectToScene_Injected")(nullptr, {keep});
+                       });
+    calls.emplace_back("UnloadSceneNameIndexInternal",
+                       [](NatrunObject*)
+                       {
+                           unsigned char success = 0;
+                           SceneCall<SceneUnloadByNameCall>("SceneManagerAPIInternal", "UnloadSceneNameIndexInternal")(
+                               ManagedString("Main"), -1, 1, 0, success);
+                       });
+    calls.emplace_back("GetScenePathByBuildIndex", [](NatrunObject*)
+                       { SceneCall<SceneHandleString>("SceneUtility", "GetScenePathByBuildIndex")(0); });
+    ExpectEachRefusedOffTheMainThread(calls, nullptr);
+    EXPECT_EQ(SceneCount("get_sceneCount"), 0) << "nothing was made";
+}
 } // namespace
