@@ -357,6 +357,14 @@ TEST_F(SceneManagerBindingsTest, TheRootGameObjectsFillTheCallersList)
               WrapperOf(first->GetGameObjectPtr()));
     EXPECT_EQ(Scripting::GetScriptingArrayObjectElementNoRefImpl(items, 1).GetBackendPointer(),
               WrapperOf(second->GetGameObjectPtr()));
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      InternalCall<SceneRootsCall>("OxlenEngine.SceneManagement.Scene::GetRootGameObjectsInternal")(
+                          99, list.GetBackendPointer());
+                  }),
+              "");
+    EXPECT_EQ(ManagedListLayoutOf(list).size, 0) << "an unknown scene has no roots";
 }
 
 TEST_F(SceneManagerBindingsTest, BuildIndicesOutsideTheBuildSettingsAreRefused)
