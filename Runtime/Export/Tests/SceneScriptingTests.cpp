@@ -110,6 +110,38 @@ TEST_F(SceneScriptingTest, TheDontDestroyOnLoadSceneIsAValidLoadedSceneThatIsNev
     EXPECT_EQ(SceneCount("get_sceneCount"), 0) << "it is in no scene list";
 }
 
+TEST_F(SceneScriptingTest, ActivationRaisesForWhatCanNeverBeActiveAndIsQuietForTheActiveScene)
+{
+    const SceneHandle first = Create("First");
+    const SceneHandle second = Create("Second");
+    const int loading = GetSceneManager().BeginLoadingScene("Assets/Scenes/Level.oxlen")->GetHandle();
+    auto activate = SceneCall<SceneSetActiveCall>("SceneManager", "SetActiveScene_Injected");
+    struct Case
+    {
+        int handle;
+        const char* raised;
+        bool activated; // when nothing is raised
+    };
+    const Case cases[] = {
+        {first.m_Handle, "", true},
+        {first.m_Handle, "", false},
+        {loading,
+         "System.ArgumentException: SceneManager.SetActiveScene failed; scene 'Level' is not loaded and therefore "
+         "cannot be set active",
+         false},
+        {12345, "System.ArgumentException: SceneManager.SetActiveScene failed; invalid scene", false},
+        {second.m_Handle, "", true},
+    };
+    for (const Case& entry : cases)
+    {
+        bool activated = !entry.activated;
+        EXPECT_EQ(RunScript([&] { activated = activate({entry.handle}); }), entry.raised);
+        if (*entry.raised == '\0')
+            EXPECT_EQ(activated, entry.activated) << entry.handle;
+    }
+    EXPECT_EQ(GetSceneManager().GetActiveScene()->GetHandle(), second.m_Handle);
+}
+
 TEST_F(SceneScriptingTest, TheDontDestroyOnLoadSceneTakesMovedRootsAndMergedScenes)
 {
     OxlenScene& keep = GetSceneManager().GetDontDestroyOnLoadScene();
