@@ -137,7 +137,9 @@ TEST_F(SceneScriptingTest, ActivationRaisesForWhatCanNeverBeActiveAndIsQuietForT
         bool activated = !entry.activated;
         EXPECT_EQ(RunScript([&] { activated = activate({entry.handle}); }), entry.raised);
         if (*entry.raised == '\0')
+        {
             EXPECT_EQ(activated, entry.activated) << entry.handle;
+        }
     }
     EXPECT_EQ(GetSceneManager().GetActiveScene()->GetHandle(), second.m_Handle);
 }
