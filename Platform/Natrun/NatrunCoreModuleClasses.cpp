@@ -65,6 +65,8 @@ const ClassRow kClasses[] = {
     {"OxlenEngine", "CullingGroup", "System.Object", kClass},
     {"OxlenEngine", "Ping", "System.Object", kSealed},
     {"OxlenEngine.Networking.PlayerConnection", "PlayerConnection", "System.Object", kClass},
+    {"OxlenEngine.SceneManagement", "Scene", "System.ValueType", kSealed},
+    {"OxlenEngine.SceneManagement", "SceneManager", "System.Object", kClass},
     // Value types that serialized script fields hold, laid out as the engine stores them.
     {"OxlenEngine", "Vector2", "System.ValueType", kSealed},
     {"OxlenEngine", "Vector2Int", "System.ValueType", kSealed},
@@ -187,6 +189,16 @@ const FieldRow kFields[] = {
     {"OxlenEngine.Application", "s_LastStackTrace", "System.String", kStaticField},
     {"OxlenEngine.Application", "s_LastLogType", "System.Int32", kStaticField},
     {"OxlenEngine.Application", "s_LastInvokedOnMainThread", "System.Boolean", kStaticField},
+    {"OxlenEngine.SceneManagement.Scene", "m_Handle", "System.Int32", kPrivateField},
+    // What the stand-in's scene hooks were last given (scene handles), and how often each ran.
+    {"OxlenEngine.SceneManagement.SceneManager", "s_SceneLoadedCount", "System.Int32", kStaticField},
+    {"OxlenEngine.SceneManagement.SceneManager", "s_LastLoadedScene", "System.Int32", kStaticField},
+    {"OxlenEngine.SceneManagement.SceneManager", "s_LastLoadingMode", "System.Int32", kStaticField},
+    {"OxlenEngine.SceneManagement.SceneManager", "s_SceneUnloadedCount", "System.Int32", kStaticField},
+    {"OxlenEngine.SceneManagement.SceneManager", "s_LastUnloadedScene", "System.Int32", kStaticField},
+    {"OxlenEngine.SceneManagement.SceneManager", "s_ActiveSceneChangedCount", "System.Int32", kStaticField},
+    {"OxlenEngine.SceneManagement.SceneManager", "s_LastPreviousActiveScene", "System.Int32", kStaticField},
+    {"OxlenEngine.SceneManagement.SceneManager", "s_LastNewActiveScene", "System.Int32", kStaticField},
 };
 
 void* StaticSlot(NatrunClass* klass, const char* name)
@@ -295,6 +307,31 @@ NatrunObject* ConstructGradient(const NatrunMethod*, void* self, void**)
     return nullptr;
 }
 
+// SceneManager.Internal_SceneLoaded(Scene scene, LoadSceneMode mode), Internal_SceneUnloaded(Scene
+// scene) and Internal_ActiveSceneChanged(Scene previous, Scene next); a scene is its handle.
+NatrunObject* RecordSceneLoaded(const NatrunMethod* method, void*, void** arguments)
+{
+    CountStatic(method->klass, "s_SceneLoadedCount");
+    StoreStatic(method->klass, "s_LastLoadedScene", *static_cast<const int32_t*>(arguments[0]));
+    StoreStatic(method->klass, "s_LastLoadingMode", *static_cast<const int32_t*>(arguments[1]));
+    return nullptr;
+}
+
+NatrunObject* RecordSceneUnloaded(const NatrunMethod* method, void*, void** arguments)
+{
+    CountStatic(method->klass, "s_SceneUnloadedCount");
+    StoreStatic(method->klass, "s_LastUnloadedScene", *static_cast<const int32_t*>(arguments[0]));
+    return nullptr;
+}
+
+NatrunObject* RecordActiveSceneChanged(const NatrunMethod* method, void*, void** arguments)
+{
+    CountStatic(method->klass, "s_ActiveSceneChangedCount");
+    StoreStatic(method->klass, "s_LastPreviousActiveScene", *static_cast<const int32_t*>(arguments[0]));
+    StoreStatic(method->klass, "s_LastNewActiveScene", *static_cast<const int32_t*>(arguments[1]));
+    return nullptr;
+}
+
 const MethodRow kMethods[] = {
     {"OxlenEngine.AnimationCurve", ".ctor", ConstructAnimationCurve, kNatrunMethodAttributePublic, nullptr, {}},
     {"OxlenEngine.Gradient", ".ctor", ConstructGradient, kNatrunMethodAttributePublic, nullptr, {}},
@@ -322,6 +359,24 @@ const MethodRow kMethods[] = {
      kStaticMethod,
      nullptr,
      {"System.IntPtr", "System.UInt64", "System.UInt64", "System.String"}},
+    {"OxlenEngine.SceneManagement.SceneManager",
+     "Internal_SceneLoaded",
+     RecordSceneLoaded,
+     kStaticMethod,
+     nullptr,
+     {"OxlenEngine.SceneManagement.Scene", "System.Int32"}},
+    {"OxlenEngine.SceneManagement.SceneManager",
+     "Internal_SceneUnloaded",
+     RecordSceneUnloaded,
+     kStaticMethod,
+     nullptr,
+     {"OxlenEngine.SceneManagement.Scene"}},
+    {"OxlenEngine.SceneManagement.SceneManager",
+     "Internal_ActiveSceneChanged",
+     RecordActiveSceneChanged,
+     kStaticMethod,
+     nullptr,
+     {"OxlenEngine.SceneManagement.Scene", "OxlenEngine.SceneManagement.Scene"}},
 };
 
 // [AttributeUsage(validOn, AllowMultiple, Inherited)] of an attribute class.

@@ -8,6 +8,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Profiler/ProfilerMarkerData.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/Proxies/OxlenEngine/CoreModuleProxies.h"
 #include "Runtime/Serialize/IDCollectorFunctor.h"
 #include "Runtime/Transform/TransformSceneRoots.h"
 #include "Runtime/Utilities/FormatString.h"
@@ -61,13 +63,13 @@ bool RemoveEntry(dynamic_array<OxlenScene*>& list, const OxlenScene* scene)
     return false;
 }
 
-// Whether a scene answers to a name as scripts give it: by file name without "/", by path
-// without extension (with or without its first folder) with "/".
+// Whether a scene answers to a name as scripts give it: by its own name without "/" (a made or
+// renamed scene has no path to go by), by path without extension (with or without its first
+// folder) with "/".
 bool MatchesSceneName(const OxlenScene& scene, const core::string& name)
 {
     if (name.find('/') == core::string::npos)
-        return StrIEquals(core::string(DeletePathNameExtension(GetLastPathNameComponent(scene.GetPath()))).c_str(),
-                          name.c_str());
+        return StrIEquals(core::string(GetLastPathNameComponent(scene.GetName())).c_str(), name.c_str());
     const core::string path(DeletePathNameExtension(scene.GetPath()));
     if (StrIEquals(path.c_str(), name.c_str()))
         return true;
@@ -87,6 +89,49 @@ void InvokeDidUnloadScene(int32_t handle)
     GlobalCallbacks::Get().didUnloadScene.Invoke(handle);
 }
 
+// A scene as the managed hooks take it.
+struct ManagedScene
+{
+    int32_t handle;
+};
+
+ManagedScene ManagedSceneOf(const OxlenScene* scene)
+{
+    return {scene != nullptr ? scene->GetHandle() : 0};
+}
+
+// Before the managed runtime is up (start-up, tools, native tests) no script can listen. A hook's
+// exception is logged by the invocation and goes no further.
+bool ScriptsCanListen()
+{
+    return GetMonoManagerPtr() != nullptr;
+}
+
+void SceneWasUnloaded(int handle)
+{
+    if (!ScriptsCanListen())
+        return;
+    const ManagedScene scene = {handle};
+    Scripting::OxlenEngine::SceneManagement::SceneManagerProxy::Internal_SceneUnloaded(&scene, nullptr);
+}
+
+void ActiveSceneChanged(OxlenScene* previous, OxlenScene* scene)
+{
+    if (!ScriptsCanListen())
+        return;
+    const ManagedScene before = ManagedSceneOf(previous);
+    const ManagedScene after = ManagedSceneOf(scene);
+    Scripting::OxlenEngine::SceneManagement::SceneManagerProxy::Internal_ActiveSceneChanged(&before, &after, nullptr);
+}
+
+void SceneLoaded(const OxlenScene& scene, SceneLoadingMode mode)
+{
+    if (!ScriptsCanListen())
+        return;
+    const ManagedScene loaded = ManagedSceneOf(&scene);
+    Scripting::OxlenEngine::SceneManagement::SceneManagerProxy::Internal_SceneLoaded(&loaded, int(mode), nullptr);
+}
+
 ISceneOperations* OperationsFor(const core::string& levelFilePath)
 {
     ISceneOperations* operations = GetISceneOperations();
@@ -102,10 +147,16 @@ RuntimeSceneManager::RuntimeSceneManager()
     m_DontDestroyOnLoadScene = OXLEN_NEW(OxlenScene, kMemSceneManager)(
         kMemSceneManager, AllocateNextLowestInstanceID(), "DontDestroyOnLoad", "", OxlenGUID(), -1);
     m_DontDestroyOnLoadScene->SetLoadingState(OxlenScene::kLoaded);
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.didUnloadScene.Register(&SceneWasUnloaded);
+    callbacks.didChangeActiveScene.Register(&ActiveSceneChanged);
 }
 
 RuntimeSceneManager::~RuntimeSceneManager()
 {
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    callbacks.didUnloadScene.Unregister(&SceneWasUnloaded);
+    callbacks.didChangeActiveScene.Unregister(&ActiveSceneChanged);
     for (OxlenScene* scene : m_WaitingForLoading)
         scene->Release();
     for (OxlenScene* scene : m_Scenes)
@@ -422,6 +473,7 @@ void RuntimeSceneManager::EndIntegrateMainThread(OxlenScene* scene, SceneLoading
     m_IntegrationStack.pop_back();
     if (m_ActiveScene == nullptr)
         SetActiveScene(*integrated);
+    SceneLoaded(*integrated, mode);
     integrated->Release();
 }
 

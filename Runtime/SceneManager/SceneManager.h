@@ -5,7 +5,9 @@
 // the built-in DontDestroyOnLoad scene for objects that survive scene changes. It starts loads (by
 // name, path or build index) on the loading machinery (SceneOperations.h), brackets their
 // integration, activates, unloads, merges and aborts scenes and moves roots between them. Scripts
-// reach it through the scene services (SceneServices.h), which it installs while it exists.
+// reach it through the scene services (SceneServices.h), which it installs while it exists, and
+// hear of every loaded and unloaded scene and active-scene change through the managed scene
+// manager's hooks.
 //
 // Main thread only, without locks; scene reference counts are atomic because loading operations
 // hold references and may release the last one.
@@ -51,7 +53,7 @@ public:
     int32_t GetSceneCount() override { return int32_t(m_Scenes.size()); }
     OxlenScene* GetSceneAt(int32_t index) override;
     void GetLoadedScenes(dynamic_array<OxlenScene*>& out) const;
-    int32_t GetLoadedSceneCount() const;
+    int32_t GetLoadedSceneCount() const override;
     OxlenScene& GetDontDestroyOnLoadScene() { return *m_DontDestroyOnLoadScene; }
 
     bool CanSetAsActiveScene(const IScene* scene, core::string* message) override;

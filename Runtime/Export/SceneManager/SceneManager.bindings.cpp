@@ -203,6 +203,18 @@ void Scene_CUSTOM_GetRootGameObjectsInternal(int handle, ScriptingBackendNativeO
 
 // ---- OxlenEngine.SceneManagement.SceneManager and SceneManagerAPIInternal ----
 
+int SceneManager_CUSTOM_get_sceneCount()
+{
+    return SceneQuery<int>("get_sceneCount", [](ScriptingExceptionPtr* exception)
+                           { return SceneManagerBindings::GetSceneCount(exception); });
+}
+
+int SceneManager_CUSTOM_get_loadedSceneCount()
+{
+    return SceneQuery<int>("get_loadedSceneCount", [](ScriptingExceptionPtr* exception)
+                           { return SceneManagerBindings::GetLoadedSceneCount(exception); });
+}
+
 int SceneManagerAPIInternal_CUSTOM_GetNumScenesInBuildSettings()
 {
     return SceneQuery<int>("GetNumScenesInBuildSettings", [](ScriptingExceptionPtr* exception)
@@ -283,6 +295,12 @@ void SceneManager_CUSTOM_CreateScene_Injected(ScriptingBackendNativeStringPtrOpa
 {
     ScriptingExceptionPtr exception;
     OXLEN_SCRIPTING_GUARD("CreateScene");
+    if (sceneName_ == nullptr)
+    {
+        // Unlike every other name, a null one is no empty one here.
+        exception = Scripting::CreateArgumentNullException("sceneName");
+    }
+    else
     {
         StringMarshaller sceneName(sceneName_);
         ret.m_Handle = SceneManagerBindings::CreateScene(sceneName.GetString(), parameters, &exception);
@@ -408,6 +426,9 @@ const InternalCallEntry kSceneManagerBindings[] = {
     OXLEN_INTERNAL_CALL("OxlenEngine.SceneManagement.Scene::GetRootCountInternal", Scene_CUSTOM_GetRootCountInternal),
     OXLEN_INTERNAL_CALL("OxlenEngine.SceneManagement.Scene::GetRootGameObjectsInternal",
                         Scene_CUSTOM_GetRootGameObjectsInternal),
+    OXLEN_INTERNAL_CALL("OxlenEngine.SceneManagement.SceneManager::get_sceneCount", SceneManager_CUSTOM_get_sceneCount),
+    OXLEN_INTERNAL_CALL("OxlenEngine.SceneManagement.SceneManager::get_loadedSceneCount",
+                        SceneManager_CUSTOM_get_loadedSceneCount),
     OXLEN_INTERNAL_CALL("OxlenEngine.SceneManagement.SceneManagerAPIInternal::GetNumScenesInBuildSettings",
                         SceneManagerAPIInternal_CUSTOM_GetNumScenesInBuildSettings),
     OXLEN_INTERNAL_CALL("OxlenEngine.SceneManagement.SceneManager::GetActiveScene_Injected",
@@ -555,11 +576,16 @@ void GetRootGameObjectsInternal(int handle, ScriptingObjectPtr list, ScriptingEx
 {
     *exception = ScriptingExceptionPtr();
     IScene* scene = SceneFor(handle, "Scene.GetRootGameObjects", exception);
-    if (scene == nullptr || list == nullptr)
+    if (exception->IsSet() || list == nullptr)
         return;
+    ManagedListLayout& layout = ManagedListLayoutOf(list);
+    if (scene == nullptr)
+    {
+        layout.size = 0;
+        return;
+    }
     dynamic_array<Transform*> roots(kMemTempAlloc);
     scene->GetRoots(roots);
-    ManagedListLayout& layout = ManagedListLayoutOf(list);
     ScriptingArrayPtr items(layout.items.GetBackendPointer());
     const uint32_t capacity = scripting_array_length_safe(items);
     int32_t stored = 0;
@@ -577,6 +603,20 @@ void GetRootGameObjectsInternal(int handle, ScriptingObjectPtr list, ScriptingEx
 
 namespace SceneManagerBindings
 {
+int GetSceneCount(ScriptingExceptionPtr* exception)
+{
+    *exception = ScriptingExceptionPtr();
+    ISceneManager* manager = SceneManagerFor("SceneManager.sceneCount", exception);
+    return manager != nullptr ? manager->GetSceneCount() : 0;
+}
+
+int GetLoadedSceneCount(ScriptingExceptionPtr* exception)
+{
+    *exception = ScriptingExceptionPtr();
+    ISceneManager* manager = SceneManagerFor("SceneManager.loadedSceneCount", exception);
+    return manager != nullptr ? manager->GetLoadedSceneCount() : 0;
+}
+
 int GetNumScenesInBuildSettings(ScriptingExceptionPtr* exception)
 {
     *exception = ScriptingExceptionPtr();

@@ -36,12 +36,14 @@ int GetDirtyID(int handle);
 int GetBuildIndexInternal(int handle, ScriptingExceptionPtr* exception);
 int GetRootCountInternal(int handle, ScriptingExceptionPtr* exception);
 // Fills the managed list of game objects (its array sized by the caller) with the root objects; an
-// unknown handle leaves the list unchanged.
+// unknown handle empties it.
 void GetRootGameObjectsInternal(int handle, ScriptingObjectPtr list, ScriptingExceptionPtr* exception);
 } // namespace SceneBindings
 
 namespace SceneManagerBindings
 {
+int GetSceneCount(ScriptingExceptionPtr* exception);
+int GetLoadedSceneCount(ScriptingExceptionPtr* exception);
 int GetNumScenesInBuildSettings(ScriptingExceptionPtr* exception);
 int GetActiveScene(ScriptingExceptionPtr* exception);
 bool CanSetAsActiveScene(int handle, ScriptingExceptionPtr* exception);

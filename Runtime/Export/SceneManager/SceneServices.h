@@ -77,8 +77,10 @@ public:
     virtual IScene* FindSceneByPath(const core::string& path) = 0;
     virtual IScene* FindSceneByName(const core::string& name) = 0;
     virtual IScene* FindSceneByBuildIndex(int32_t buildIndex) = 0;
-    // The manager's scenes in list order.
+    // The manager's scenes in list order, in every loading state.
     virtual int32_t GetSceneCount() = 0;
+    // The scenes that are loaded.
+    virtual int32_t GetLoadedSceneCount() const = 0;
     virtual IScene* GetSceneAt(int32_t index) = 0;
     // The operations carry one reference for the caller; null when none started.
     virtual AsyncOperation* LoadSceneAsyncByNameOrBuildIndex(const core::string& name, int32_t buildIndex,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,31 +11,13 @@
 #include "Runtime/Export/SceneManager/SceneManager.bindings.h"
 #include "Runtime/Export/Scripting/AsyncOperation.h"
 #include "Runtime/Export/Tests/ExportTestSupport.h"
+#include "Runtime/Export/Tests/SceneTestSupport.h"
 #include "Runtime/Scripting/ManagedListLayout.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/Marshalling/MarshallingCore.h"
 
 namespace
 {
-struct SceneHandle
-{
-    int32_t m_Handle;
-};
-
-using SceneHandleQuery = unsigned char(int);
-using SceneHandleNumber = int(int);
-using SceneHandleString = ScriptingBackendNativeStringPtrOpaque*(int);
-using SceneSetHandleString = void(int, ScriptingBackendNativeStringPtrOpaque*);
-using SceneRootsCall = void(int, ScriptingBackendNativeObjectPtrOpaque*);
-using SceneByIndexCall = void(int, SceneHandle&);
-using SceneMergeCall = void(const SceneHandle&, const SceneHandle&);
-using SceneMoveCall = void(ScriptingBackendNativeObjectPtrOpaque*, const SceneHandle&);
-using SceneUnloadByNameCall = ScriptingBackendNativeObjectPtrOpaque*(ScriptingBackendNativeStringPtrOpaque*, int,
-                                                                     unsigned char, int, unsigned char&);
-using SceneCreateCall = void(ScriptingBackendNativeStringPtrOpaque*, const CreateSceneParameters&, SceneHandle&);
-using SceneSetActiveCall = unsigned char(const SceneHandle&);
-using SceneDestroyCall = void(void*);
-
 int g_LiveSceneOperations = 0;
 
 class SceneOperation : public AsyncOperation
@@ -152,6 +135,11 @@ public:
         return nullptr;
     }
     int32_t GetSceneCount() override { return int32_t(scenes.size()); }
+    int32_t GetLoadedSceneCount() const override
+    {
+        return int32_t(std::count_if(scenes.begin(), scenes.end(), [](const auto& scene)
+                                     { return scene->state == kSceneLoaded; }));
+    }
     IScene* GetSceneAt(int32_t index) override { return scenes[size_t(index)].get(); }
     AsyncOperation* LoadSceneAsyncByNameOrBuildIndex(const core::string&, int32_t, const LoadSceneParameters&,
                                                      bool) override
@@ -369,6 +357,14 @@ TEST_F(SceneManagerBindingsTest, TheRootGameObjectsFillTheCallersList)
               WrapperOf(first->GetGameObjectPtr()));
     EXPECT_EQ(Scripting::GetScriptingArrayObjectElementNoRefImpl(items, 1).GetBackendPointer(),
               WrapperOf(second->GetGameObjectPtr()));
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      InternalCall<SceneRootsCall>("OxlenEngine.SceneManagement.Scene::GetRootGameObjectsInternal")(
+                          99, list.GetBackendPointer());
+                  }),
+              "");
+    EXPECT_EQ(ManagedListLayoutOf(list).size, 0) << "an unknown scene has no roots";
 }
 
 TEST_F(SceneManagerBindingsTest, BuildIndicesOutsideTheBuildSettingsAreRefused)

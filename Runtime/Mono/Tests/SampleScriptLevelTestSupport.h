@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the tests that load the sample script from a level file the data writer builds: the
 // text of its objects, the global managers' file with the script asset and the script manager, and
-// a fixture that loads both as start-up does, reading the level on the main or the loading thread.
+// a fixture that loads the managers as start-up does and the level as a scene through the preload
+// manager, waited for or integrated frame by frame.
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -11,18 +12,18 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ManagerLoading.h"
+#include "Runtime/Export/Scripting/AsyncOperation.h"
 #include "Runtime/Mono/DuviZaderadir.h"
 #include "Runtime/Mono/MonoScriptManager.h"
 #include "Runtime/Mono/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Mono/Tests/ScriptFileTestSupport.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/ManagedListLayout.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
-#include "Runtime/Serialize/LoadProgress.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Testing/LogCapture.h"
-#include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
@@ -47,23 +48,6 @@ inline std::string GlobalManagersText()
            "  m_PropertiesHash: 00000000000000000000000000000000\n  m_ClassName: \"Spinner\"\n"
            "  m_Namespace: \"Sample\"\n  m_AssemblyName: \"ScriptTests.dll\"\n"
            "object 6 MonoManager\n  m_ScriptHashes: []\n  m_RuntimeClassHashes: []\n  m_Scripts: [{file: 0, id: 1}]\n";
-}
-
-inline void ReadLevel()
-{
-    LoadProgress progress(nullptr, 1.0f, 0.0f);
-    EXPECT_EQ(GetPersistentManager().LoadFileCompletelyThreaded("level0", nullptr, nullptr, -1,
-                                                                PersistentManager::kLoadFlagPreallocateIDs, progress,
-                                                                PersistentManager::kLockFlagNone),
-              0);
-}
-
-// The preload thread is attached to the managed runtime, as the engine's is.
-inline void* ReadLevelOnTheLoadingThread(void*)
-{
-    ScopedThreadAttach attach(scripting_domain_get());
-    ReadLevel();
-    return nullptr;
 }
 
 template <class T>
@@ -98,15 +82,17 @@ protected:
     }
     void TearDown() override
     {
+        GetSceneManager().UnloadAllScenesAndDestroyAllGameObjects();
+        ReleasePreloadManager();
         RemoveScriptComponentClock(delayedCalls);
         GetFileSystem().SetCurrentDirectory(previousDirectory);
         ScriptFileTest::TearDown();
     }
 
     // Start-up's load of the global managers with the script manager alone, its scripts loaded as
-    // start-up preloads them, then the level as a scene, read on the main or the loading thread and
-    // integrated through the awake queue.
-    void LoadLevel(const std::string& levelText, bool onLoadingThread)
+    // start-up preloads them, then the level as an additive scene: read on the loading thread, and
+    // either waited for or integrated by the frames' preloading updates.
+    void LoadLevel(const std::string& levelText, bool frameByFrame)
     {
         WriteDataFile("globalgamemanagers", GlobalManagersText());
         WriteDataFile("level0", levelText);
@@ -122,18 +108,29 @@ protected:
         TakeScriptTestEvents();
         for (const PPtr<MonoScript>& script : GetMonoManagerPtr()->GetMonoScriptManager().GetRuntimeScripts())
             ASSERT_NE(static_cast<MonoScript*>(script), nullptr);
-        if (onLoadingThread)
+        InternalLoadSceneParameters parameters;
+        parameters.loadingMode = kSceneLoadAdditive;
+        RuntimeSceneManager& scenes = GetSceneManager();
+        if (!frameByFrame)
         {
-            Thread loading;
-            loading.SetName("Loading.PreloadManager");
-            ASSERT_TRUE(loading.Run(&ReadLevelOnTheLoadingThread, nullptr, 0));
-            loading.WaitForExit(false);
+            OxlenScene* scene = scenes.LoadScene("Assets/Scenes/Level.oxlen", "level0", "", OxlenGUID(), 0, parameters);
+            ASSERT_NE(scene, nullptr);
+            EXPECT_TRUE(scene->IsLoaded());
+            return;
         }
-        else
+        OxlenScene* scene = nullptr;
+        AsyncOperation* operation =
+            scenes.LoadSceneAsync("Assets/Scenes/Level.oxlen", "level0", "", OxlenGUID(), 0, parameters, scene);
+        ASSERT_NE(operation, nullptr);
+        // Bounded: a load that never ends fails here rather than hanging.
+        for (int frame = 0; frame < 10000 && !operation->IsDone(); ++frame)
         {
-            ReadLevel();
+            GetPreloadManager().UpdatePreloading();
+            Thread::Sleep(0.001);
         }
-        GetPersistentManager().IntegrateAllThreadedObjects();
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_TRUE(scene->IsLoaded());
+        operation->Release();
     }
     template <typename T>
     static T& ValueOf(ScriptingObjectPtr object, const char* name)

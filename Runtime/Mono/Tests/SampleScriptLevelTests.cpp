@@ -1,10 +1,11 @@
-// The sample script loaded from a level file the data writer builds: its stored values reach the
-// script before Awake, and the life cycle runs on from there, whether the file is read on the main
-// thread or on the loading thread.
+// The sample script loaded from a level file the data writer builds, as a scene through the preload
+// manager: its stored values reach the script before Awake, and the life cycle runs on from there,
+// whether the load is waited for or integrated frame by frame.
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Export/Tests/SceneTestSupport.h"
 #include "Runtime/Mono/Tests/SampleScriptLevelTestSupport.h"
 
 namespace
@@ -54,6 +55,11 @@ TEST_P(SampleScriptLevelTest, TheStoredValuesReachAwakeAndTheLifeCycleFollows)
     GameObject* target = FindLoaded<GameObject>("Target");
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(FieldOf(instance, "target"), Scripting::ScriptingWrapperFor(target));
+    OxlenScene* scene = GetSceneManager().GetActiveScene();
+    ASSERT_NE(scene, nullptr) << "the first loaded scene becomes active";
+    EXPECT_EQ(scene->GetRootCount(), 2);
+    EXPECT_EQ(SceneManagerHookStatic("s_LastLoadedScene"), scene->GetHandle()) << "scripts heard of the load";
+    EXPECT_EQ(SceneManagerHookStatic("s_LastLoadingMode"), int32_t(kSceneLoadAdditive));
 
     RunFrame(1.0);
     EXPECT_EQ(TakeScriptTestEvents(), "Start Start 0 Update");
@@ -66,5 +72,5 @@ TEST_P(SampleScriptLevelTest, TheStoredValuesReachAwakeAndTheLifeCycleFollows)
     EXPECT_TRUE(spinner->GetActiveCoroutines().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(MainAndLoadingThread, SampleScriptLevelTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WaitedAndFrameByFrame, SampleScriptLevelTest, testing::Bool());
 } // namespace

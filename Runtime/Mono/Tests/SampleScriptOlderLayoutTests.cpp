@@ -1,7 +1,7 @@
 // The sample script loaded from a level that an older layout of the script wrote: its count was a
 // byte, its speed was named "spin" (a former name the script's class registers), it had a field it
 // has lost, and it lacked its tilt. The component's type record names the stored fields, so the
-// tolerant reader reads them by name before Awake, on the main thread and on the loading thread.
+// tolerant reader reads them by name before Awake, whether the scene load is waited for or not.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -43,5 +43,5 @@ TEST_P(SampleScriptOlderLayoutTest, TheStoredValuesReachAwakeByName_WidenedRenam
     EXPECT_EQ(ManagedListLayoutOf(steps).size, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(MainAndLoadingThread, SampleScriptOlderLayoutTest, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WaitedAndFrameByFrame, SampleScriptOlderLayoutTest, testing::Bool());
 } // namespace

@@ -300,6 +300,18 @@ TEST_F(SceneManagerTest, IntegrationMakesTheSceneLoadedAndActiveWhenNoneIs)
     operation->Release();
 }
 
+TEST_F(SceneManagerTest, WithoutTheManagedRuntimeNoScriptIsToldAndNothingComplains)
+{
+    LogCapture log;
+    OxlenScene* made = Create("Made");
+    ASSERT_TRUE(Scenes().SetActiveScene(*made));
+    OxlenScene* loading = Scenes().BeginLoadingScene("Assets/Level.oxlen");
+    Scenes().BeginIntegrateMainThread(loading);
+    Scenes().EndIntegrateMainThread(loading, kSceneLoadAdditive);
+    EXPECT_TRUE(Scenes().UnloadScene(*made, kUnloadSceneOptionsNone));
+    EXPECT_TRUE(log.Entries().empty());
+}
+
 TEST_F(SceneManagerTest, APreviewLoadStaysOutOfTheSceneList)
 {
     InternalLoadSceneParameters parameters;
