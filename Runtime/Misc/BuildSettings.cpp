@@ -22,7 +22,7 @@ bool EqualsIgnoringCase(core::string_ref a, const core::string& b)
 } // namespace
 
 BuildSettings::BuildSettings(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), scenes(label), m_Version("1.6.0"), m_LevelFileNames(label)
+    : GlobalGameManager(label, mode), scenes(label), m_Version("1.6.0"), buildTags(label), m_LevelFileNames(label)
 {
 }
 

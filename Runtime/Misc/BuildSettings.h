@@ -37,6 +37,8 @@ public:
 
     dynamic_array<core::string> scenes;
     core::string m_Version;
+    // Free tags of the build, which scripts read and replace; not stored yet.
+    dynamic_array<core::string> buildTags;
 
 protected:
     ~BuildSettings() override;

@@ -7,8 +7,23 @@
 OXLEN_IMPLEMENT_OBJECT(PlayerSettings, 129);
 
 PlayerSettings::PlayerSettings(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), companyName(label), productName(label)
+    : GlobalGameManager(label, mode), companyName(label), productName(label), cloudProjectId(label),
+      m_SplashScreen(this), m_AbsoluteURL(label)
 {
+}
+
+void PlayerSettings::Reset()
+{
+    Super::Reset();
+    runInBackground = false;
+    submitAnalytics = true;
+    m_SplashScreen.Reset();
+}
+
+void PlayerSettings::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_SplashScreen.CheckConsistency();
 }
 
 template <class TransferFunction>
@@ -17,8 +32,12 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.Transfer(companyName, "companyName");
     transfer.Transfer(productName, "productName");
-    transfer.Transfer(runInBackground, "runInBackground");
+    m_SplashScreen.Transfer(transfer);
     transfer.Align();
+    transfer.Transfer(runInBackground, "runInBackground");
+    transfer.Transfer(submitAnalytics, "submitAnalytics");
+    transfer.Align();
+    transfer.Transfer(cloudProjectId, "cloudProjectId");
 }
 
 OXLEN_IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)

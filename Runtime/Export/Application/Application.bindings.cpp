@@ -1,23 +1,37 @@
 #include "Runtime/Export/Application/Application.bindings.h"
 
+#include "Runtime/BaseClasses/IsPlaying.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Export/Application/AdsIdHandler.h"
 #include "Runtime/Export/Application/ApplicationServices.h"
 #include "Runtime/Export/SceneManager/SceneServices.h"
 #include "Runtime/Export/Scripting/AsyncOperation.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/ConsoleOutput.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/StackTraceSettings.h"
-#include "Runtime/Misc/BootConfig.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerMemoryUsage.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/Marshalling/ArrayMarshalling.h"
+#include "Runtime/Scripting/Marshalling/ObjectMarshalling.h"
+#include "Runtime/Scripting/Marshalling/StringMarshalling.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/FormatString.h"
-#include "Runtime/Utilities/OxlenVersion.h"
 
 namespace
 {
 using namespace Marshalling;
+
+using StringArrayMarshaller = ArrayMarshaller<StringStructField, core::string, true>;
+using StringArrayUnmarshaller = ArrayUnmarshaller<StringStructField, core::string, true>;
 
 IApplicationPlatform* PlatformFor(const char* operation, ScriptingExceptionPtr* exception)
 {
@@ -27,9 +41,12 @@ IApplicationPlatform* PlatformFor(const char* operation, ScriptingExceptionPtr* 
     return platform;
 }
 
-ScriptingStringPtr NewString(const char* text)
+InputManager* InputManagerFor(const char* operation, ScriptingExceptionPtr* exception)
 {
-    return scripting_string_new(text, static_cast<unsigned>(strlen(text)));
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
+        *exception = Scripting::CreateUnavailableOperationException(operation);
+    return input;
 }
 
 // static void Application.Unload()
@@ -59,12 +76,92 @@ void Application_CUSTOM_CancelQuit()
     RaiseIfSet(exception);
 }
 
-// static string Application.buildGUID { get; }
-ScriptingBackendNativeStringPtrOpaque* Application_Get_Custom_PropBuildGUID()
+// static bool Application.isLoadingLevel { get; }
+unsigned char Application_Get_Custom_PropIsLoadingLevel()
 {
-    OXLEN_SCRIPTING_GUARD("get_buildGUID");
-    const core::string guid = Application_Bindings::GetBuildGUID();
-    return scripting_string_new(guid.c_str(), static_cast<unsigned>(guid.size())).GetBackendPointer();
+    OXLEN_SCRIPTING_GUARD("get_isLoadingLevel");
+    return GetPreloadManager().IsLoadingOrQueued();
+}
+
+// static void Application.SimulateMemoryUsage(ApplicationMemoryUsage usage)
+void Application_CUSTOM_SimulateMemoryUsage(int usage)
+{
+    OXLEN_SCRIPTING_GUARD("SimulateMemoryUsage");
+    UpdateMemoryUsage(usage, false);
+}
+
+// static bool Application.isPlaying { get; }
+unsigned char Application_Get_Custom_PropIsPlaying()
+{
+    OXLEN_SCRIPTING_GUARD("get_isPlaying");
+    return IsWorldPlaying();
+}
+
+// static bool Application.IsPlaying(Object obj)
+unsigned char Application_CUSTOM_IsPlaying(ScriptingBackendNativeObjectPtrOpaque* obj_)
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("IsPlaying");
+    bool result = false;
+    {
+        EngineObjectHolder<Object> obj(obj_);
+        if (Object* object = obj.Resolve())
+            result = IsPlaying(*object);
+        else
+            exception = Scripting::CreateNullExceptionObject(obj.GetReference());
+    }
+    RaiseIfSet(exception);
+    return result;
+}
+
+// static bool Application.isFocused { get; }
+unsigned char Application_Get_Custom_PropIsFocused()
+{
+    OXLEN_SCRIPTING_GUARD("get_isFocused");
+    return IsPlayerFocused();
+}
+
+// static string[] Application.GetBuildTags()
+ScriptingBackendNativeArrayPtrOpaque* Application_CUSTOM_GetBuildTags()
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("GetBuildTags");
+    ScriptingArrayPtr result;
+    {
+        dynamic_array<core::string> tags(kMemTempAlloc);
+        Application_Bindings::GetBuildTags(tags, &exception);
+        if (!exception.IsSet())
+            StoreReference(result, StringArrayUnmarshaller::UnmarshalArray(tags));
+    }
+    RaiseIfSet(exception);
+    return result.GetBackendPointer();
+}
+
+// static void Application.SetBuildTags(string[] buildTags)
+void Application_CUSTOM_SetBuildTags(ScriptingBackendNativeArrayPtrOpaque* buildTags_)
+{
+    ScriptingExceptionPtr exception;
+    OXLEN_SCRIPTING_GUARD("SetBuildTags");
+    {
+        StringArrayMarshaller buildTags;
+        buildTags.Marshal(buildTags_, &exception);
+        if (!exception.IsSet())
+            Application_Bindings::SetBuildTags(buildTags.GetArray(), &exception);
+    }
+    RaiseIfSet(exception);
+}
+
+// static bool Application.runInBackground { get; set; }
+unsigned char Application_Get_Custom_PropRunInBackground()
+{
+    OXLEN_SCRIPTING_GUARD("get_runInBackground");
+    return GetPlayerSettingsRunInBackground();
+}
+
+void Application_Set_Custom_PropRunInBackground(unsigned char)
+{
+    // The player on this platform never runs while in the background: the setting stays.
+    OXLEN_SCRIPTING_GUARD("set_runInBackground");
 }
 
 // static void Application.Internal_ExternalCall(string script)
@@ -75,29 +172,17 @@ void Application_CUSTOM_Internal_ExternalCall(ScriptingBackendNativeStringPtrOpa
     Application_Bindings::ExternalCall(script.GetString().c_str());
 }
 
-// static string Application.oxlenVersion { get; }
-ScriptingBackendNativeStringPtrOpaque* Application_Get_Custom_PropOxlenVersion()
+// static int Application.targetFrameRate { get; set; }
+int Application_Get_Custom_PropTargetFrameRate()
 {
-    OXLEN_SCRIPTING_GUARD("get_oxlenVersion");
-    return NewString(Application_Bindings::GetOxlenVersion()).GetBackendPointer();
+    OXLEN_SCRIPTING_GUARD("get_targetFrameRate");
+    return GetTargetFrameRate();
 }
 
-int Application_Get_Custom_PropOxlenVersionVer()
+void Application_Set_Custom_PropTargetFrameRate(int value)
 {
-    OXLEN_SCRIPTING_GUARD("get_oxlenVersionVer");
-    return Application_Bindings::GetOxlenVersionVer();
-}
-
-int Application_Get_Custom_PropOxlenVersionMaj()
-{
-    OXLEN_SCRIPTING_GUARD("get_oxlenVersionMaj");
-    return Application_Bindings::GetOxlenVersionMaj();
-}
-
-int Application_Get_Custom_PropOxlenVersionMin()
-{
-    OXLEN_SCRIPTING_GUARD("get_oxlenVersionMin");
-    return Application_Bindings::GetOxlenVersionMin();
+    OXLEN_SCRIPTING_GUARD("set_targetFrameRate");
+    SetTargetFrameRate(value);
 }
 
 // static void Application.SetLogCallbackDefined(bool defined)
@@ -118,6 +203,50 @@ void Application_Set_Custom_PropStackTraceLogType(int value)
 {
     OXLEN_SCRIPTING_GUARD("set_stackTraceLogType");
     Application_Bindings::SetStackTraceLogType(static_cast<StackTraceLogType>(value));
+}
+
+// static StackTraceLogType Application.GetStackTraceLogType(LogType logType)
+int Application_CUSTOM_GetStackTraceLogType(int logType)
+{
+    OXLEN_SCRIPTING_GUARD("GetStackTraceLogType");
+    return ::GetStackTraceLogType(static_cast<LogType>(logType));
+}
+
+// static void Application.SetStackTraceLogType(LogType logType, StackTraceLogType stackTraceType)
+void Application_CUSTOM_SetStackTraceLogType(int logType, int stackTraceType)
+{
+    OXLEN_SCRIPTING_GUARD("SetStackTraceLogType");
+    ::SetStackTraceLogType(static_cast<LogType>(logType), static_cast<StackTraceLogType>(stackTraceType));
+}
+
+// static string Application.consoleLogPath { get; }
+ScriptingBackendNativeStringPtrOpaque* Application_Get_Custom_PropConsoleLogPath()
+{
+    OXLEN_SCRIPTING_GUARD("get_consoleLogPath");
+    const char* path = GetConsoleLogPath();
+    if (path == nullptr || *path == '\0')
+        return nullptr;
+    return scripting_string_new(path, static_cast<unsigned>(strlen(path))).GetBackendPointer();
+}
+
+// static ThreadPriority Application.backgroundLoadingPriority { get; set; }
+int Application_Get_Custom_PropBackgroundLoadingPriority()
+{
+    OXLEN_SCRIPTING_GUARD("get_backgroundLoadingPriority");
+    return GetPreloadManager().GetThreadPriority();
+}
+
+void Application_Set_Custom_PropBackgroundLoadingPriority(int value)
+{
+    OXLEN_SCRIPTING_GUARD("set_backgroundLoadingPriority");
+    GetPreloadManager().SetThreadPriority(static_cast<ThreadPriority>(value));
+}
+
+// static bool Application.RequestAdvertisingIdentifierAsync(AdvertisingIdentifierCallback delegateMethod)
+unsigned char Application_CUSTOM_RequestAdvertisingIdentifierAsync(ScriptingBackendNativeObjectPtrOpaque* delegateMethod)
+{
+    OXLEN_SCRIPTING_GUARD("RequestAdvertisingIdentifierAsync");
+    return GetAdsIdHandler().RequestAdsIdAsync(ScriptingObjectPtr(delegateMethod));
 }
 
 // static AsyncOperation Application.RequestUserAuthorization(UserAuthorization mode)
@@ -159,15 +288,30 @@ const InternalCallEntry kApplicationBindings[] = {
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::Unload", Application_CUSTOM_Unload),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::Quit", Application_CUSTOM_Quit),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::CancelQuit", Application_CUSTOM_CancelQuit),
-    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_buildGUID", Application_Get_Custom_PropBuildGUID),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_isLoadingLevel", Application_Get_Custom_PropIsLoadingLevel),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::SimulateMemoryUsage", Application_CUSTOM_SimulateMemoryUsage),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_isPlaying", Application_Get_Custom_PropIsPlaying),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::IsPlaying", Application_CUSTOM_IsPlaying),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_isFocused", Application_Get_Custom_PropIsFocused),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::GetBuildTags", Application_CUSTOM_GetBuildTags),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::SetBuildTags", Application_CUSTOM_SetBuildTags),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_runInBackground", Application_Get_Custom_PropRunInBackground),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::set_runInBackground", Application_Set_Custom_PropRunInBackground),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::Internal_ExternalCall", Application_CUSTOM_Internal_ExternalCall),
-    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_oxlenVersion", Application_Get_Custom_PropOxlenVersion),
-    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_oxlenVersionVer", Application_Get_Custom_PropOxlenVersionVer),
-    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_oxlenVersionMaj", Application_Get_Custom_PropOxlenVersionMaj),
-    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_oxlenVersionMin", Application_Get_Custom_PropOxlenVersionMin),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_targetFrameRate", Application_Get_Custom_PropTargetFrameRate),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::set_targetFrameRate", Application_Set_Custom_PropTargetFrameRate),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::SetLogCallbackDefined", Application_CUSTOM_SetLogCallbackDefined),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_stackTraceLogType", Application_Get_Custom_PropStackTraceLogType),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::set_stackTraceLogType", Application_Set_Custom_PropStackTraceLogType),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::GetStackTraceLogType", Application_CUSTOM_GetStackTraceLogType),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::SetStackTraceLogType", Application_CUSTOM_SetStackTraceLogType),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_consoleLogPath", Application_Get_Custom_PropConsoleLogPath),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_backgroundLoadingPriority",
+                        Application_Get_Custom_PropBackgroundLoadingPriority),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::set_backgroundLoadingPriority",
+                        Application_Set_Custom_PropBackgroundLoadingPriority),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::RequestAdvertisingIdentifierAsync",
+                        Application_CUSTOM_RequestAdvertisingIdentifierAsync),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::RequestUserAuthorization",
                         Application_CUSTOM_RequestUserAuthorization),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::HasUserAuthorization", Application_CUSTOM_HasUserAuthorization),
@@ -180,52 +324,42 @@ namespace Application_Bindings
 {
 void Unload(ScriptingExceptionPtr* exception)
 {
-    if (IApplicationPlatform* platform = PlatformFor("Application.Unload", exception))
-        platform->RequestUnload();
+    if (InputManager* input = InputManagerFor("Application.Unload", exception))
+        input->RequestStop();
 }
 
 void Quit(int exitCode, ScriptingExceptionPtr* exception)
 {
-    if (IApplicationPlatform* platform = PlatformFor("Application.Quit", exception))
-        platform->RequestQuit(exitCode);
+    if (InputManager* input = InputManagerFor("Application.Quit", exception))
+        input->RequestQuit(exitCode);
 }
 
 void CancelQuit(ScriptingExceptionPtr* exception)
 {
-    if (IApplicationPlatform* platform = PlatformFor("Application.CancelQuit", exception))
-        platform->CancelQuit();
+    if (InputManager* input = InputManagerFor("Application.CancelQuit", exception))
+        input->ClearStopAndQuit();
 }
 
-core::string GetBuildGUID()
+void GetBuildTags(dynamic_array<core::string>& tags, ScriptingExceptionPtr* exception)
 {
-    const char* guid = BootConfig::GetValue("build-guid", 0);
-    return core::string(guid != nullptr ? guid : "00000000000000000000000000000000");
+    if (BuildSettings* settings = GetBuildSettingsPtr())
+        tags = settings->buildTags;
+    else
+        *exception = Scripting::CreateUnavailableOperationException("Application.GetBuildTags");
+}
+
+void SetBuildTags(const dynamic_array<core::string>& tags, ScriptingExceptionPtr* exception)
+{
+    if (BuildSettings* settings = GetBuildSettingsPtr())
+        settings->buildTags = tags;
+    else
+        *exception = Scripting::CreateUnavailableOperationException("Application.SetBuildTags");
 }
 
 void ExternalCall(const char* text)
 {
     const core::string message = Format("External Call: %s", text != nullptr ? text : "");
     DebugStringToFile(message.c_str(), __FILE__, __LINE__, -1, kLogModeLog);
-}
-
-const char* GetOxlenVersion()
-{
-    return OxlenVersion::kCurrentVersionString;
-}
-
-int GetOxlenVersionVer()
-{
-    return static_cast<int>(OxlenVersion::kCurrentVersion.GetField(OxlenVersion::kMajor));
-}
-
-int GetOxlenVersionMaj()
-{
-    return static_cast<int>(OxlenVersion::kCurrentVersion.GetField(OxlenVersion::kMinor));
-}
-
-int GetOxlenVersionMin()
-{
-    return static_cast<int>(OxlenVersion::kCurrentVersion.GetField(OxlenVersion::kRevision));
 }
 
 void SetLogCallbackDefined(bool defined)

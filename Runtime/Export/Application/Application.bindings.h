@@ -1,32 +1,31 @@
 #pragma once
-// The native side of the script class OxlenEngine.Application: version and build queries, the
-// script log callback, stack-trace settings, user authorization, streamed-level queries and
-// unloading, and the internal calls that reach them.
+// The native side of the script class OxlenEngine.Application for the application's state: quit,
+// unload and their cancellation, loading, play and focus state, build tags, frame rate, the script
+// log callback, stack-trace settings, background-loading priority, the advertising identifier, user
+// authorization and streamed-level queries. Main thread.
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 struct DebugStringToFileData;
 class ScriptingExceptionPtr;
 
 namespace Application_Bindings
 {
-// The platform's unload request; without the platform the slot receives the unavailable-operation
-// exception.
+// The input manager's requests: an unload sets the leave flag only, a quit both flags and the exit
+// code, a cancellation clears all three; the host acts on them after the frame. Without the input
+// manager the slot receives the unavailable-operation exception.
 void Unload(ScriptingExceptionPtr* exception);
-// The platform's quit request with the exit code, and its cancellation; without the platform the
-// slot receives the unavailable-operation exception.
 void Quit(int exitCode, ScriptingExceptionPtr* exception);
 void CancelQuit(ScriptingExceptionPtr* exception);
-// The boot value "build-guid", or 32 zeros.
-core::string GetBuildGUID();
+// The build settings' tags; without the build settings the slot receives the unavailable-operation
+// exception and nothing changes.
+void GetBuildTags(dynamic_array<core::string>& tags, ScriptingExceptionPtr* exception);
+void SetBuildTags(const dynamic_array<core::string>& tags, ScriptingExceptionPtr* exception);
 // Logs "External Call: <text>" as a plain message.
 void ExternalCall(const char* text);
-const char* GetOxlenVersion();
-int GetOxlenVersionVer();
-int GetOxlenVersionMaj();
-int GetOxlenVersionMin();
 // Registers (once) or unregisters LogCallbackImplementation with the engine's log callbacks.
 void SetLogCallbackDefined(bool defined);
 StackTraceLogType GetStackTraceLogType();

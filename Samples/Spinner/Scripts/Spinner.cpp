@@ -147,7 +147,7 @@ NatrunObject* SpinnerUpdate(const NatrunMethod*, void* self, void**)
         if (ApplicationQuitCall quit = InternalCall<ApplicationQuitCall>("OxlenEngine.Application::Quit"))
             quit(FieldOf<int32_t>(spinner, "quitCode"));
         else
-            Report("Quit is not available to scripts yet");
+            Report("Application.Quit is not registered");
     }
     return nullptr;
 }

@@ -129,16 +129,20 @@ TEST_F(SpinnerRunTest, TheSampleRegeneratedFromEditedTextRunsTheEdits)
     EXPECT_NE(run.output.find("Quit after 7 frames, game time 0.117 s, exit code 0\n"), std::string::npos);
 }
 
-// The code a script's quit asks for survives the player's own quit and is its exit status.
+// The sample regenerated with quitAtFrame 30 and quitCode 3: its Update asks to quit at frame 30, the
+// player stops after that frame, and the code survives the player's own quit as its exit status.
 TEST_F(SpinnerRunTest, AScriptsQuitCodeIsThePlayersExitStatus)
 {
     const std::string text =
-        std::regex_replace(SampleLevelText(), std::regex("\\{int: 0\\}, \\{int: 0\\}"), "{int: 4}, {int: 3}");
-    const SpinnerRun run = RunPlayer(temp, BundleWithLevel(text), "--frames 10 --frame-time 0.0166667");
+        std::regex_replace(SampleLevelText(), std::regex("\\{int: 0\\}, \\{int: 0\\}"), "{int: 30}, {int: 3}");
+    const SpinnerRun run = RunPlayer(temp, BundleWithLevel(text), "--frames 60 --frame-time 0.0166667");
     EXPECT_EQ(run.exitStatus, 3) << run.output;
-    EXPECT_EQ(LinesStartingWith(run.output, "Spinner: Update ").size(), 4u) << run.output;
+    EXPECT_NE(run.output.find("Spinner: Awake speed=90 arm=Arm quitAtFrame=30 quitCode=3\n"), std::string::npos);
+    const std::vector<std::string> updates = LinesStartingWith(run.output, "Spinner: Update ");
+    ASSERT_EQ(updates.size(), 30u) << run.output;
+    EXPECT_EQ(updates.back().rfind("Spinner: Update frame=30 ", 0), 0u) << updates.back();
     EXPECT_NE(run.output.find("Spinner: OnApplicationQuit\n"), std::string::npos);
-    EXPECT_NE(run.output.find("Quit after 4 frames, game time 0.067 s, exit code 3\n"), std::string::npos)
+    EXPECT_NE(run.output.find("Quit after 30 frames, game time 0.500 s, exit code 3\n"), std::string::npos)
         << run.output;
 }
 
