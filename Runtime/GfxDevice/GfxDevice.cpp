@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/TimeSinceStartup.h"
 
 namespace
@@ -35,6 +36,16 @@ bool IsGfxDevice()
 void SetGfxDevice(GfxDevice* device)
 {
     s_GfxDevice = device;
+}
+
+GfxDevice& GetRealGfxDevice()
+{
+    return GetGfxDevice();
+}
+
+bool IsRealGfxDeviceThread()
+{
+    return CurrentThread::IsMainThread();
 }
 
 GfxDevice* InitializeGfxDevice()
