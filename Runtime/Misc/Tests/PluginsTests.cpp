@@ -203,6 +203,8 @@ TEST(PluginLibraries, OpenOnlyTheApplicationsOwnLibraries)
     // The test program beside the application.
     const std::string escaping = application + "/Frameworks/../../Tests.Plugins";
     const std::string notALibrary = application + "/Frameworks/NotALibrary.so";
+    // Bound at once, a library that lacks a function fails to open instead of at its first call.
+    const std::string unresolved = application + "/Frameworks/libOxlenTestPluginUnresolved.so";
     const std::string refusal = "libraries are opened only from inside the application's folder";
     const struct
     {
@@ -217,6 +219,7 @@ TEST(PluginLibraries, OpenOnlyTheApplicationsOwnLibraries)
         {application.c_str(), "", true, "Plugins: Couldn't open , error: no path given"},
         {application.c_str(), notALibrary, false, ""},
         {application.c_str(), notALibrary, true, "Plugins: Couldn't open " + notALibrary + ", error: "},
+        {application.c_str(), unresolved, true, "undefined symbol: OxlenTestPluginFunctionNobodyDefines"},
         // The same library seen from another application, and a path that climbs out of this one.
         {"/nonexistent", plugin, false, "Plugins: Couldn't open " + plugin + ", error: " + refusal},
         {application.c_str(), "/proc/self/exe", false, refusal},
