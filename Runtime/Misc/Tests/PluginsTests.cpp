@@ -69,7 +69,8 @@ std::string TestPluginApplication()
     return frameworks.substr(0, frameworks.rfind('/'));
 }
 
-// The test plug-in, opened as the application's own library, with its recorded state cleared.
+// The test plug-in, opened as the application's own library, with its recorded state cleared. It
+// stays open: registered plug-ins are never removed.
 class PluginsTest : public ::testing::Test
 {
 protected:
@@ -81,11 +82,7 @@ protected:
         state = Function<TestPluginGetStateFunction>("TestPluginGetState")();
         *state = TestPluginState{};
     }
-    void TearDown() override
-    {
-        UnloadPluginExecutable(m_Library);
-        SetHostFolders(nullptr, nullptr, nullptr, nullptr);
-    }
+    void TearDown() override { SetHostFolders(nullptr, nullptr, nullptr, nullptr); }
 
     template <typename F>
     F* Function(const char* name)
@@ -99,8 +96,27 @@ private:
     void* m_Library = nullptr;
 };
 
-TEST_F(PluginsTest, ARenderingPluginAfterTheDeviceHearsItsLifeAndItsMarkers)
+// Registrations last for the process, so one scenario covers the three kinds of host plug-in in
+// order: each later step would otherwise also reach the plug-ins of earlier tests.
+TEST_F(PluginsTest, HostAnnouncedPluginsHearWhatTheirSlotsAskFor)
 {
+    // An audio plug-in answers for its effects and hears nothing of the device.
+    OxlenRegisterAudioPlugin(Function<int(OxlenAudioEffectDefinition***)>("TestPluginGetAudioEffectDefinitions"));
+    const int audioIndex = PluginsGetCount() - 1;
+    {
+        PluginsTestDevice device;
+        PluginsRenderMarker(3);
+    }
+    EXPECT_EQ(state->deviceEventCount, 0);
+    EXPECT_EQ(state->markerCount, 0);
+    OxlenAudioEffectDefinition** definitions = nullptr;
+    EXPECT_EQ(GetAudioEffectDefinitions(audioIndex, &definitions), 2);
+    EXPECT_EQ(GetAudioEffectDefinitions(PluginsGetCount(), &definitions), 0);
+    EXPECT_EQ(GetAudioEffectDefinitions(-1, &definitions), 0);
+    EXPECT_EQ(state->audioQueries, 1) << "an index out of range calls nothing";
+
+    // A rendering plug-in registered after the device hears its initialisation once, its markers and
+    // its shutdown.
     {
         PluginsTestDevice device;
         OxlenRegisterRenderingPlugin(Function<void(void*, int, OxlenGfxDeviceEventType)>("TestPluginDeviceEvent"),
@@ -120,15 +136,12 @@ TEST_F(PluginsTest, ARenderingPluginAfterTheDeviceHearsItsLifeAndItsMarkers)
     ASSERT_EQ(state->deviceEventCount, 2);
     EXPECT_EQ(state->deviceEvents[1].nativeDevice, nullptr);
     EXPECT_EQ(state->deviceEvents[1].event, kOxlenGfxDeviceEventShutdown);
-
     PluginsRenderMarker(8);
     EXPECT_EQ(state->markerCount, 1) << "without a device markers reach nobody";
-}
 
-TEST_F(PluginsTest, ALoadingPluginGetsTheInterfaceRegistry)
-{
+    // A loading plug-in gets the interface registry; registered from a thread that does not own the
+    // device, its load runs with ownership taken.
     PluginsTestDevice device;
-    // Registered from a thread that does not own the device: the load runs with ownership taken.
     std::thread([&] { OxlenRegisterRenderingPluginV5(Function<void(IOxlenInterfaces*)>("TestPluginLoad"),
                                                      Function<void()>("TestPluginUnload")); })
         .join();
@@ -137,25 +150,6 @@ TEST_F(PluginsTest, ALoadingPluginGetsTheInterfaceRegistry)
     EXPECT_EQ(state->rendererAtLoad, 16) << "the graphics interface reports the device's renderer";
     EXPECT_EQ(device.acquired, 1);
     EXPECT_EQ(device.released, 1);
-    EXPECT_EQ(state->deviceEventCount, 0) << "a loading plug-in without a device-event slot hears nothing";
-}
-
-TEST_F(PluginsTest, AnAudioPluginAnswersOnlyForItsEffects)
-{
-    OxlenRegisterAudioPlugin(Function<int(OxlenAudioEffectDefinition***)>("TestPluginGetAudioEffectDefinitions"));
-    const int index = PluginsGetCount() - 1;
-    {
-        PluginsTestDevice device;
-        PluginsRenderMarker(3);
-    }
-    EXPECT_EQ(state->deviceEventCount, 0);
-    EXPECT_EQ(state->markerCount, 0);
-
-    OxlenAudioEffectDefinition** definitions = nullptr;
-    EXPECT_EQ(GetAudioEffectDefinitions(index, &definitions), 2);
-    EXPECT_EQ(GetAudioEffectDefinitions(PluginsGetCount(), &definitions), 0);
-    EXPECT_EQ(GetAudioEffectDefinitions(-1, &definitions), 0);
-    EXPECT_EQ(state->audioQueries, 1) << "an index out of range calls nothing";
 }
 
 int s_EngineDeviceEvents = 0;
