@@ -9,11 +9,23 @@
 namespace
 {
 GfxDevice* s_GfxDevice = nullptr;
-}
+GfxCustomMarkerFunction* s_CustomMarkerFunction = nullptr;
+} // namespace
 
 double GfxDevice::WaitForLastPresentationAndGetTimestamp()
 {
     return GetTimeSinceStartup();
+}
+
+void GfxDevice::InsertCustomMarker(int eventId)
+{
+    if (s_CustomMarkerFunction != nullptr)
+        s_CustomMarkerFunction(eventId);
+}
+
+void SetGfxCustomMarkerFunction(GfxCustomMarkerFunction* function)
+{
+    s_CustomMarkerFunction = function;
 }
 
 GfxDevice& GetGfxDevice()

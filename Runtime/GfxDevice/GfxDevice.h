@@ -58,6 +58,9 @@ public:
     // call. A device used from one thread only has nothing to hand over.
     virtual void AcquireThreadOwnership() {}
     virtual void ReleaseThreadOwnership() {}
+    // A script's or command buffer's marker for native plug-ins: runs the installed marker function
+    // (the plug-ins' render markers) on the device that executes commands.
+    void InsertCustomMarker(int eventId);
     // Bracket a plug-in's render-marker call: the device's cached state is not trusted after it.
     virtual void BeforePluginRender() {}
     virtual void AfterPluginRender() { InvalidateState(); }
@@ -80,6 +83,11 @@ GfxDevice& GetGfxDevice();
 GfxDevice* GetGfxDevicePtr();
 bool IsGfxDevice();
 void SetGfxDevice(GfxDevice* device);
+// What InsertCustomMarker runs; installed by the plug-in registry, which sits above the device.
+// Null (the default) makes markers do nothing.
+using GfxCustomMarkerFunction = void(int eventId);
+void SetGfxCustomMarkerFunction(GfxCustomMarkerFunction* function);
+
 // The device that executes commands; the one device while rendering is not threaded.
 GfxDevice& GetRealGfxDevice();
 // Whether the calling thread is the one that executes the device's commands (the main thread while

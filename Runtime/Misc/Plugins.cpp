@@ -34,6 +34,10 @@ struct OxlenPluginRegistry
 RuntimeStatic<OxlenPluginRegistry> s_Registry(kMemManagerId);
 Mutex s_RegistryMutex;
 
+// The device's custom markers reach the plug-ins from load time on: the device cannot call up
+// into the registry itself.
+const bool s_CustomMarkersInstalled = (SetGfxCustomMarkerFunction(&PluginsRenderMarker), true);
+
 constexpr const char* kCouldNotOpen = "Plugins: Couldn't open %s, error: %s";
 
 // Lets a thread that is not the device's use it for one plug-in call.

@@ -126,7 +126,8 @@ TEST_F(PluginsTest, HostAnnouncedPluginsHearWhatTheirSlotsAskFor)
         EXPECT_EQ(state->deviceEvents[0].renderer, 16);
         EXPECT_EQ(state->deviceEvents[0].event, kOxlenGfxDeviceEventInitialize);
 
-        PluginsRenderMarker(7);
+        // A marker inserted through the device reaches the plug-in.
+        device.InsertCustomMarker(7);
         ASSERT_EQ(state->markerCount, 1);
         EXPECT_EQ(state->markers[0], 7);
         EXPECT_EQ(device.beforeRender, 1);
