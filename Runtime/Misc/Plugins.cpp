@@ -157,10 +157,6 @@ int GetAudioEffectDefinitions(int index, OxlenAudioEffectDefinition*** definitio
     return plugin.functions.getAudioEffectDefinitions(definitions);
 }
 
-void PluginsInitializePreloadedPlugins()
-{
-}
-
 void* LoadPluginExecutable(const char* path, bool reportErrors)
 {
     if (path == nullptr || path[0] == 0)

@@ -37,8 +37,6 @@ void PluginsRenderMarker(int eventId);
 int PluginsGetCount();
 // The index-th plug-in's audio effects; 0 for an index out of range or a plug-in without any.
 int GetAudioEffectDefinitions(int index, OxlenAudioEffectDefinition*** definitions);
-// Plug-ins are announced by the host, none is preloaded.
-void PluginsInitializePreloadedPlugins();
 
 // Opens a library with immediate binding; null on failure, with the warning
 // "Plugins: Couldn't open %s, error: %s" when asked. Only libraries inside the application's
