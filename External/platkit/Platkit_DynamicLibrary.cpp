@@ -11,9 +11,9 @@ namespace OxlenClassic
 {
 namespace
 {
-Platkit_DynamicLibrary_Handle Open(const char* pathname, Platkit_ErrorState* errorState)
+Platkit_DynamicLibrary_Handle Open(const char* pathname, int binding, Platkit_ErrorState* errorState)
 {
-    void* library = dlopen(pathname, RTLD_LAZY | RTLD_LOCAL);
+    void* library = dlopen(pathname, binding | RTLD_LOCAL);
     if (library == nullptr)
     {
         const char* message = dlerror();
@@ -78,9 +78,8 @@ void Utf16ToUtf8(const char16_t* source, size_t length, char* destination)
     }
     *out = 0;
 }
-} // namespace
 
-Platkit_DynamicLibrary_Handle Platkit_DynamicLibrary_OpenUtf8(const char* pathnameUtf8, Platkit_ErrorState* errorState)
+Platkit_DynamicLibrary_Handle OpenPath(const char* pathnameUtf8, int binding, Platkit_ErrorState* errorState)
 {
     if (Platkit_ErrorState_HasError(errorState))
         return Platkit_DynamicLibrary_Handle_Invalid;
@@ -90,7 +89,19 @@ Platkit_DynamicLibrary_Handle Platkit_DynamicLibrary_OpenUtf8(const char* pathna
         Platkit_ErrorState_RaiseInvalidArgument(errorState);
         return Platkit_DynamicLibrary_Handle_Invalid;
     }
-    return Open(pathnameUtf8, errorState);
+    return Open(pathnameUtf8, binding, errorState);
+}
+} // namespace
+
+Platkit_DynamicLibrary_Handle Platkit_DynamicLibrary_OpenUtf8(const char* pathnameUtf8, Platkit_ErrorState* errorState)
+{
+    return OpenPath(pathnameUtf8, RTLD_LAZY, errorState);
+}
+
+Platkit_DynamicLibrary_Handle Platkit_DynamicLibrary_OpenUtf8Immediate(const char* pathnameUtf8,
+                                                                       Platkit_ErrorState* errorState)
+{
+    return OpenPath(pathnameUtf8, RTLD_NOW, errorState);
 }
 
 Platkit_DynamicLibrary_Handle Platkit_DynamicLibrary_OpenUtf16(const char16_t* pathnameUtf16,
@@ -107,7 +118,7 @@ Platkit_DynamicLibrary_Handle Platkit_DynamicLibrary_OpenUtf16(const char16_t* p
     const size_t length = Utf16Length(pathnameUtf16);
     char* pathnameUtf8 = static_cast<char*>(Platkit_Internal_Memory_Allocate(length * 3 + 1));
     Utf16ToUtf8(pathnameUtf16, length, pathnameUtf8);
-    const Platkit_DynamicLibrary_Handle library = Open(pathnameUtf8, errorState);
+    const Platkit_DynamicLibrary_Handle library = Open(pathnameUtf8, RTLD_LAZY, errorState);
     Platkit_Internal_Memory_Free(pathnameUtf8);
     return library;
 }
@@ -116,7 +127,7 @@ Platkit_DynamicLibrary_Handle Platkit_DynamicLibrary_OpenProgramHandle(Platkit_E
 {
     if (Platkit_ErrorState_HasError(errorState))
         return Platkit_DynamicLibrary_Handle_Invalid;
-    return Open(nullptr, errorState);
+    return Open(nullptr, RTLD_LAZY, errorState);
 }
 
 Platkit_DynamicLibrary_Handle Platkit_DynamicLibrary_FromNativeHandle(uint64_t handle,

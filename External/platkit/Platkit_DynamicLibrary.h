@@ -19,6 +19,10 @@ enum class Platkit_DynamicLibrary_NativeHandleType : uint32_t
 // Loads with local symbol visibility and lazy binding. Failure is FailedToOpenDynamicLibrary
 // with the loader's message.
 Platkit_DynamicLibrary_Handle Platkit_DynamicLibrary_OpenUtf8(const char* pathnameUtf8, Platkit_ErrorState* errorState);
+// As OpenUtf8 with every symbol bound at once: a library that lacks one fails to open instead of
+// failing at the first call that needs it.
+Platkit_DynamicLibrary_Handle Platkit_DynamicLibrary_OpenUtf8Immediate(const char* pathnameUtf8,
+                                                                       Platkit_ErrorState* errorState);
 // Converts the path to UTF-8 (a surrogate pair becomes one code point) and opens it as OpenUtf8.
 Platkit_DynamicLibrary_Handle Platkit_DynamicLibrary_OpenUtf16(const char16_t* pathnameUtf16,
                                                                Platkit_ErrorState* errorState);

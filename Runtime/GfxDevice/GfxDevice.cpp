@@ -3,16 +3,29 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/TimeSinceStartup.h"
 
 namespace
 {
 GfxDevice* s_GfxDevice = nullptr;
-}
+GfxCustomMarkerFunction* s_CustomMarkerFunction = nullptr;
+} // namespace
 
 double GfxDevice::WaitForLastPresentationAndGetTimestamp()
 {
     return GetTimeSinceStartup();
+}
+
+void GfxDevice::InsertCustomMarker(int eventId)
+{
+    if (s_CustomMarkerFunction != nullptr)
+        s_CustomMarkerFunction(eventId);
+}
+
+void SetGfxCustomMarkerFunction(GfxCustomMarkerFunction* function)
+{
+    s_CustomMarkerFunction = function;
 }
 
 GfxDevice& GetGfxDevice()
@@ -35,6 +48,16 @@ bool IsGfxDevice()
 void SetGfxDevice(GfxDevice* device)
 {
     s_GfxDevice = device;
+}
+
+GfxDevice& GetRealGfxDevice()
+{
+    return GetGfxDevice();
+}
+
+bool IsRealGfxDeviceThread()
+{
+    return CurrentThread::IsMainThread();
 }
 
 GfxDevice* InitializeGfxDevice()

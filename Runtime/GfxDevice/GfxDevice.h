@@ -52,6 +52,19 @@ public:
     virtual void EndFrameStats() {}
     virtual void SynchronizeStats() {}
 
+    // The API's own device object handed to native plug-ins; null for a device without one.
+    virtual void* GetNativeGfxDevice() { return nullptr; }
+    // Let a thread other than the device's own use the real device for the duration of a plug-in
+    // call. A device used from one thread only has nothing to hand over.
+    virtual void AcquireThreadOwnership() {}
+    virtual void ReleaseThreadOwnership() {}
+    // A script's or command buffer's marker for native plug-ins: runs the installed marker function
+    // (the plug-ins' render markers) on the device that executes commands.
+    void InsertCustomMarker(int eventId);
+    // Bracket a plug-in's render-marker call: the device's cached state is not trusted after it.
+    virtual void BeforePluginRender() {}
+    virtual void AfterPluginRender() { InvalidateState(); }
+
     // The main thread's outstanding graphics jobs end at `syncPoint` (4 ends them whatever the
     // device's own point). Nothing renders through graphics jobs yet, so there is nothing to end.
     void EndGraphicsJobs(int syncPoint) {}
@@ -70,6 +83,16 @@ GfxDevice& GetGfxDevice();
 GfxDevice* GetGfxDevicePtr();
 bool IsGfxDevice();
 void SetGfxDevice(GfxDevice* device);
+// What InsertCustomMarker runs; installed by the plug-in registry, which sits above the device.
+// Null (the default) makes markers do nothing.
+using GfxCustomMarkerFunction = void(int eventId);
+void SetGfxCustomMarkerFunction(GfxCustomMarkerFunction* function);
+
+// The device that executes commands; the one device while rendering is not threaded.
+GfxDevice& GetRealGfxDevice();
+// Whether the calling thread is the one that executes the device's commands (the main thread while
+// rendering is not threaded).
+bool IsRealGfxDeviceThread();
 
 // Creates the device for the host's rendering choice and publishes it. Only the null device exists
 // on this build, which is what batch mode selects. Returns the device.

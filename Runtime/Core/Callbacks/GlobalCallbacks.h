@@ -19,6 +19,7 @@ struct DebugStringToFileData;
 class GameObject;
 class MonoScriptCache;
 class OxlenScene;
+enum OxlenGfxDeviceEventType : int32_t;
 
 class GlobalCallbacks
 {
@@ -87,6 +88,8 @@ public:
     CallbackArray waitForLoadingToComplete;
     // Every script class cache of a script kind, once built and before it is shared.
     CallbackArray1<std::weak_ptr<MonoScriptCache>> createMonoScriptCache;
+    // The graphics device's initialisation and shutdown, as native plug-ins hear them.
+    PluginCallbackArray1<OxlenGfxDeviceEventType> pluginGraphicsDeviceEvent;
 };
 
 // Invokes a member without arguments inside its profiler sample; callers pass "<member>.Invoke".
