@@ -31,7 +31,8 @@ public:
     }
     void QueueUnloadUnusedAssets() override
     {
-        UnloadUnusedAssetsOperation* operation = OXLEN_NEW(UnloadUnusedAssetsOperation, kMemDefault)(kMemDefault);
+        UnloadUnusedAssetsOperation* operation =
+            OXLEN_NEW(UnloadUnusedAssetsOperation, kMemDefault)(kMemDefault, true, false);
         GetPreloadManager().AddToQueue(operation);
         operation->Release();
     }

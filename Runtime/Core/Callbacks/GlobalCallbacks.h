@@ -17,6 +17,7 @@
 class AwakeFromLoadQueue;
 struct DebugStringToFileData;
 class GameObject;
+class GarbageCollectorThreadState;
 class MonoScriptCache;
 class OxlenScene;
 
@@ -87,6 +88,9 @@ public:
     CallbackArray waitForLoadingToComplete;
     // Every script class cache of a script kind, once built and before it is shared.
     CallbackArray1<std::weak_ptr<MonoScriptCache>> createMonoScriptCache;
+    // While an unused-asset collection marks (main thread): objects kept alive outside references
+    // are marked with MarkInstanceIDAsRoot or MarkObjectAsRoot.
+    CallbackArray1<GarbageCollectorThreadState&> garbageCollectSharedAssets;
 };
 
 // Invokes a member without arguments inside its profiler sample; callers pass "<member>.Invoke".
