@@ -1,8 +1,10 @@
 #pragma once
-// The asset garbage collector's helper threads, "AssetGarbageCollectorHelper": made at start-up and
-// parked on a semaphore between collections. The main thread hands each helper one job with
+// The asset garbage collector's helper threads, "AssetGarbageCollectorHelper": made with the
+// collector and parked on a semaphore between collections. The main thread hands each helper one job with
 // RunJobs and collects them with WaitJobs; the work and done semaphores are the only hand-over, so
 // a helper runs only between those two calls.
+#include <atomic>
+
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/DynamicArray.h"

@@ -7,13 +7,24 @@
 #include "Runtime/Misc/AGCThreadPool.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Utilities/DynamicArray.h"
-#include "Runtime/Utilities/RuntimeStatic.h"
+#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 
 namespace
 {
 constexpr uint32_t kAGCAllocatorPoolSize = 0x200000;
 
-RuntimeStatic<AssetGarbageCollectorInstance> gAssetGarbageCollector(kMemUtilityId, 16);
+AssetGarbageCollectorInstance* gAssetGarbageCollector = nullptr;
+
+void DestroyAssetGarbageCollector(void*)
+{
+    if (gAssetGarbageCollector != nullptr)
+        OXLEN_DELETE(gAssetGarbageCollector, kMemUtility);
+    gAssetGarbageCollector = nullptr;
+}
+
+// Made at its first use, so that an engine that never collects runs no helper threads; destroyed
+// at shutdown.
+RegisterRuntimeInitializeAndCleanup s_AssetGarbageCollectorLifetime(nullptr, &DestroyAssetGarbageCollector);
 } // namespace
 
 int CalculateAssetGarbageCollectorHelperCount(int processorCount)
@@ -23,7 +34,12 @@ int CalculateAssetGarbageCollectorHelperCount(int processorCount)
 
 AssetGarbageCollectorInstance& GetAssetGarbageCollector()
 {
-    return gAssetGarbageCollector.Get();
+    if (gAssetGarbageCollector == nullptr)
+    {
+        gAssetGarbageCollector = OXLEN_NEW(AssetGarbageCollectorInstance, kMemUtility)();
+        s_AssetGarbageCollectorLifetime.MarkInitialized();
+    }
+    return *gAssetGarbageCollector;
 }
 
 AssetGarbageCollectorInstance::AssetGarbageCollectorInstance() : m_Exclusions(kMemUtility)

@@ -1,5 +1,6 @@
 #pragma once
-// The asset garbage collector's lasting parts, made once at start-up and destroyed at shutdown:
+// The asset garbage collector's lasting parts, made at the first collection (or exclusion) and
+// destroyed at shutdown:
 // the helper threads, the "AGC Allocator" that the managed runtime's liveness buffers grow in (it
 // is called directly, never through the memory manager's labels, so a stopped managed world cannot
 // block it), and the set of excluded instance ids under its own mutex.
@@ -37,4 +38,5 @@ private:
     core::hash_set<int32_t> m_Exclusions;
 };
 
+// Main thread.
 AssetGarbageCollectorInstance& GetAssetGarbageCollector();

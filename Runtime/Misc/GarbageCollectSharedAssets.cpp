@@ -17,6 +17,7 @@
 #include "Runtime/Mono/DuviZaderadir.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
+#include "Runtime/Scripting/NatrunBinding.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Runtime/Scripting/WriteBarrierValidation.h"
@@ -358,6 +359,9 @@ void UnlockGarbageCollectSharedAssetsMutex()
 void GarbageCollectSharedAssets(bool scanManagedReferences, bool keepNonPersistentObjects)
 {
     Mutex::AutoLock lock(gSharedAssetsGarbageCollectionMutex);
+    // Without a running managed runtime nothing managed refers to an object, and its world cannot
+    // be stopped.
+    scanManagedReferences = scanManagedReferences && IsNatrunBound() && scripting_domain_get() != nullptr;
     // The helpers exist before the first collection.
     GetAssetGarbageCollector();
     profiler_begin(&s_GarbageCollectAssetsProfile);

@@ -42,6 +42,16 @@ TEST_F(GarbageCollectSharedAssetsTest, AnUnreferencedRunTimeObjectGoesUnlessTheC
     EXPECT_FALSE(IsAlive(first));
 }
 
+TEST_F(GarbageCollectSharedAssetsTest, WithoutTheManagedRuntimeAManagedScanCollectsAsWithoutOne)
+{
+    GCTestAsset* kept = MakeAsset();
+    kept->SetHideFlags(kGCTestDontUnload);
+    const int32_t loose = MakeAsset()->GetInstanceID();
+    Collect(true, false);
+    EXPECT_TRUE(IsAlive(kept->GetInstanceID()));
+    EXPECT_FALSE(IsAlive(loose));
+}
+
 TEST_F(GarbageCollectSharedAssetsTest, HideFlagKeepsTheObjectAndWhatItRefersTo)
 {
     GCTestAsset* kept = MakeAsset();
@@ -265,7 +275,7 @@ int CountThreadsNamed(const std::string& prefix)
     return count;
 }
 
-TEST_F(GarbageCollectSharedAssetsTest, HelperThreadsWaitFromStartUp)
+TEST_F(GarbageCollectSharedAssetsTest, HelperThreadsWaitBetweenCollections)
 {
     Collect();
     // The system keeps 15 characters of a thread's name.
