@@ -96,8 +96,11 @@ public:
     void FrameMaintenance(bool cleanup);
     void BeginLeakGuard();
     void EndLeakGuardAndReportSummary();
-    void DisallowAllocationsOnThisThread() {}
-    void ReallowAllocationsOnThisThread() {}
+    // While the managed world is stopped, an allocation can wait forever for a thread that will
+    // not run. Check builds report every allocation between these two on the calling thread as an
+    // assertion (the allocation still happens); other builds only keep the count. They nest.
+    void DisallowAllocationsOnThisThread();
+    void ReallowAllocationsOnThisThread();
 
     // The "memorysetup-" boot options and their values.
     static void PrintConfigSetup();

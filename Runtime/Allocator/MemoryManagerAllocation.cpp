@@ -74,7 +74,38 @@ void EmitFallbackDeallocation(const BaseAllocator* allocator)
     const ProfilerMarkerData metadata[1] = {{8, {}, static_cast<uint32_t>(strlen(name) + 1), name}};
     profiler_emit(&s_FallbackDeallocationMarker, 0, 1, metadata);
 }
+thread_local int t_AllocationsDisallowed = 0;
+
+#if !defined(NDEBUG)
+void CheckAllocationAllowed(size_t size, const MemLabelId& label, const char* file, int line)
+{
+    if (t_AllocationsDisallowed == 0)
+        return;
+    // The report allocates itself.
+    const int depth = t_AllocationsDisallowed;
+    t_AllocationsDisallowed = 0;
+    char message[512];
+    snprintf(message, sizeof(message),
+             "Allocation of %zu bytes under the label %s on a thread that disallows allocations (%s:%d)", size,
+             MemoryManager::GetMemcatName(label), file != nullptr ? file : "?", line);
+    DebugStringToFile(message, __FILE__, __LINE__, -1, kLogModeAssert);
+    t_AllocationsDisallowed = depth;
+}
+#else
+void CheckAllocationAllowed(size_t, const MemLabelId&, const char*, int) {}
+#endif
 } // namespace
+
+void MemoryManager::DisallowAllocationsOnThisThread()
+{
+    ++t_AllocationsDisallowed;
+}
+
+void MemoryManager::ReallowAllocationsOnThisThread()
+{
+    if (t_AllocationsDisallowed > 0)
+        --t_AllocationsDisallowed;
+}
 
 // RegisterAllocation and RegisterDeallocation for a regular label served by a dual-thread
 // allocator: its profiler header is the word before the block.
@@ -173,6 +204,7 @@ inline bool MemoryManager::TryDeallocateToThreadCache(void* block, const MemLabe
 void* MemoryManager::Allocate(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
                               const char* file, int line)
 {
+    CheckAllocationAllowed(size, label, file, line);
     if (size <= m_SmallBlockLimit)
     {
         if (void* block = TryAllocateFromThreadCache(size, alignment, label))
@@ -461,6 +493,7 @@ void* MemoryManager::Reallocate(void* block, size_t size, size_t alignment, cons
         Deallocate(block, label, file, line);
         return nullptr;
     }
+    CheckAllocationAllowed(size, label, file, line);
     if (!IsValidLabel(label))
     {
         ErrorStringMsg("Reallocation under the unknown memory label %d", label.identifier);

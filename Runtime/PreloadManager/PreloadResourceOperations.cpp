@@ -38,10 +38,11 @@ void RemoveAtShutdown(void*)
 RegisterRuntimeInitializeAndCleanup s_ResourceOperationsLifetime(&InstallAtStart, &RemoveAtShutdown, 1);
 } // namespace
 
-// Every caller asks for (true, false), which is the collection the operation runs.
-UnloadUnusedAssetsOperation* CreateUnloadUnusedAssetsOperation(bool, bool)
+UnloadUnusedAssetsOperation* CreateUnloadUnusedAssetsOperation(bool scanManagedReferences,
+                                                                bool keepNonPersistentObjects)
 {
-    UnloadUnusedAssetsOperation* operation = OXLEN_NEW(UnloadUnusedAssetsOperation, kMemDefault)(kMemDefault);
+    UnloadUnusedAssetsOperation* operation = OXLEN_NEW(UnloadUnusedAssetsOperation, kMemDefault)(
+        kMemDefault, scanManagedReferences, keepNonPersistentObjects);
     GetPreloadManager().AddToQueue(operation);
     return operation;
 }

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/PreloadManager/PreloadResourceOperations.h"
 #include "Runtime/PreloadManager/UnloadOperations.h"
 #include "Runtime/SceneManager/OxlenScene.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
@@ -31,9 +32,7 @@ public:
     }
     void QueueUnloadUnusedAssets() override
     {
-        UnloadUnusedAssetsOperation* operation = OXLEN_NEW(UnloadUnusedAssetsOperation, kMemDefault)(kMemDefault);
-        GetPreloadManager().AddToQueue(operation);
-        operation->Release();
+        CreateUnloadUnusedAssetsOperation(true, false)->Release();
     }
     void WaitForAllAsyncOperationsToComplete() override { GetPreloadManager().WaitForAllAsyncOperationsToComplete(); }
 };

@@ -1,5 +1,6 @@
 #include "Runtime/PreloadManager/UnloadOperations.h"
 
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
@@ -25,4 +26,10 @@ void UnloadSceneOperation::IntegrateMainThread()
 void UnloadUnusedAssetsOperation::Perform()
 {
     GetPersistentManager().UnloadNonDirtyStreams();
+}
+
+void UnloadUnusedAssetsOperation::IntegrateMainThread()
+{
+    GarbageCollectSharedAssets(m_ScanManagedReferences, m_KeepNonPersistentObjects);
+    m_Progress = 1.0f;
 }

@@ -2,7 +2,8 @@
 // The unloading operations of the preload manager. UnloadSceneOperation unloads a scene when it is
 // integrated, in queue order behind the loads before it; it holds the scene's handle, not the scene,
 // and does nothing when the scene is gone by then. UnloadUnusedAssetsOperation releases the
-// serialized files nothing needs; the loading thread starts nothing else until it is integrated.
+// serialized files nothing needs, then collects the unused assets on the main thread; the loading
+// thread starts nothing else until it is integrated.
 #include <cstdint>
 
 #include "Runtime/Core/Containers/String.h"
@@ -28,14 +29,22 @@ private:
 class UnloadUnusedAssetsOperation final : public PreloadManagerOperation
 {
 public:
-    explicit UnloadUnusedAssetsOperation(MemLabelId label) : PreloadManagerOperation(label) {}
+    // The two arguments of the collection (GarbageCollectSharedAssets.h).
+    UnloadUnusedAssetsOperation(MemLabelId label, bool scanManagedReferences, bool keepNonPersistentObjects)
+        : PreloadManagerOperation(label), m_ScanManagedReferences(scanManagedReferences),
+          m_KeepNonPersistentObjects(keepNonPersistentObjects)
+    {
+    }
 
     // Prints how many serialized files were released.
     void Perform() override;
-    void IntegrateMainThread() override { m_Progress = 1.0f; }
+    void IntegrateMainThread() override;
     bool GetAllowParallelExecution() override { return false; }
     core::string GetDebugName() override { return core::string("Garbage Collect Assets"); }
 
 private:
     ~UnloadUnusedAssetsOperation() override = default;
+
+    bool m_ScanManagedReferences;
+    bool m_KeepNonPersistentObjects;
 };

@@ -120,6 +120,17 @@ void MonoManager::Transfer(TransferFunction& transfer)
     }
 
     MonoScriptManager::Scripts& listed = GetMonoScriptManager().GetRuntimeScripts();
+    if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
+    {
+        // A walk that only visits references (the asset collector's, on several threads at once and
+        // while the managed world is stopped) neither copies the list nor rebuilds it.
+        if (!transfer.IsReadingPPtr())
+        {
+            for (PPtr<MonoScript> script : listed)
+                transfer.Transfer(script, "data");
+            return;
+        }
+    }
     dynamic_array<PPtr<MonoScript>> scripts(kMemTempAlloc);
     scripts.assign_range(listed.begin(), listed.end());
     transfer.TransferWithTypeString(scripts, "m_Scripts", "set");

@@ -17,6 +17,7 @@
 class AwakeFromLoadQueue;
 struct DebugStringToFileData;
 class GameObject;
+class GarbageCollectorThreadState;
 class MonoScriptCache;
 class OxlenScene;
 enum OxlenGfxDeviceEventType : int32_t;
@@ -90,6 +91,9 @@ public:
     CallbackArray1<std::weak_ptr<MonoScriptCache>> createMonoScriptCache;
     // The graphics device's initialisation and shutdown, as native plug-ins hear them.
     PluginCallbackArray1<OxlenGfxDeviceEventType> pluginGraphicsDeviceEvent;
+    // While an unused-asset collection marks (main thread): objects kept alive outside references
+    // are marked with MarkInstanceIDAsRoot or MarkObjectAsRoot.
+    CallbackArray1<GarbageCollectorThreadState&> garbageCollectSharedAssets;
 };
 
 // Invokes a member without arguments inside its profiler sample; callers pass "<member>.Invoke".

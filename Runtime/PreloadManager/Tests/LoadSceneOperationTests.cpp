@@ -12,6 +12,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Export/Scripting/AsyncOperation.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Mono/DuviZaderadir.h"
 #include "Runtime/Mono/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/Mono/Tests/ScriptFileTestSupport.h"
@@ -350,6 +351,10 @@ TEST_F(LoadSceneOperationTest, HeldBackActivationStopsAtNineTenthsUntilAllowed)
 }
 TEST_F(LoadSceneOperationTest, AGlobalManagerInTheSharedAssetsIsNeverRead)
 {
+    // Nothing refers to the file's other asset: the collection after the single-mode load would
+    // unload it again.
+    const int32_t shared = GetPersistentManager().GetInstanceIDFromPathAndFileID("sharedassets0.assets", 2);
+    AddGarbageCollectSharedAssetsExclusion(shared);
     OxlenScene* scene = nullptr;
     AsyncOperation* operation = LoadAsync(0, kSceneLoadSingle, scene, "sharedassets0.assets");
     RunFramesUntilDone(*operation);
@@ -360,7 +365,7 @@ TEST_F(LoadSceneOperationTest, AGlobalManagerInTheSharedAssetsIsNeverRead)
     Object::FindObjectsOfType(TypeOf<MonoManager>(), managers, false);
     ASSERT_EQ(managers.size(), 1u);
     EXPECT_EQ(managers[0], GetMonoManagerPtr());
-    const int32_t shared = GetPersistentManager().GetInstanceIDFromPathAndFileID("sharedassets0.assets", 2);
     EXPECT_NE(Object::IDToPointer(shared), nullptr) << "the file's other assets load";
+    RemoveGarbageCollectSharedAssetsExclusion(shared);
 }
 } // namespace

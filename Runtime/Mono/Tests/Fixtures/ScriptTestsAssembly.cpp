@@ -16,6 +16,7 @@
 #include "Platform/Natrun/NatrunBuilder.h"
 #include "Platform/Natrun/NatrunBuilderFields.h"
 #include "Platform/Natrun/NatrunExports.h"
+#include "Runtime/Mono/Tests/Fixtures/AssetCollectionTestClasses.h"
 #include "Runtime/Mono/Tests/Fixtures/JSONTestClasses.h"
 #include "Runtime/Mono/Tests/Fixtures/ManagedFieldsTestClasses.h"
 #include "Runtime/Mono/Tests/Fixtures/TolerantRemapTestClasses.h"
@@ -864,4 +865,5 @@ extern "C" __attribute__((visibility("default"))) void NatrunRegisterAssembly(Na
     BuildManagedWriteTestClasses(image, core);
     BuildScriptComponentClasses(build);
     BuildTolerantRemapTestClasses(image, core);
+    BuildAssetCollectionTestClasses(image, core);
 }
