@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Interfaces/IAssetBundle.h"
+#include "Runtime/Misc/AssetReference.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/Tests/AssetGarbageCollectorTestSupport.h"
 #include "Runtime/PreloadManager/UnloadOperations.h"
@@ -100,6 +101,23 @@ TEST_F(GarbageCollectSharedAssetsTest, AnExclusionKeepsTheObjectUntilItIsRemoved
     EXPECT_TRUE(IsAlive(asset));
     RemoveGarbageCollectSharedAssetsExclusion(asset);
     RemoveGarbageCollectSharedAssetsExclusion(asset);
+    Collect();
+    EXPECT_FALSE(IsAlive(asset));
+}
+
+TEST_F(GarbageCollectSharedAssetsTest, AnAssetReferenceKeepsItsAssetWhileAnyHandleHoldsIt)
+{
+    const int32_t asset = MakeAsset()->GetInstanceID();
+    {
+        AssetReference held{PPtr<Object>(asset)};
+        {
+            const AssetReference copy = held;
+            Collect();
+            EXPECT_TRUE(IsAlive(asset));
+        }
+        Collect();
+        EXPECT_TRUE(IsAlive(asset));
+    }
     Collect();
     EXPECT_FALSE(IsAlive(asset));
 }
