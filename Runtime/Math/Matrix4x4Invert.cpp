@@ -118,12 +118,8 @@ OXLEN_INVERSE_STEP __m128 Pivots(const WorkRow (&rows)[4])
     const __m128 lower = _mm_shuffle_ps(rows[2].left, rows[3].left, _MM_SHUFFLE(3, 3, 2, 2));
     return _mm_shuffle_ps(upper, lower, _MM_SHUFFLE(2, 0, 2, 0));
 }
-} // namespace
 
-// Built twice, chosen once at load by the processor: with AVX's three-operand forms the work array
-// fits the registers without the copies and spills of the two-operand SSE forms. Both builds run
-// the same operations in the same order (no fused multiply-add), so their results are the same.
-__attribute__((target_clones("avx", "default"))) bool InvertMatrix4x4_Full(const float* in, float* out)
+OXLEN_INVERSE_STEP bool InvertFull(const float* in, float* out)
 {
     // The whole work array lives in registers; the input is read first, so out may be in. Every
     // lane computes exactly what a scalar elimination computes for its element.
@@ -171,6 +167,28 @@ __attribute__((target_clones("avx", "default"))) bool InvertMatrix4x4_Full(const
     _mm_storeu_ps(out + 8, x2);
     _mm_storeu_ps(out + 12, x3);
     return true;
+}
+
+// Built twice: with AVX's three-operand forms the work array fits the registers without the copies
+// and spills of the two-operand SSE forms. Both run the same operations in the same order (no fused
+// multiply-add), so their results are the same.
+__attribute__((target("avx"))) bool InvertFullAvx(const float* in, float* out)
+{
+    return InvertFull(in, out);
+}
+
+bool InvertFullBaseline(const float* in, float* out)
+{
+    return InvertFull(in, out);
+}
+} // namespace
+
+bool InvertMatrix4x4_Full(const float* in, float* out)
+{
+    // Chosen on first use rather than by a loader-resolved function: resolvers run before the
+    // sanitizers' runtimes are ready.
+    static const bool s_HasAvx = __builtin_cpu_supports("avx");
+    return s_HasAvx ? InvertFullAvx(in, out) : InvertFullBaseline(in, out);
 }
 
 namespace
