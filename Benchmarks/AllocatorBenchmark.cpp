@@ -19,6 +19,10 @@
 // runs), called through malloc_internal / free_alloc_internal under kMemDefault: label routing,
 // per-label statistics, the memory profiler's registration and the memory lock included.
 //
+// The program's own containers, and the glibc row, allocate from glibc malloc (the benchmark
+// programs' operator new); each other row allocates from the allocator it is named after.
+// SmallChurnShared rows report the median of their repetitions with its spread.
+//
 // Adding an allocator is one entry in kAllocators.
 #include <algorithm>
 #include <atomic>
@@ -464,7 +468,8 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(("SmallChurnShared/" + name).c_str(),
                                          [&entry](benchmark::State& state) { RunSharedChurn(state, entry); })
                 ->Threads(kSharedThreads)
-                ->UseRealTime();
+                ->UseRealTime()
+                ->Apply(ThreadedRow);
         }
         if (entry.maxSize >= 64 * kKB)
         {

@@ -4,6 +4,8 @@
 // share of the data in 1 MiB pieces; random reads take 64 KiB at random offsets. One archive is
 // held at a time, in memory: the engine's creator writes the LZ4 and raw ones; the LZMA one, which
 // the engine does not write, is laid out with the archive header functions.
+// Allocators: the reader through the engine's allocator set; the direct library calls decode into
+// buffers from glibc malloc (the benchmark programs' operator new).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -142,8 +144,8 @@ std::vector<uint8_t> LayOutLzmaArchive()
                                                  uint16_t(kBlockStreamed) | uint16_t(kCompressionLzma)});
         stored.insert(stored.end(), stream.begin(), stream.end());
     }
-    const uint64_t section = 16 + 4 + kStorageBlockRecordSize * blocksInfo.blocks.size() + 4 +
-                             kNodeRecordMinimumSize + node.path.size();
+    const uint64_t section =
+        16 + 4 + kStorageBlockRecordSize * blocksInfo.blocks.size() + 4 + kNodeRecordMinimumSize + node.path.size();
     header.compressedBlocksInfoSize = uint32_t(section);
     header.uncompressedBlocksInfoSize = uint32_t(section);
     const uint64_t dataOffset = GetDataOffset(header);
@@ -286,8 +288,8 @@ private:
         SizeT produced = count;
         SizeT consumed = storedSize - m_Consumed;
         ELzmaStatus status;
-        if (LzmaDec_DecodeToBuf(&m_Decoder, out, &produced, stored + m_Consumed, &consumed, LZMA_FINISH_ANY,
-                                &status) != SZ_OK ||
+        if (LzmaDec_DecodeToBuf(&m_Decoder, out, &produced, stored + m_Consumed, &consumed, LZMA_FINISH_ANY, &status) !=
+                SZ_OK ||
             produced != count)
             return false;
         m_Produced += produced;
@@ -332,8 +334,8 @@ void BM_Read(benchmark::State& state)
         if (kThroughReader)
         {
             uint64_t actual = 0;
-            ok &= archive->reader->Read(offset, pieceSize, out.data(), &actual, kFileReadNoFlags) &&
-                  actual == pieceSize;
+            ok &=
+                archive->reader->Read(offset, pieceSize, out.data(), &actual, kFileReadNoFlags) && actual == pieceSize;
         }
         else
         {
@@ -346,15 +348,16 @@ void BM_Read(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pieceSize));
 }
 
-#define ARCHIVE_BENCHMARK(kind, throughReader, name)                                                                \
-    BENCHMARK_TEMPLATE(BM_Read, kind, throughReader)                                                                \
-        ->Name(name)                                                                                               \
-        ->ArgName("random")                                                                                        \
-        ->Arg(0)                                                                                                   \
-        ->Arg(1)                                                                                                   \
-        ->Threads(1)                                                                                               \
-        ->Threads(4)                                                                                               \
-        ->UseRealTime()
+#define ARCHIVE_BENCHMARK(kind, throughReader, name)                                                                   \
+    BENCHMARK_TEMPLATE(BM_Read, kind, throughReader)                                                                   \
+        ->Name(name)                                                                                                   \
+        ->ArgName("random")                                                                                            \
+        ->Arg(0)                                                                                                       \
+        ->Arg(1)                                                                                                       \
+        ->Threads(1)                                                                                                   \
+        ->Threads(4)                                                                                                   \
+        ->UseRealTime()                                                                                                \
+        ->Apply(ThreadedRow)
 
 ARCHIVE_BENCHMARK(kLz4Chunks, true, "Lz4Chunks/ArchiveStorageReader");
 ARCHIVE_BENCHMARK(kLz4Chunks, false, "Lz4Chunks/LZ4_decompress_safe");
@@ -369,8 +372,7 @@ int main(int argc, char** argv)
     MemoryManager::StaticInitialize();
     FileSystem::Start();
     GetFileSystem().MountMemoryFileSystem();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!InitializeBenchmarks(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,8 @@
 // Block decoding through the compressor factory beside the same libraries called directly, on the
 // same blocks: LZ4 (LZ4_decompress_safe) and LZMA (the SDK's LzmaDecode, and its streaming
 // LzmaDec_DecodeToBuf), for 128 KB blocks of text-like data and of noise.
+// Allocators: the factory's decoders through the engine's allocator set; the direct library calls
+// into buffers from glibc malloc (the benchmark programs' operator new).
 #include <cstdint>
 #include <cstdlib>
 #include <random>

@@ -3,6 +3,7 @@
 // Neither glm nor Eigen has a plane-set box test, so the scalar form, which gives the same answer
 // box for box, is the reference. Boxes are scattered around the camera so that about a third
 // survive the frustum, and each run reports the survivors to keep the work observable.
+// Allocators: neither side allocates while timed.
 #include <random>
 #include <vector>
 
@@ -77,23 +78,20 @@ void RunCulling(benchmark::State& state, Test test)
 
 void BM_ScalarPlaneBounds(benchmark::State& state)
 {
-    RunCulling(state, [](const Scene& s, const AABB& box) {
-        return IntersectAABBPlaneBounds(box, s.planes.data(), int(s.planes.size()));
-    });
+    RunCulling(state, [](const Scene& s, const AABB& box)
+               { return IntersectAABBPlaneBounds(box, s.planes.data(), int(s.planes.size())); });
 }
 
 void BM_ScalarPlaneMask(benchmark::State& state)
 {
-    RunCulling(state, [](const Scene& s, const AABB& box) {
-        return TestPlanesAABB(s.planes.data(), int(s.planes.size()), box);
-    });
+    RunCulling(state, [](const Scene& s, const AABB& box)
+               { return TestPlanesAABB(s.planes.data(), int(s.planes.size()), box); });
 }
 
 void BM_PackedPlaneBounds(benchmark::State& state)
 {
-    RunCulling(state, [](const Scene& s, const AABB& box) {
-        return IntersectAABBPlaneBoundsOptimized(box, s.packed.data(), int(s.planes.size()));
-    });
+    RunCulling(state, [](const Scene& s, const AABB& box)
+               { return IntersectAABBPlaneBoundsOptimized(box, s.packed.data(), int(s.planes.size())); });
 }
 
 BENCHMARK(BM_ScalarPlaneBounds)->Arg(6)->Arg(13);

@@ -5,6 +5,8 @@
 // for the eight-key curve). Times come in random order, as particles of different ages ask, and
 // sorted, as one particle ages. No public library evaluates this curve model, so the engine's
 // numbers stand alone.
+// Allocators: nothing is allocated while timed; the curves allocate through the engine's allocator
+// set.
 #include <algorithm>
 #include <random>
 #include <vector>

@@ -1,6 +1,6 @@
 // dynamic_array beside std::vector on the same data: appending one element at a time, appending
-// after reserve, and copying a filled array. Both allocate through the engine's memory manager
-// (std::vector through the engine's global operator new).
+// after reserve, and copying a filled array. dynamic_array allocates through the engine's memory
+// manager, std::vector from glibc malloc (the benchmark programs' operator new).
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/EngineBenchmarkMain.h"

@@ -3,13 +3,13 @@
 // start, so that engine containers allocate as they do in the player.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/BenchmarkRows.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 inline int RunEngineBenchmarks(int argc, char** argv)
 {
     MemoryManager::StaticInitialize();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!InitializeBenchmarks(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

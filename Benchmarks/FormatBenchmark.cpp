@@ -1,5 +1,6 @@
 // The composite formatter beside {fmt}: the same format strings in each library's syntax, each
-// producing a new string (core::Format, fmt::format).
+// producing a new string (core::Format, fmt::format). Engine strings allocate through the engine's
+// allocator set, {fmt}'s std::string from glibc malloc (the benchmark programs' operator new).
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -110,6 +111,5 @@ BENCHMARK(BM_Fmt_Aligned);
 
 int main(int argc, char** argv)
 {
-    // Engine strings allocate through the engine's allocator set, std::string through operator new.
     return RunEngineBenchmarks(argc, argv);
 }

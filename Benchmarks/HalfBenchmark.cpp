@@ -2,6 +2,7 @@
 // _cvtsh_ss, one value at a time like the engine) on the same 4096 values. F16C rounds ties to
 // even where the engine rounds them away from zero, so a few results differ by one unit; the
 // "mismatches" counter counts them, measured once before timing.
+// Allocators: neither side allocates while timed.
 #include <cstdint>
 #include <cstring>
 #include <random>

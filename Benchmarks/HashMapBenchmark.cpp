@@ -1,5 +1,8 @@
 // core::hash_map beside std::unordered_map and absl::flat_hash_map: insertion into a growing map,
 // lookups that hit and that miss, and erasure, for integer and string keys from 1e3 to 1e6 keys.
+// core::hash_map allocates through the engine's allocator set, the standard and absl maps from
+// glibc malloc (the benchmark programs' operator new). One insertion or erasure pass at 1e6 keys
+// outlasts the minimum time: those rows report the median of their repetitions.
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -159,10 +162,10 @@ void BM_Erase(benchmark::State& state)
 }
 
 #define OXLEN_MAP_BENCHMARKS(Map)                                                                                      \
-    BENCHMARK_TEMPLATE(BM_Insert, Map)->RangeMultiplier(10)->Range(1000, 1000000);                                     \
+    BENCHMARK_TEMPLATE(BM_Insert, Map)->RangeMultiplier(10)->Range(1000, 1000000)->Apply(MedianRow);                   \
     BENCHMARK_TEMPLATE(BM_LookupHit, Map)->RangeMultiplier(10)->Range(1000, 1000000);                                  \
     BENCHMARK_TEMPLATE(BM_LookupMiss, Map)->RangeMultiplier(10)->Range(1000, 1000000);                                 \
-    BENCHMARK_TEMPLATE(BM_Erase, Map)->RangeMultiplier(10)->Range(1000, 1000000)
+    BENCHMARK_TEMPLATE(BM_Erase, Map)->RangeMultiplier(10)->Range(1000, 1000000)->Apply(MedianRow)
 
 OXLEN_MAP_BENCHMARKS(CoreIntMap);
 OXLEN_MAP_BENCHMARKS(StdIntMap);
@@ -174,8 +177,7 @@ OXLEN_MAP_BENCHMARKS(AbslStringMap);
 
 int main(int argc, char** argv)
 {
-    // The engine's allocator set serves every map, the standard ones through operator new. Freed
-    // memory stays in the process: otherwise the C heap hands large arrays back to the system and
+    // Freed memory stays in the process: otherwise the C heap hands large arrays back to the system and
     // the page faults of touching them again outweigh the work being measured.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);

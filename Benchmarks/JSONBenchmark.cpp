@@ -10,6 +10,8 @@
 // the visitors do. simdjson parses the text into its DOM, or reads it on demand into the structures. In-place
 // parses first copy the text into a buffer kept across iterations; every reader pays that copy.
 // Times are per document; the counter "bytes_per_second" is the text read or written.
+// Allocators: the visitors through the engine's allocator set; RapidJSON's and simdjson's own
+// buffers from glibc malloc (the benchmark programs' operator new).
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>

@@ -6,6 +6,9 @@
 // - a chain of 1,000 jobs, each starting after the one before: with the core every job is
 //   scheduled up front with its dependency; TBB has no per-task dependencies, so it builds the
 //   same chain as a flow graph. Both also run the chain as jobs that each schedule the next.
+// Allocators: the scheduler through the engine's allocator set, oneTBB through its own (tbbmalloc,
+// which it loads when installed, as here). Every row runs on several threads: the median of its
+// repetitions is reported with its spread.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -63,7 +66,7 @@ void BM_EmptyJobs_Ujob(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kEmptyJobs);
 }
-BENCHMARK(BM_EmptyJobs_Ujob)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EmptyJobs_Ujob)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(ThreadedRow);
 
 void BM_EmptyJobs_Tbb(benchmark::State& state)
 {
@@ -76,7 +79,7 @@ void BM_EmptyJobs_Tbb(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kEmptyJobs);
 }
-BENCHMARK(BM_EmptyJobs_Tbb)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_EmptyJobs_Tbb)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(ThreadedRow);
 
 void BM_ParallelFor_Ujob(benchmark::State& state)
 {
@@ -90,7 +93,13 @@ void BM_ParallelFor_Ujob(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kElements);
 }
-BENCHMARK(BM_ParallelFor_Ujob)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ParallelFor_Ujob)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Arg(4096)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Apply(ThreadedRow);
 
 void BM_ParallelFor_Tbb(benchmark::State& state)
 {
@@ -107,7 +116,7 @@ void BM_ParallelFor_Tbb(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kElements);
 }
-BENCHMARK(BM_ParallelFor_Tbb)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ParallelFor_Tbb)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(ThreadedRow);
 
 void CountLink(void* counter)
 {
@@ -127,7 +136,7 @@ void BM_Chain_Ujob(benchmark::State& state)
     benchmark::DoNotOptimize(counter.load());
     state.SetItemsProcessed(state.iterations() * kChainLength);
 }
-BENCHMARK(BM_Chain_Ujob)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Chain_Ujob)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(ThreadedRow);
 
 void BM_Chain_TbbFlowGraph(benchmark::State& state)
 {
@@ -149,7 +158,7 @@ void BM_Chain_TbbFlowGraph(benchmark::State& state)
     benchmark::DoNotOptimize(counter.load());
     state.SetItemsProcessed(state.iterations() * kChainLength);
 }
-BENCHMARK(BM_Chain_TbbFlowGraph)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Chain_TbbFlowGraph)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(ThreadedRow);
 
 struct UjobChainLink
 {
@@ -177,7 +186,7 @@ void BM_Chain_UjobSpawnNext(benchmark::State& state)
     benchmark::DoNotOptimize(counter.load());
     state.SetItemsProcessed(state.iterations() * kChainLength);
 }
-BENCHMARK(BM_Chain_UjobSpawnNext)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Chain_UjobSpawnNext)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(ThreadedRow);
 
 struct TbbChainLink
 {
@@ -204,7 +213,7 @@ void BM_Chain_TbbSpawnNext(benchmark::State& state)
     benchmark::DoNotOptimize(counter.load());
     state.SetItemsProcessed(state.iterations() * kChainLength);
 }
-BENCHMARK(BM_Chain_TbbSpawnNext)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Chain_TbbSpawnNext)->Unit(benchmark::kMicrosecond)->UseRealTime()->Apply(ThreadedRow);
 } // namespace
 
 int main(int argc, char** argv)

@@ -3,12 +3,13 @@
 // int array of 4 and a second string) from the raw stream straight into their managed memory,
 // beside cereal's binary archive reading the same fields of 100,000 C++ structs from its own
 // encoding, and writing them back: the engine from the managed memory into the raw stream, cereal
-// from the structs into its binary archive, both into memory that a pass reuses. Both read into objects that already exist (the managed ones from an earlier pass, so
-// that the arrays of equal length are kept as the structs' vectors are); the engine makes new
-// managed strings, cereal assigns into existing std::strings. Times are per pass; the counter
-// "time_per_object" divides them by the object count. The script assembly comes from the data
-// folder the environment names (OXLEN_NATRUN_DATA_FOLDER), else from the build tree's
-// ScriptTestData/Managed beside this program's folder.
+// from the structs into its binary archive, both into memory that a pass reuses. Both read into objects that already
+// exist (the managed ones from an earlier pass, so that the arrays of equal length are kept as the structs' vectors
+// are); the engine makes new managed strings, cereal assigns into existing std::strings. Times are per pass; the
+// counter "time_per_object" divides them by the object count. The script assembly comes from the data folder the
+// environment names (OXLEN_NATRUN_DATA_FOLDER), else from the build tree's ScriptTestData/Managed beside this program's
+// folder. Allocators: the engine through the engine's allocator set and the managed heap, cereal's archive and the
+// structs' members from glibc malloc (the benchmark programs' operator new).
 #include <cstdint>
 #include <cstring>
 #include <istream>
@@ -230,7 +231,8 @@ void BM_EngineWriteManagedFields(benchmark::State& state)
         state.SkipWithError("the stream was not read to its end");
     dynamic_array<uint8_t> buffer(kMemDefault);
     WriteManagedObjects(world, data, buffer);
-    if (buffer.size() != world.engineStream.size() || memcmp(buffer.data(), world.engineStream.data(), buffer.size()) != 0)
+    if (buffer.size() != world.engineStream.size() ||
+        memcmp(buffer.data(), world.engineStream.data(), buffer.size()) != 0)
         state.SkipWithError("the objects were not written as they were read");
     for (auto _ : state)
     {

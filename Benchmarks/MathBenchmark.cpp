@@ -2,6 +2,8 @@
 // inputs converted to each library's types: 4x4 product, 4x4 inverse (general and affine),
 // quaternion-vector rotation and TRS compose. glm is used as shipped (no forced intrinsics), Eigen
 // with its SSE paths; all at the release flags.
+// Allocators: no side allocates while timed; the input arrays come from glibc malloc (the benchmark
+// programs' operator new).
 #include <random>
 #include <vector>
 

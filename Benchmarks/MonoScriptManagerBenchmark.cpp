@@ -4,6 +4,8 @@
 // once before the timing, so each lookup is a cache hit: one hash probe and the script's object
 // lookup. The map holds the same 20,000 names (or qualified names) with an index; its lookups
 // take the same prepared strings. Items per second count lookups.
+// Allocators: the registry through the engine's allocator set, the absl map and its strings from
+// glibc malloc (the benchmark programs' operator new).
 #include <cstdio>
 #include <random>
 #include <string>

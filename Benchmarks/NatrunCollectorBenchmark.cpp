@@ -4,6 +4,8 @@
 // traces only the reference words; the conservative kind looks at every word. Both run on the
 // same static collector the runtime carries (one collector per process), so this program links
 // the collector and calls none of the engine.
+// Allocators: both kinds on the collector's heap; the program's own containers from glibc malloc
+// (the benchmark programs' operator new).
 #if __has_include("private/gc_priv.h")
 #include <cstddef>
 #include <vector>

@@ -5,6 +5,8 @@
 //
 // mimalloc is loaded with dlopen and called through mi_malloc / mi_free: the Debian library
 // exports malloc as well, so linking it would replace glibc's malloc for the whole process.
+// Allocators: each row is the allocator it is named after; the program's own containers from glibc
+// malloc (the benchmark programs' operator new).
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -117,9 +119,9 @@ void BM_Mimalloc(benchmark::State& state)
     RunPairs(state, mimalloc.allocate, mimalloc.free);
 }
 
-BENCHMARK(BM_Wrapper)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(BM_Glibc)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(BM_Mimalloc)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Wrapper)->Threads(1)->Threads(8)->UseRealTime()->Apply(ThreadedRow);
+BENCHMARK(BM_Glibc)->Threads(1)->Threads(8)->UseRealTime()->Apply(ThreadedRow);
+BENCHMARK(BM_Mimalloc)->Threads(1)->Threads(8)->UseRealTime()->Apply(ThreadedRow);
 } // namespace
 
 int main(int argc, char** argv)

@@ -7,6 +7,8 @@
 // of the same file into memory (warm page cache, as for the load). Bytes per second count the
 // file's bytes; page_faults counts the pages a load touches for the first time (minor faults), a
 // large share of its time where a fresh page costs microseconds, as in virtual machines.
+// Allocators: the load through the engine's allocator set, pread into a buffer from glibc malloc
+// (the benchmark programs' operator new).
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -127,7 +129,7 @@ void BM_LoadFileCompletely(benchmark::State& state)
     state.counters["objects"] = kObjects;
     state.counters["page_faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LoadFileCompletely)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadFileCompletely)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(MedianRow);
 
 void BM_PreadWholeFile(benchmark::State& state)
 {
@@ -150,7 +152,7 @@ void BM_PreadWholeFile(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s_FileSize));
 }
-BENCHMARK(BM_PreadWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreadWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(MedianRow);
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,8 +162,7 @@ int main(int argc, char** argv)
     if (!WriteDataFile())
         return 1;
     printf("data file: %zu bytes, %d objects\n", s_FileSize, kObjects);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!InitializeBenchmarks(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

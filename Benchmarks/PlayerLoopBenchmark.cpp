@@ -5,6 +5,7 @@
 // managed runtime, the time manager's pacing). No public library runs a player loop. Items per
 // second count frames. Run from the build folder (the assembly lies in ScriptTestData/Managed) or
 // with OXLEN_NATRUN_DATA_FOLDER naming that folder.
+// Allocators: the loop through the engine's allocator set; the plain loop does not allocate.
 #include <cstddef>
 
 #include <benchmark/benchmark.h>

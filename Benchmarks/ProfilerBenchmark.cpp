@@ -1,5 +1,6 @@
 // The cost of one profiler sample (profiler_begin + profiler_end): with nobody listening it must be
 // close to an empty loop; with one listener it is the two listener calls.
+// Allocators: a sample allocates nothing.
 #include <cstdint>
 
 #include <benchmark/benchmark.h>

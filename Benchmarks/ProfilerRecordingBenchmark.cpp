@@ -3,6 +3,7 @@
 // The main thread flushes itself; the other threads write under their spin locks, as engine
 // threads do. No packaged tracing library does the same work in process: LTTng-UST, the one in
 // Debian, records only under its session daemon, so the engine's figures stand alone here.
+// Allocators: the profiler through the engine's allocator set.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -51,7 +52,12 @@ void BM_RecordBeginEndToFile(benchmark::State& state)
         state.SkipWithError("the profiler stopped recording (memory limit)");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RecordBeginEndToFile)->Iterations(kIterationsPerThread)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(BM_RecordBeginEndToFile)
+    ->Iterations(kIterationsPerThread)
+    ->Threads(1)
+    ->Threads(4)
+    ->UseRealTime()
+    ->Apply(ThreadedRow);
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,8 +72,7 @@ int main(int argc, char** argv)
     profiler->SetUserFileStreamEnabled(true);
     profiler_set_enabled(true);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!InitializeBenchmarks(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 // manager's plain load of the same file on the calling thread (read, register and awake, as
 // LoadFileCompletely does); the difference is the cost of the loading machinery. The scenes and
 // objects are destroyed outside the timing.
+// Allocators: every load through the engine's allocator set.
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -140,7 +141,7 @@ void BM_LoadSceneAsync(benchmark::State& state)
     state.counters["objects"] = 2 * kGameObjects;
     state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LoadSceneAsync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSceneAsync)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(MedianRow);
 
 void BM_LoadSceneSynchronous(benchmark::State& state)
 {
@@ -162,7 +163,7 @@ void BM_LoadSceneSynchronous(benchmark::State& state)
     }
     state.counters["objects"] = 2 * kGameObjects;
 }
-BENCHMARK(BM_LoadSceneSynchronous)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadSceneSynchronous)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(MedianRow);
 
 void BM_LoadFileCompletely(benchmark::State& state)
 {
@@ -176,7 +177,7 @@ void BM_LoadFileCompletely(benchmark::State& state)
     }
     state.counters["objects"] = 2 * kGameObjects;
 }
-BENCHMARK(BM_LoadFileCompletely)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadFileCompletely)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(MedianRow);
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,8 +186,7 @@ int main(int argc, char** argv)
     StartEngine();
     if (!WriteLevelFile())
         return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!InitializeBenchmarks(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 // manager's walk, the component's checks, one method-table load and one managed invocation. Items
 // per second count Update calls. Run from the build folder (the assembly lies in
 // ScriptTestData/Managed) or with OXLEN_NATRUN_DATA_FOLDER naming that folder.
+// Allocators: neither side allocates while timed.
 #include <memory>
 #include <vector>
 

@@ -4,6 +4,8 @@
 // record is exactly its memory layout here). Each record is an id, a position, flags, a layer and
 // an active flag; the engine pads it to 24 bytes, cereal stores 23. Times are per pass over all
 // records; the counter "time_per_record" divides them by the record count.
+// Allocators: the engine's stream through the engine's allocator set, cereal's archive from glibc
+// malloc (the benchmark programs' operator new).
 #include <cstdint>
 #include <cstring>
 #include <istream>

@@ -6,6 +6,8 @@
 // big-endian); a memcpy of each object's bytes out of the same buffer is the upper bound. Opening
 // the file (header and metadata, the million object records) is timed apart. The counter
 // "time_per_object" divides a pass by the object count; bytes per second count the objects' bytes.
+// Allocators: the file's reads through the engine's allocator set; the memcpy bound does not
+// allocate.
 #include <cstdint>
 #include <cstring>
 #include <random>

@@ -1,7 +1,9 @@
 // The engine's sorts beside the standard library and oneTBB on the same 10,000,000 random 32-bit
 // integers (fixed seed), each run starting from the same unsorted copy. The parallel sorts use the
 // same number of threads: the engine's job workers plus the thread that waits, and TBB limited to
-// that many.
+// that many. The sorts work in place; the copies come from glibc malloc (the benchmark programs'
+// operator new). One sort outlasts the minimum time: every row reports the median of its
+// repetitions, the parallel ones with its spread.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -63,19 +65,19 @@ void BM_Sort_StdSort(benchmark::State& state)
 {
     RunSort(state, [](uint32_t* first, uint32_t* last) { std::sort(first, last); });
 }
-BENCHMARK(BM_Sort_StdSort)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sort_StdSort)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(MedianRow);
 
 void BM_Sort_QSortSingleThreaded(benchmark::State& state)
 {
     RunSort(state, [](uint32_t* first, uint32_t* last) { QSortSingleThreaded(first, last, std::less<uint32_t>()); });
 }
-BENCHMARK(BM_Sort_QSortSingleThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sort_QSortSingleThreaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(MedianRow);
 
 void BM_Sort_TbbParallelSort(benchmark::State& state)
 {
     RunSort(state, [](uint32_t* first, uint32_t* last) { tbb::parallel_sort(first, last); });
 }
-BENCHMARK(BM_Sort_TbbParallelSort)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sort_TbbParallelSort)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(ThreadedRow);
 
 void BM_Sort_QSortMultiThreaded(benchmark::State& state)
 {
@@ -86,7 +88,7 @@ void BM_Sort_QSortMultiThreaded(benchmark::State& state)
                 QSortMultiThreaded(first, last, std::less<uint32_t>(), none, nullptr);
             });
 }
-BENCHMARK(BM_Sort_QSortMultiThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sort_QSortMultiThreaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(ThreadedRow);
 
 // The sample sort returns at once. Waiting on the main thread's lane runs only the awaited job (the
 // clean-up), so the sort's work falls to the workers; the second form has the caller run jobs
@@ -102,7 +104,7 @@ void BM_Sort_QSortBlittableMultiThreaded(benchmark::State& state)
                 CompleteFenceInternal(sorted);
             });
 }
-BENCHMARK(BM_Sort_QSortBlittableMultiThreaded)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sort_QSortBlittableMultiThreaded)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(ThreadedRow);
 
 void BM_Sort_QSortBlittableMultiThreadedCallerHelps(benchmark::State& state)
 {
@@ -117,7 +119,10 @@ void BM_Sort_QSortBlittableMultiThreadedCallerHelps(benchmark::State& state)
                 ClearFenceWithoutSync(sorted);
             });
 }
-BENCHMARK(BM_Sort_QSortBlittableMultiThreadedCallerHelps)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sort_QSortBlittableMultiThreadedCallerHelps)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(ThreadedRow);
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,5 +1,6 @@
 // core::string beside std::string: construction, appending and comparison of short texts (kept in
-// place by both) and long ones (on the heap).
+// place by both) and long ones (on the heap). Engine strings allocate through the engine's
+// allocator set, std::string from glibc malloc (the benchmark programs' operator new).
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -80,6 +81,5 @@ BENCHMARK_TEMPLATE(BM_Compare, std::string)->Arg(kShort)->Arg(kLong);
 
 int main(int argc, char** argv)
 {
-    // Engine strings allocate through the engine's allocator set, std::string through operator new.
     return RunEngineBenchmarks(argc, argv);
 }

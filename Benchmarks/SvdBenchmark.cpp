@@ -2,6 +2,7 @@
 // JacobiSVD doing the same work on the same 1024 matrices: rotations times scales, a quarter of them
 // nearly singular. The "max_error" counter is the largest element difference between the two
 // pseudo-inverses (or rotations), measured once before timing.
+// Allocators: neither side allocates while timed.
 #include <algorithm>
 #include <cmath>
 #include <random>

@@ -3,6 +3,8 @@
 // writes 32 MB in chunks of a fixed size, another reads them back, both copying every chunk. Each
 // chunk is published on its own on both sides (a submit and a release per chunk for the stream, a
 // lock and a notification per chunk for the ring).
+// Allocators: the stream buffer's storage through the engine's allocator set, the ring's from glibc
+// malloc (the benchmark programs' operator new); neither allocates per chunk.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -51,7 +53,8 @@ BENCHMARK(BM_Transfer_ThreadedStreamBuffer)
     ->RangeMultiplier(4)
     ->Range(16, 16384)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Apply(ThreadedRow);
 
 // The plain form: every chunk under the lock, waiting on a condition variable for room or data.
 class MutexByteRing
@@ -116,7 +119,12 @@ void BM_Transfer_MutexQueue(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations() * chunks * chunk));
 }
-BENCHMARK(BM_Transfer_MutexQueue)->RangeMultiplier(4)->Range(16, 16384)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Transfer_MutexQueue)
+    ->RangeMultiplier(4)
+    ->Range(16, 16384)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(ThreadedRow);
 } // namespace
 
 int main(int argc, char** argv)

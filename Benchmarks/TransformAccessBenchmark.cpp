@@ -4,6 +4,8 @@
 // runs with 1 and 4 workers; the engine's main thread also runs jobs while it waits, so oneTBB is
 // allowed the same number of threads plus one. Times are wall-clock, from scheduling to the last
 // write.
+// Allocators: the jobs through the engine's allocator set, oneTBB through its own (tbbmalloc, which
+// it loads when installed).
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,7 +151,12 @@ void BM_TransformAccessArrayJobs(benchmark::State& state)
     state.counters["blocks"] = double(s_Scene->array->jobBlockCount);
     state.SetItemsProcessed(state.iterations() * kTransforms);
 }
-BENCHMARK(BM_TransformAccessArrayJobs)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TransformAccessArrayJobs)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Apply(ThreadedRow);
 
 void BM_PlainArrayTbbParallelFor(benchmark::State& state)
 {
@@ -167,7 +174,12 @@ void BM_PlainArrayTbbParallelFor(benchmark::State& state)
     benchmark::DoNotOptimize(records.data());
     state.SetItemsProcessed(state.iterations() * kTransforms);
 }
-BENCHMARK(BM_PlainArrayTbbParallelFor)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainArrayTbbParallelFor)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Apply(ThreadedRow);
 } // namespace
 
 int main(int argc, char** argv)

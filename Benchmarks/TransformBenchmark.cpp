@@ -7,6 +7,8 @@
 //   jobs; the reference scans one flat array of change masks on the calling thread.
 // The root moves and change marks happen with the timer paused. Times are wall-clock: the query's
 // scan runs on the job workers.
+// Allocators: the hierarchy through the engine's allocator set, the reference's arrays from glibc
+// malloc (the benchmark programs' operator new).
 #include <random>
 #include <vector>
 
@@ -234,7 +236,7 @@ void BM_ChangeQuery_PlainReference(benchmark::State& state)
 
 BENCHMARK(BM_WorldMatrices_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldMatrices_GlmReference)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ChangeQuery_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChangeQuery_Engine)->UseRealTime()->Unit(benchmark::kMicrosecond)->Apply(ThreadedRow);
 BENCHMARK(BM_ChangeQuery_PlainReference)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -1,5 +1,6 @@
 // The entry points through which all engine code allocates: they make sure the memory manager
-// exists and forward to it. Allocation roots forward to the memory profiler and do nothing
+// exists and forward to it (malloc_internal and free_alloc_internal live beside the paths they
+// forward to, in MemoryManagerAllocation.cpp, so that the common path is one call). Allocation roots forward to the memory profiler and do nothing
 // without one.
 #include <cstring>
 
@@ -25,15 +26,6 @@ AllocationRootWithSalt RootInProfilerHeader(const BaseAllocator* allocator, cons
 }
 } // namespace
 
-void* malloc_internal(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options, const char* file,
-                      int line)
-{
-    // No call on the common path but the allocation: nothing to save around a lazy start.
-    if (MemoryManager* manager = MemoryManager::g_MemoryManager; __builtin_expect(manager != nullptr, 1))
-        return manager->Allocate(size, alignment, label, options, file, line);
-    return MemoryManager::InitializeMemoryLazily()->Allocate(size, alignment, label, options, file, line);
-}
-
 void* calloc_internal(size_t count, size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
                       const char* file, int line)
 {
@@ -54,15 +46,6 @@ void* realloc_internal(void* block, size_t size, size_t alignment, const MemLabe
                        const char* file, int line)
 {
     return Manager().Reallocate(block, size, alignment, label, options, file, line);
-}
-
-void free_alloc_internal(void* block, const MemLabelId& label, const char* file, int line)
-{
-    if (block == nullptr)
-        return;
-    if (MemoryManager* manager = MemoryManager::g_MemoryManager; __builtin_expect(manager != nullptr, 1))
-        return manager->Deallocate(block, label, file, line);
-    MemoryManager::InitializeMemoryLazily()->Deallocate(block, label, file, line);
 }
 
 bool try_to_transfer_between_label(void* block, const MemLabelId& from, const MemLabelId& to, size_t size,

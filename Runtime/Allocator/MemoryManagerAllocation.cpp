@@ -1,5 +1,7 @@
 // The allocation paths of the memory manager: every labelled allocation, reallocation and free
-// ends here. Temporary labels (0-7) take a lean path: no statistics, no profiler registration,
+// ends here. The two entry points of the common path (malloc_internal, free_alloc_internal) are
+// defined here too, so that they reach the thread caches without a call through the library's
+// linkage table. Temporary labels (0-7) take a lean path: no statistics, no profiler registration,
 // no memory lock.
 #include <cinttypes>
 #include <cstdio>
@@ -141,7 +143,7 @@ void MemoryManager::WarnAdditionOverflow(AllocateOptions options)
         FatalErrorString("Overflow in memory allocator.");
 }
 
-inline BucketAllocator* MemoryManager::GetSmallBlockBucket(const MemLabelId& label) const
+__attribute__((always_inline)) inline BucketAllocator* MemoryManager::GetSmallBlockBucket(const MemLabelId& label) const
 {
     const int32_t identifier = label.identifier;
     if (identifier <= kMemLastTempLabel || identifier >= kMemLabelCount || !m_Ready || m_DebugAllocatorInUse ||
@@ -153,7 +155,8 @@ inline BucketAllocator* MemoryManager::GetSmallBlockBucket(const MemLabelId& lab
     return dual->GetBucketAllocator();
 }
 
-inline void* MemoryManager::TryAllocateFromThreadCache(size_t size, size_t alignment, const MemLabelId& label)
+__attribute__((always_inline)) inline void* MemoryManager::TryAllocateFromThreadCache(size_t size, size_t alignment,
+                                                                                      const MemLabelId& label)
 {
     BucketAllocator* bucket = GetSmallBlockBucket(label);
     // The size is the caller's test, and the bucket allocator's own.
@@ -178,7 +181,8 @@ inline void* MemoryManager::TryAllocateFromThreadCache(size_t size, size_t align
     return block;
 }
 
-inline bool MemoryManager::TryDeallocateToThreadCache(void* block, const MemLabelId& label)
+__attribute__((always_inline)) inline bool MemoryManager::TryDeallocateToThreadCache(void* block,
+                                                                                     const MemLabelId& label)
 {
     BucketAllocator* bucket = GetSmallBlockBucket(label);
     if (bucket == nullptr || !bucket->Contains(block))
@@ -211,6 +215,15 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, const MemLabelId& l
             return block;
     }
     return AllocateFullPath(size, alignment, label, options, file, line);
+}
+
+void* malloc_internal(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options, const char* file,
+                      int line)
+{
+    // No call on the common path but the allocation: nothing to save around a lazy start.
+    if (MemoryManager* manager = MemoryManager::g_MemoryManager; __builtin_expect(manager != nullptr, 1))
+        return manager->Allocate(size, alignment, label, options, file, line);
+    return MemoryManager::InitializeMemoryLazily()->Allocate(size, alignment, label, options, file, line);
 }
 
 void* MemoryManager::AllocateFullPath(size_t size, size_t alignment, const MemLabelId& label, AllocateOptions options,
@@ -341,6 +354,15 @@ void MemoryManager::Deallocate(void* block, const MemLabelId& label, const char*
     if (m_SmallBlocks != nullptr && m_SmallBlocks->Contains(block) && TryDeallocateToThreadCache(block, label))
         return;
     DeallocateFullPath(block, label, file, line);
+}
+
+void free_alloc_internal(void* block, const MemLabelId& label, const char* file, int line)
+{
+    if (block == nullptr)
+        return;
+    if (MemoryManager* manager = MemoryManager::g_MemoryManager; __builtin_expect(manager != nullptr, 1))
+        return manager->Deallocate(block, label, file, line);
+    MemoryManager::InitializeMemoryLazily()->Deallocate(block, label, file, line);
 }
 
 void MemoryManager::DeallocateFullPath(void* block, const MemLabelId& label, const char* file, int line)

@@ -33,8 +33,11 @@ void WriteZero(float* out)
         out[i] = 0.0f;
 }
 
+// Inlined into both builds of the inverse below, which keep the whole work array in registers.
+#define OXLEN_INVERSE_STEP __attribute__((always_inline)) inline
+
 template <int kLane>
-__m128 Broadcast(__m128 v)
+OXLEN_INVERSE_STEP __m128 Broadcast(__m128 v)
 {
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(kLane, kLane, kLane, kLane));
 }
@@ -50,7 +53,7 @@ struct WorkRow
 // pivot order of random matrices cannot be predicted): the lanes are exchanged through the masked
 // difference of their bits.
 template <int k>
-void OrderPair(WorkRow& upper, WorkRow& lower)
+OXLEN_INVERSE_STEP void OrderPair(WorkRow& upper, WorkRow& lower)
 {
     const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 swap =
@@ -63,29 +66,60 @@ void OrderPair(WorkRow& upper, WorkRow& lower)
     lower.right = _mm_xor_ps(lower.right, right);
 }
 
-// Pivots on column k and eliminates it from the rows below; returns the pivot in every lane.
+// Column k of rows k+1..3, in lanes 0.. (the lanes past them are never used).
 template <int k>
-__m128 EliminateColumn(WorkRow (&rows)[4])
+OXLEN_INVERSE_STEP __m128 BelowPivot(const WorkRow (&rows)[4])
+{
+    if constexpr (k == 0)
+    {
+        const __m128 pair = _mm_unpacklo_ps(rows[1].left, rows[2].left); // r1[0], r2[0], r1[1], r2[1]
+        return _mm_movelh_ps(pair, rows[3].left);                        // r1[0], r2[0], r3[0], r3[1]
+    }
+    else if constexpr (k == 1)
+    {
+        const __m128 pair = _mm_unpacklo_ps(rows[2].left, rows[3].left); // r2[0], r3[0], r2[1], r3[1]
+        return _mm_movehl_ps(pair, pair);                                // r2[1], r3[1], r2[1], r3[1]
+    }
+    else
+    {
+        return Broadcast<2>(rows[3].left);
+    }
+}
+
+// Pivots on column k and eliminates it from the rows below. The multipliers of all rows below
+// come from one division: each lane is the same quotient a scalar elimination computes.
+template <int k>
+OXLEN_INVERSE_STEP void EliminateColumn(WorkRow (&rows)[4])
 {
     // Bubble the largest magnitude up to row k, comparing from the bottom; ties keep the upper row.
     for (int i = 3; i > k; --i)
         OrderPair<k>(rows[i - 1], rows[i]);
-    const __m128 pivot = Broadcast<k>(rows[k].left);
+    const __m128 multipliers = _mm_div_ps(BelowPivot<k>(rows), Broadcast<k>(rows[k].left));
     // Whole halves are updated: the left columns up to k are never read again. Identity columns
     // whose pivot-row value is 0 stay untouched, as in a scalar elimination that skips them (an
     // overflowing multiplier times 0 would be NaN).
     const __m128 rightUsed = _mm_cmpneq_ps(rows[k].right, _mm_setzero_ps());
-    for (int j = k + 1; j < 4; ++j)
+    const auto eliminate = [&](WorkRow& row, __m128 m)
     {
-        const __m128 m = _mm_div_ps(Broadcast<k>(rows[j].left), pivot);
-        rows[j].left = _mm_sub_ps(rows[j].left, _mm_mul_ps(m, rows[k].left));
-        rows[j].right = _mm_sub_ps(rows[j].right, _mm_and_ps(_mm_mul_ps(m, rows[k].right), rightUsed));
-    }
-    return pivot;
+        row.left = _mm_sub_ps(row.left, _mm_mul_ps(m, rows[k].left));
+        row.right = _mm_sub_ps(row.right, _mm_and_ps(_mm_mul_ps(m, rows[k].right), rightUsed));
+    };
+    eliminate(rows[k + 1], Broadcast<0>(multipliers));
+    if constexpr (k < 2)
+        eliminate(rows[k + 2], Broadcast<1>(multipliers));
+    if constexpr (k < 1)
+        eliminate(rows[3], Broadcast<2>(multipliers));
 }
-} // namespace
 
-bool InvertMatrix4x4_Full(const float* in, float* out)
+// The diagonal of the eliminated matrix: the pivots, lane r from row r.
+OXLEN_INVERSE_STEP __m128 Pivots(const WorkRow (&rows)[4])
+{
+    const __m128 upper = _mm_shuffle_ps(rows[0].left, rows[1].left, _MM_SHUFFLE(1, 1, 0, 0));
+    const __m128 lower = _mm_shuffle_ps(rows[2].left, rows[3].left, _MM_SHUFFLE(3, 3, 2, 2));
+    return _mm_shuffle_ps(upper, lower, _MM_SHUFFLE(2, 0, 2, 0));
+}
+
+OXLEN_INVERSE_STEP bool InvertFull(const float* in, float* out)
 {
     // The whole work array lives in registers; the input is read first, so out may be in. Every
     // lane computes exactly what a scalar elimination computes for its element.
@@ -95,35 +129,36 @@ bool InvertMatrix4x4_Full(const float* in, float* out)
                        {r1, _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f)},
                        {r2, _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f)},
                        {r3, _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f)}};
-    const __m128 p0 = EliminateColumn<0>(rows);
-    const __m128 p1 = EliminateColumn<1>(rows);
-    const __m128 p2 = EliminateColumn<2>(rows);
-    const __m128 p3 = EliminateColumn<3>(rows);
+    EliminateColumn<0>(rows);
+    EliminateColumn<1>(rows);
+    EliminateColumn<2>(rows);
 
     // A zero pivot anywhere means the first zero pivot failed the elimination; what was computed
     // after it is dropped.
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 failed = _mm_or_ps(_mm_or_ps(_mm_cmpeq_ps(p0, zero), _mm_cmpeq_ps(p1, zero)),
-                                    _mm_or_ps(_mm_cmpeq_ps(p2, zero), _mm_cmpeq_ps(p3, zero)));
-    if (_mm_movemask_ps(failed) != 0)
+    const __m128 pivots = Pivots(rows);
+    if (_mm_movemask_ps(_mm_cmpeq_ps(pivots, _mm_setzero_ps())) != 0)
     {
         WriteZero(out);
         return false;
     }
 
     // Back substitution, each lower row's contribution subtracted as soon as that row is final, and
-    // the row then scaled by the reciprocal of its pivot.
+    // the row then scaled by the reciprocal of its pivot. Each reciprocal depends on its pivot
+    // only: all but the last are ready long before the rows they scale.
     const __m128 one = _mm_set1_ps(1.0f);
-    __m128 x3 = _mm_mul_ps(rows[3].right, _mm_div_ps(one, p3));
+    const __m128 reciprocals[4] = {
+        _mm_div_ps(one, Broadcast<0>(rows[0].left)), _mm_div_ps(one, Broadcast<1>(rows[1].left)),
+        _mm_div_ps(one, Broadcast<2>(rows[2].left)), _mm_div_ps(one, Broadcast<3>(rows[3].left))};
+    __m128 x3 = _mm_mul_ps(rows[3].right, reciprocals[3]);
     __m128 x2 = _mm_sub_ps(rows[2].right, _mm_mul_ps(Broadcast<3>(rows[2].left), x3));
-    x2 = _mm_mul_ps(x2, _mm_div_ps(one, p2));
+    x2 = _mm_mul_ps(x2, reciprocals[2]);
     __m128 x1 = _mm_sub_ps(rows[1].right, _mm_mul_ps(Broadcast<3>(rows[1].left), x3));
     x1 = _mm_sub_ps(x1, _mm_mul_ps(Broadcast<2>(rows[1].left), x2));
-    x1 = _mm_mul_ps(x1, _mm_div_ps(one, p1));
+    x1 = _mm_mul_ps(x1, reciprocals[1]);
     __m128 x0 = _mm_sub_ps(rows[0].right, _mm_mul_ps(Broadcast<3>(rows[0].left), x3));
     x0 = _mm_sub_ps(x0, _mm_mul_ps(Broadcast<2>(rows[0].left), x2));
     x0 = _mm_sub_ps(x0, _mm_mul_ps(Broadcast<1>(rows[0].left), x1));
-    x0 = _mm_mul_ps(x0, _mm_div_ps(one, p0));
+    x0 = _mm_mul_ps(x0, reciprocals[0]);
 
     // The rows of the inverse back to columns.
     _MM_TRANSPOSE4_PS(x0, x1, x2, x3);
@@ -132,6 +167,28 @@ bool InvertMatrix4x4_Full(const float* in, float* out)
     _mm_storeu_ps(out + 8, x2);
     _mm_storeu_ps(out + 12, x3);
     return true;
+}
+
+// Built twice: with AVX's three-operand forms the work array fits the registers without the copies
+// and spills of the two-operand SSE forms. Both run the same operations in the same order (no fused
+// multiply-add), so their results are the same.
+__attribute__((target("avx"))) bool InvertFullAvx(const float* in, float* out)
+{
+    return InvertFull(in, out);
+}
+
+bool InvertFullBaseline(const float* in, float* out)
+{
+    return InvertFull(in, out);
+}
+} // namespace
+
+bool InvertMatrix4x4_Full(const float* in, float* out)
+{
+    // Chosen on first use rather than by a loader-resolved function: resolvers run before the
+    // sanitizers' runtimes are ready.
+    static const bool s_HasAvx = __builtin_cpu_supports("avx");
+    return s_HasAvx ? InvertFullAvx(in, out) : InvertFullBaseline(in, out);
 }
 
 namespace

@@ -2,6 +2,7 @@
 // Character algorithms shared by the engine string and its view: comparing, prefix tests and
 // searching over (pointer, size) ranges. Code units are compared as unsigned values, so the
 // order matches std::char_traits for char and stays well defined for wchar_t.
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cstddef>
@@ -61,9 +62,57 @@ struct basic_string_operations
         return true;
     }
 
+    // The first position below n where the code units differ, or n: eight bytes at a time.
+    static size_t first_difference(const Char* a, const Char* b, size_t n)
+    {
+        size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little)
+        {
+            for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t))
+            {
+                uint64_t wa, wb;
+                memcpy(&wa, a + i, sizeof(wa));
+                memcpy(&wb, b + i, sizeof(wb));
+                if (wa != wb)
+                    return i + size_t(__builtin_ctzll(wa ^ wb) / CHAR_BIT); // the lowest byte comes first
+            }
+        }
+        while (i < n && a[i] == b[i])
+            ++i;
+        return i;
+    }
+
+    // The sign of the case-sensitive compare, which is all that ordering needs: memcmp orders
+    // bytes as unsigned values, as compare does.
+    static int order(const Char* a, size_t aSize, const Char* b, size_t bSize)
+    {
+        if constexpr (sizeof(Char) == 1)
+        {
+            const size_t common = aSize < bSize ? aSize : bSize;
+            if (const int bytes = common == 0 ? 0 : memcmp(a, b, common))
+                return bytes;
+            return (aSize > bSize) - (aSize < bSize);
+        }
+        else
+        {
+            return compare(a, aSize, b, bSize, kComparisonCaseSensitive);
+        }
+    }
+
     static int compare(const Char* a, size_t aSize, const Char* b, size_t bSize, ComparisonType type)
     {
         const size_t common = aSize < bSize ? aSize : bSize;
+        if constexpr (sizeof(Char) == 1)
+        {
+            // memcmp tells whether the common part differs; only then is the difference located.
+            if (type == kComparisonCaseSensitive)
+            {
+                if (common == 0 || memcmp(a, b, common) == 0)
+                    return clamp_to_int(int64_t(aSize) - int64_t(bSize));
+                const size_t i = first_difference(a, b, common);
+                return int(unit_type(a[i])) - int(unit_type(b[i]));
+            }
+        }
         for (size_t i = 0; i < common; ++i)
         {
             const unit_type ua = unit(a[i], type);

@@ -81,7 +81,7 @@ public:
     }
     friend std::strong_ordering operator<=>(basic_string_ref a, basic_string_ref b)
     {
-        return ops::compare(a.m_Data, a.m_Size, b.m_Data, b.m_Size, kComparisonCaseSensitive) <=> 0;
+        return ops::order(a.m_Data, a.m_Size, b.m_Data, b.m_Size) <=> 0;
     }
 
 private:

@@ -1,4 +1,5 @@
 // Searching and comparing: the same rules serve core::string and core::string_ref.
+#include <compare>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,54 @@ TEST(StringCompare, ResultIsTheDifferenceOfUnitsOrOfSizes)
     EXPECT_EQ(core::string("ab\xff").compare(core::string_ref("ab\x01")), 0xff - 0x01);
     EXPECT_EQ(core::string("ABC").compare(core::string_ref("abd"), core::kComparisonIgnoreCase), 'c' - 'd');
     EXPECT_EQ(core::string("ABC").compare("abc", core::kComparisonIgnoreCase), 0);
+}
+
+// Texts that differ at one position, before, inside and after the first eight-byte words, with
+// embedded NULs and bytes above 0x7f on either side of the difference.
+TEST(StringCompare, LongTextsGiveTheDifferenceAtTheirFirstDifferingByte)
+{
+    struct Case
+    {
+        size_t length;
+        size_t position; // where b differs from a; length: b is a with one more byte
+        char aByte;
+        char bByte;
+    };
+    const Case cases[] = {
+        {1, 0, 'a', 'b'},       {7, 6, '\0', '\x01'},   {8, 7, '\xff', '\0'}, {9, 8, '\x80', '\x7f'},
+        {16, 0, '\0', '\xff'},  {17, 15, 'z', 'a'},     {300, 299, 'x', '#'}, {300, 150, '\xe9', '\xc3'},
+        {300, 256, '\0', '\0'}, {300, 300, '\0', '\0'},
+    };
+    std::string base;
+    for (size_t i = 0; i < 300; ++i)
+        base += i % 5 == 0 ? '\0' : i % 3 == 0 ? char(0x80 + i % 100) : char('a' + i % 26);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "length " << c.length << ", difference at " << c.position);
+        std::string a = base.substr(0, c.length);
+        std::string b = a;
+        if (c.position < c.length)
+        {
+            a[c.position] = c.aByte;
+            b[c.position] = c.bByte;
+        }
+        else
+        {
+            b.push_back(c.bByte);
+        }
+        const int expected = c.position < c.length
+                                 ? int(static_cast<unsigned char>(c.aByte)) - int(static_cast<unsigned char>(c.bByte))
+                                 : -1;
+        const core::string sa(a.data(), a.size());
+        const core::string sb(b.data(), b.size());
+        EXPECT_EQ(sa.compare(sb), expected);
+        EXPECT_EQ(sb.compare(sa), -expected);
+        EXPECT_EQ(sa < sb, a < b);
+        EXPECT_EQ(sb < sa, b < a);
+        EXPECT_EQ(sa <=> sb, a <=> b);
+        EXPECT_EQ(core::string_ref(sa) <=> core::string_ref(sb), a <=> b);
+        EXPECT_EQ(sa == sb, a == b);
+    }
 }
 
 TEST(StringCompare, AgainstACString)
