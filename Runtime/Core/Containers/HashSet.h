@@ -445,8 +445,11 @@ private:
         const size_t bytes = count > kMaxBucketCount ? SIZE_MAX : size_t(count) * sizeof(node);
         node* nodes =
             static_cast<node*>(malloc_internal(bytes, alignof(node), m_Label, kAllocateOptionNone, __FILE__, __LINE__));
-        for (uint64_t i = 0; i < count; ++i)
-            nodes[i].hash = hash_set_detail::kEmptyHash;
+        hash_set_detail::advise_large_array(nodes, bytes);
+        // Every byte set marks every node empty: whole lines are written, none is read first, as a
+        // loop over the hash words alone would.
+        static_assert(hash_set_detail::kEmptyHash == 0xFFFFFFFFu);
+        memset(static_cast<void*>(nodes), 0xFF, size_t(count) * sizeof(node));
         return nodes;
     }
 
@@ -471,11 +474,16 @@ private:
             resize(count);
     }
 
+    // The old array is read in order, the new one written at random: the start of the probe path
+    // a few nodes ahead is fetched early, so that its cache miss overlaps the moves before it.
     void rehash_move(node* fresh, uint32_t mask)
     {
+        constexpr ptrdiff_t kLookAhead = 8;
         node* end = end_node();
         for (node* n = m_Nodes; n != end; ++n)
         {
+            if (end - n > kLookAhead && n[kLookAhead].is_live())
+                __builtin_prefetch(node_at(fresh, n[kLookAhead].hash & mask), 1);
             if (n->is_live())
                 memcpy(static_cast<void*>(free_slot(fresh, mask, n->hash)), n, sizeof(node));
         }

@@ -69,6 +69,11 @@ struct key_of<T, hash_pair<H, K, V>>
     typedef std::remove_const_t<K> type;
 };
 
+// Asks the system to back a large fresh node array with large pages: a big table is probed at
+// random, and with small pages nearly every probe also misses the address translation cache, and
+// filling the array faults once per small page. Smaller arrays are left alone.
+void advise_large_array(void* nodes, size_t bytes);
+
 // Smallest power of two not below n (1 for 0).
 constexpr uint64_t next_power_of_two(uint64_t n)
 {
