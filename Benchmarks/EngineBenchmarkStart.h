@@ -1,6 +1,7 @@
 #pragma once
-// Engine start-up shared by the benchmarks that need objects and scripts: the registered types, as
-// the player starts them, and the managed runtime with the tests' script assembly.
+// Engine start-up shared by the benchmarks that need objects, data files or scripts: the registered
+// types, as the player starts them, the persistent manager, and the managed runtime with the tests'
+// script assembly.
 #include <climits>
 #include <cstdlib>
 #include <unistd.h>
@@ -10,11 +11,16 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Scripting/ExecutionOrderManager.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/NatrunBinding.h"
 #include "Runtime/Scripting/NatrunStartup.h"
 #include "Runtime/Scripting/ScriptingAssemblies.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/PersistentTypeIDRemapping.h"
 #include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
@@ -25,11 +31,24 @@ inline void StartEngineTypes()
     profiler_set_enabled(false);
     RegisterAllClasses();
     TypeManager::Get().InitializeAllTypes();
+    ExecutionOrderManager::InitializeClass();
+    AwakeFromLoadQueue::InitializeClass();
     MessageHandler::Get().Initialize(TypeOf<Object>());
     ManagerContextInitializeClasses();
     TypeManager::Get().CallInitializeTypes();
     TypeManager::Get().CallPostInitializeTypes();
     MessageHandler::Get().ResolveCallbacks();
+}
+
+// The types, the file system, the read manager and the persistent manager: what loading data files
+// needs, without the managed runtime.
+inline void StartEngineWithPersistentManager()
+{
+    StartEngineTypes();
+    SerializedFileManager::Initialize();
+    FileSystem::Start();
+    InitializeAsyncReadManager();
+    InitPathNamePersistentManager();
 }
 
 // The tests' managed data ("ScriptTests.dll" and its assembly list): OXLEN_NATRUN_DATA_FOLDER, or

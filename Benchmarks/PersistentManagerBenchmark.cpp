@@ -18,19 +18,10 @@
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/EngineBenchmarkMain.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Benchmarks/EngineBenchmarkStart.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
-#include "Runtime/BaseClasses/TypeManager.h"
-#include "Runtime/File/AsyncReadManager.h"
-#include "Runtime/Profiler/ProfilerSampling.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Serialize/PersistentTypeIDRemapping.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tools/DataWriter/DataWriterFile.h"
 
@@ -40,27 +31,6 @@ constexpr int kObjects = 786432;
 
 std::string s_Path;
 size_t s_FileSize = 0;
-
-// The engine started as the player starts it, the profiler stopped: every object would otherwise
-// record its samples.
-void StartEngine()
-{
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    profiler_set_enabled(false);
-    RegisterAllClasses();
-    TypeManager::Get().InitializeAllTypes();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContextInitializeClasses();
-    ExecutionOrderManager::InitializeClass();
-    AwakeFromLoadQueue::InitializeClass();
-    TypeManager::Get().CallInitializeTypes();
-    TypeManager::Get().CallPostInitializeTypes();
-    MessageHandler::Get().ResolveCallbacks();
-    SerializedFileManager::Initialize();
-    FileSystem::Start();
-    InitializeAsyncReadManager();
-    InitPathNamePersistentManager();
-}
 
 bool WriteDataFile()
 {
@@ -158,7 +128,7 @@ BENCHMARK(BM_PreadWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Appl
 int main(int argc, char** argv)
 {
     MemoryManager::StaticInitialize();
-    StartEngine();
+    StartEngineWithPersistentManager();
     if (!WriteDataFile())
         return 1;
     printf("data file: %zu bytes, %d objects\n", s_FileSize, kObjects);

@@ -14,22 +14,13 @@
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/EngineBenchmarkMain.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Benchmarks/EngineBenchmarkStart.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
-#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Export/Scripting/AsyncOperation.h"
-#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
-#include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/SceneManager/SceneManager.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Serialize/PersistentTypeIDRemapping.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tools/DataWriter/DataWriterFile.h"
 
@@ -38,27 +29,6 @@ namespace
 constexpr int kGameObjects = 5000;
 
 std::string s_Path;
-
-// The engine started as the player starts it, the profiler stopped: every object would otherwise
-// record its samples.
-void StartEngine()
-{
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    profiler_set_enabled(false);
-    RegisterAllClasses();
-    TypeManager::Get().InitializeAllTypes();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContextInitializeClasses();
-    ExecutionOrderManager::InitializeClass();
-    AwakeFromLoadQueue::InitializeClass();
-    TypeManager::Get().CallInitializeTypes();
-    TypeManager::Get().CallPostInitializeTypes();
-    MessageHandler::Get().ResolveCallbacks();
-    SerializedFileManager::Initialize();
-    FileSystem::Start();
-    InitializeAsyncReadManager();
-    InitPathNamePersistentManager();
-}
 
 bool WriteLevelFile()
 {
@@ -183,7 +153,7 @@ BENCHMARK(BM_LoadFileCompletely)->Unit(benchmark::kMillisecond)->UseRealTime()->
 int main(int argc, char** argv)
 {
     MemoryManager::StaticInitialize();
-    StartEngine();
+    StartEngineWithPersistentManager();
     if (!WriteLevelFile())
         return 1;
     if (!InitializeBenchmarks(argc, argv))

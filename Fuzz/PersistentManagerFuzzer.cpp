@@ -9,68 +9,22 @@
 // under its positive even id, and no preallocated range stays active.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <unistd.h>
 
 #include "Fuzz/FuzzSupport.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Fuzz/PersistentFuzzWorld.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
-#include "Runtime/BaseClasses/TypeManager.h"
-#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Serialize/PersistentTypeIDRemapping.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
 using fuzzing::Check;
 
 constexpr const char kPath[] = "mem:/fuzz.assets";
-// Every input adds the paths it names to the manager's table, which never shrinks: a fresh manager
-// now and then keeps a long run's memory flat.
 constexpr int kInputsPerManager = 2000;
-
-int s_InputsLeft = 0;
-
-void StartEngine()
-{
-    fuzzing::SilenceEngineLog();
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    RegisterAllClasses();
-    TypeManager::Get().InitializeAllTypes();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContextInitializeClasses();
-    ExecutionOrderManager::InitializeClass();
-    AwakeFromLoadQueue::InitializeClass();
-    TypeManager::Get().CallInitializeTypes();
-    TypeManager::Get().CallPostInitializeTypes();
-    MessageHandler::Get().ResolveCallbacks();
-    SerializedFileManager::Initialize();
-    FileSystem::Start();
-    GetFileSystem().MountMemoryFileSystem();
-    InitializeAsyncReadManager();
-    char folder[] = "/tmp/oxlen-fuzz-persistent-XXXXXX";
-    Check(mkdtemp(folder) != nullptr);
-    GetFileSystem().SetCurrentDirectory(folder);
-}
-
-void RestartManager()
-{
-    if (s_InputsLeft-- > 0)
-        return;
-    CleanupPersistentManager();
-    InitPathNamePersistentManager();
-    s_InputsLeft = kInputsPerManager;
-}
 
 void ForgetLoadedObjects()
 {
@@ -94,11 +48,11 @@ void ForgetLoadedObjects()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = (StartEngine(), true);
+    static const bool started = (fuzzing::StartPersistentWorld("/tmp/oxlen-fuzz-persistent-"), true);
     (void)started;
     if (size < 1)
         return 0;
-    RestartManager();
+    fuzzing::RestartPersistentManagerEvery(kInputsPerManager);
     const uint8_t control = data[0];
     Check(WriteBytesToFile(data + 1, size - 1, kPath));
     PersistentManager& manager = GetPersistentManager();

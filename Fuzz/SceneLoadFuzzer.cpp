@@ -7,27 +7,16 @@
 // scene loaded and nothing left in the activation queue, and unloading it leaves no scene behind.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <unistd.h>
 
 #include "Fuzz/FuzzSupport.h"
-#include "Runtime/BaseClasses/ClassRegistration.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Fuzz/PersistentFuzzWorld.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
-#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Export/Scripting/AsyncOperation.h"
-#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/SceneManager.h"
-#include "Runtime/Scripting/ExecutionOrderManager.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
-#include "Runtime/Serialize/PersistentTypeIDRemapping.h"
-#include "Runtime/Utilities/RegisterRuntimeInitializeAndCleanup.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace
 {
@@ -35,42 +24,7 @@ using fuzzing::Check;
 
 constexpr const char kLevelPath[] = "mem:/fuzz.level";
 constexpr const char kSharedPath[] = "mem:/fuzz.shared";
-// Every input adds the paths it names to the manager's table, which never shrinks: a fresh manager
-// now and then keeps a long run's memory flat.
 constexpr int kInputsPerManager = 500;
-
-int s_InputsLeft = 0;
-
-void StartEngine()
-{
-    fuzzing::SilenceEngineLog();
-    RegisterRuntimeInitializeAndCleanup::ExecuteInitializations();
-    RegisterAllClasses();
-    TypeManager::Get().InitializeAllTypes();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContextInitializeClasses();
-    ExecutionOrderManager::InitializeClass();
-    AwakeFromLoadQueue::InitializeClass();
-    TypeManager::Get().CallInitializeTypes();
-    TypeManager::Get().CallPostInitializeTypes();
-    MessageHandler::Get().ResolveCallbacks();
-    SerializedFileManager::Initialize();
-    FileSystem::Start();
-    GetFileSystem().MountMemoryFileSystem();
-    InitializeAsyncReadManager();
-    char folder[] = "/tmp/oxlen-fuzz-scene-XXXXXX";
-    Check(mkdtemp(folder) != nullptr);
-    GetFileSystem().SetCurrentDirectory(folder);
-}
-
-void RestartManager()
-{
-    if (s_InputsLeft-- > 0)
-        return;
-    CleanupPersistentManager();
-    InitPathNamePersistentManager();
-    s_InputsLeft = kInputsPerManager;
-}
 
 void ForgetLoadedObjects()
 {
@@ -90,11 +44,11 @@ void ForgetLoadedObjects()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = (StartEngine(), true);
+    static const bool started = (fuzzing::StartPersistentWorld("/tmp/oxlen-fuzz-scene-"), true);
     (void)started;
     if (size < 3)
         return 0;
-    RestartManager();
+    fuzzing::RestartPersistentManagerEvery(kInputsPerManager);
     const uint8_t control = data[0];
     size_t sharedSize = size_t(data[1]) | size_t(data[2]) << 8;
     data += 3;

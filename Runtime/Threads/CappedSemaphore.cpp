@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/SemaphoreMarker.h"
 
 using namespace OxlenClassic;
@@ -52,18 +51,5 @@ bool CappedSemaphore::WaitForSignal(int timeoutMs)
         return true;
     if (Platkit_SystemSemaphore_TryTimedAcquire(m_Handle, static_cast<uint32_t>(std::max(timeoutMs, 0))))
         return true;
-    // Takes this waiter out of the count again. A signaller that got there first has released the
-    // platform semaphore for this waiter: that signal is taken instead.
-    for (;;)
-    {
-        int32_t current = m_Count.load();
-        while (current < 0)
-        {
-            if (m_Count.compare_exchange_weak(current, current + 1))
-                return false;
-        }
-        CurrentThread::Yield();
-        if (Platkit_SystemSemaphore_TryAcquire(m_Handle))
-            return true;
-    }
+    return WithdrawTimedOutWaiter(m_Count, m_Handle);
 }

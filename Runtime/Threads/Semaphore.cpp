@@ -54,7 +54,7 @@ bool Semaphore::WaitForSignal(int timeoutMs)
     }
     if (Platkit_SystemSemaphore_TryTimedAcquire(m_Handle, static_cast<uint32_t>(timeoutMs)))
         return true;
-    return WithdrawAfterTimeout();
+    return WithdrawTimedOutWaiter(m_Count, m_Handle);
 }
 
 void Semaphore::WaitForSignalUnprofiled()
@@ -64,20 +64,18 @@ void Semaphore::WaitForSignalUnprofiled()
     Platkit_SystemSemaphore_Acquire(m_Handle);
 }
 
-// Takes this waiter out of the count again. If a signaller got there first, it has released the
-// platform semaphore for this waiter, so that signal is taken instead (the wait succeeds).
-bool Semaphore::WithdrawAfterTimeout()
+bool WithdrawTimedOutWaiter(std::atomic<int32_t>& count, OxlenClassic::Platkit_SystemSemaphore_Handle handle)
 {
     for (;;)
     {
-        int32_t current = m_Count.load();
+        int32_t current = count.load();
         while (current < 0)
         {
-            if (m_Count.compare_exchange_weak(current, current + 1))
+            if (count.compare_exchange_weak(current, current + 1))
                 return false;
         }
         CurrentThread::Yield();
-        if (Platkit_SystemSemaphore_TryAcquire(m_Handle))
+        if (Platkit_SystemSemaphore_TryAcquire(handle))
             return true;
     }
 }

@@ -27,8 +27,6 @@ public:
 private:
     friend struct SemaphoreTestAccess;
 
-    bool WithdrawAfterTimeout();
-
     OxlenClassic::Platkit_SystemSemaphore_Handle m_Handle;
     // > 0: signals not yet consumed; < 0: minus the threads blocked or about to block.
     std::atomic<int32_t> m_Count;
