@@ -13,7 +13,6 @@
 #include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DiagnosticSwitches.h"
-#include "Runtime/Utilities/TimeSinceStartup.h"
 
 namespace
 {
@@ -201,7 +200,6 @@ void MarkDependencies(GarbageCollectorThreadState& threadState, uint32_t index)
 void MarkAllDependencies(GarbageCollectorThreadState& threadState)
 {
     GarbageCollectorState& state = threadState.state;
-    const double start = GetTimeSinceStartup();
     const bool markers = UseMarkersWhileMarking(state);
     for (;;)
     {
@@ -212,13 +210,11 @@ void MarkAllDependencies(GarbageCollectorThreadState& threadState)
         if (markers)
             profiler_begin(&s_MarkObjectDependencies);
         MarkDependencies(threadState, root);
-        ++threadState.rootsTaken;
         DrainMarkStack(threadState);
         if (markers)
             profiler_end(&s_MarkObjectDependencies);
     }
     DrainMarkStack(threadState);
-    threadState.markingSeconds += GetTimeSinceStartup() - start;
 }
 
 void AllocateLivenessCheckingState(GarbageCollectorThreadState& threadState)

@@ -90,8 +90,6 @@ public:
     void* livenessState = nullptr;
     GarbageCollectorState& state;
     dynamic_array<uint32_t> markStack;
-    uint32_t rootsTaken = 0;
-    double markingSeconds = 0.0;
     GenericSlowGarbageCollector functor;
     RemapPPtrTransfer transfer;
 };
