@@ -23,13 +23,27 @@ void ExpectLabelCountsAllocation(MemoryManager& manager, const MemLabelId& label
     EXPECT_EQ(manager.GetAllocatedMemory(label), bytesBefore);
     EXPECT_EQ(manager.GetAllocCount(label), countBefore);
 }
+
+// Tests of the state before engine start run in a child process of their own: earlier tests of this
+// executable have made the manager ready, and nothing takes it back to its lazy state.
+void ExpectPassesBeforeEngineStart(void (*body)())
+{
+    EXPECT_EXIT(
+        {
+            body();
+            exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}
 } // namespace
 
 TEST(MemoryEntryPoints, AllocationBeforeEngineStartIsCountedAndReleased)
 {
-    MemoryManager* manager = MemoryManager::InitializeMemoryLazily();
-    ASSERT_FALSE(manager->IsReady());
-    ExpectLabelCountsAllocation(*manager, kMemString);
+    ExpectPassesBeforeEngineStart([] {
+        MemoryManager* manager = MemoryManager::InitializeMemoryLazily();
+        ASSERT_FALSE(manager->IsReady());
+        ExpectLabelCountsAllocation(*manager, kMemString);
+    });
 }
 
 TEST_F(ReadyMemoryManager, AllocationUnderLabelIsCountedAndReleased)
@@ -219,25 +233,29 @@ TEST_F(ReadyMemoryManager, BlocksFromBeforeEngineStartCanBeFreedAfterIt)
 
 TEST(MemoryEntryPoints, LabelsWithoutProfilerKeepNoRoot)
 {
-    EXPECT_EQ(SetCurrentMemoryOwner(kMemTempAlloc).identifier, kMemTempAllocId);
-    EXPECT_TRUE(SetCurrentMemoryOwner(kMemString).rootReference.IsEmpty());
-    EXPECT_FALSE(push_allocation_root(kMemString, true));
-    EXPECT_TRUE(get_current_allocation_root_reference_internal().IsEmpty());
+    ExpectPassesBeforeEngineStart([] {
+        EXPECT_EQ(SetCurrentMemoryOwner(kMemTempAlloc).identifier, kMemTempAllocId);
+        EXPECT_TRUE(SetCurrentMemoryOwner(kMemString).rootReference.IsEmpty());
+        EXPECT_FALSE(push_allocation_root(kMemString, true));
+        EXPECT_TRUE(get_current_allocation_root_reference_internal().IsEmpty());
 
-    const MemLabelId destroyed = DestroyMemLabel(kMemStringId);
-    EXPECT_EQ(destroyed.identifier, kMemStringId);
-    EXPECT_TRUE(destroyed.rootReference.IsEmpty());
+        const MemLabelId destroyed = DestroyMemLabel(kMemStringId);
+        EXPECT_EQ(destroyed.identifier, kMemStringId);
+        EXPECT_TRUE(destroyed.rootReference.IsEmpty());
+    });
 }
 
 // Before engine start the system heap serves every label, and its blocks have nothing in front.
 TEST(MemoryEntryPoints, LabelsCreatedForABlockWithoutProfilerHeaderHaveNoRoot)
 {
-    ASSERT_FALSE(MemoryManager::InitializeMemoryLazily()->IsReady());
-    void* block = malloc_internal(64, 16, kMemString, kAllocateOptionNone, __FILE__, __LINE__);
-    const MemLabelId created = CreateMemLabel(kMemStringId, block);
-    EXPECT_EQ(created.identifier, kMemStringId);
-    EXPECT_TRUE(created.rootReference.IsEmpty());
-    free_alloc_internal(block, kMemString, __FILE__, __LINE__);
+    ExpectPassesBeforeEngineStart([] {
+        ASSERT_FALSE(MemoryManager::InitializeMemoryLazily()->IsReady());
+        void* block = malloc_internal(64, 16, kMemString, kAllocateOptionNone, __FILE__, __LINE__);
+        const MemLabelId created = CreateMemLabel(kMemStringId, block);
+        EXPECT_EQ(created.identifier, kMemStringId);
+        EXPECT_TRUE(created.rootReference.IsEmpty());
+        free_alloc_internal(block, kMemString, __FILE__, __LINE__);
+    });
 }
 
 TEST_F(ReadyMemoryManager, LabelsCreatedForARootBlockTakeItsRoot)
