@@ -10,44 +10,10 @@
 
 namespace
 {
-// Call-outs whose neutral answer is this host's own: notifications it has nothing to do for,
-// sensors it does not have, and features a desktop does not offer.
-const char* const kExpectedNeutralCallouts[] = {
-    "OxlenCoreMotionStart",
-    "OxlenCoreMotionStop",
-    "OxlenUpdateAccelerometerData",
-    "OxlenUpdateGyroData",
-    "OxlenUpdateJoystickData",
-    "OxlenRequestQuit",
-    "OxlenCleanupTrampoline",
-    "OxlenGfxInitedCallback",
-    "OxlenPresentContextCallback",
-    "OxlenFramerateChangeCallback",
-    "OxlenStartFrameRendering",
-    "DisplayManagerEndFrameRendering",
-    "OxlenDestroyOxlenRenderSurfaces",
-    "OxlenActivateScreenForRendering",
-    "OxlenNotifyHideHomeButtonChange",
-    "OxlenNotifyDeferSystemGesturesChange",
-    "OxlenAdTrackingEnabled",
-    "OxlenGetLowPowerModeEnabled",
-    "OxlenGetIosAppOnMac",
-    "OxlenDeviceIsStylusTouchSupported",
-    "OxlenDeviceCanShowWideColor",
-    "OxlenDeviceSupportsUpsideDown",
-    "OxlenIsFullScreenPlaying",
-};
-
 constexpr bool kCalloutCalled = true;
 constexpr bool kCalloutStoredOnly = false;
 
-bool IsExpectedNeutral(const char* name)
-{
-    for (const char* expected : kExpectedNeutralCallouts)
-        if (strcmp(expected, name) == 0)
-            return true;
-    return false;
-}
+bool IsExpectedNeutral(const char* name);
 
 // Once per call-out: a call-out polled every frame would flood the output.
 void ReportUnexpectedCallout(std::atomic<bool>& reported, const char* name)
@@ -71,6 +37,45 @@ void ReportUnexpectedCallout(std::atomic<bool>& reported, const char* name)
         return neutral;                                                                \
     }
 #include "PlatformDependent/iPhonePlayer/HostCallouts.def"
+
+// Call-outs whose neutral answer is this host's own: notifications it has nothing to do for,
+// sensors it does not have, and features a desktop does not offer. Each name is checked against
+// the neutral bodies, so that a name missing from the table does not compile.
+#define OXLEN_EXPECTED_NEUTRAL(name) ((void)&Neutral##name, #name)
+constexpr const char* kExpectedNeutralCallouts[] = {
+    OXLEN_EXPECTED_NEUTRAL(OxlenCoreMotionStart),
+    OXLEN_EXPECTED_NEUTRAL(OxlenCoreMotionStop),
+    OXLEN_EXPECTED_NEUTRAL(OxlenUpdateAccelerometerData),
+    OXLEN_EXPECTED_NEUTRAL(OxlenUpdateGyroData),
+    OXLEN_EXPECTED_NEUTRAL(OxlenUpdateJoystickData),
+    OXLEN_EXPECTED_NEUTRAL(OxlenRequestQuit),
+    OXLEN_EXPECTED_NEUTRAL(OxlenCleanupTrampoline),
+    OXLEN_EXPECTED_NEUTRAL(OxlenGfxInitedCallback),
+    OXLEN_EXPECTED_NEUTRAL(OxlenPresentContextCallback),
+    OXLEN_EXPECTED_NEUTRAL(OxlenFramerateChangeCallback),
+    OXLEN_EXPECTED_NEUTRAL(OxlenStartFrameRendering),
+    OXLEN_EXPECTED_NEUTRAL(DisplayManagerEndFrameRendering),
+    OXLEN_EXPECTED_NEUTRAL(OxlenDestroyOxlenRenderSurfaces),
+    OXLEN_EXPECTED_NEUTRAL(OxlenActivateScreenForRendering),
+    OXLEN_EXPECTED_NEUTRAL(OxlenNotifyHideHomeButtonChange),
+    OXLEN_EXPECTED_NEUTRAL(OxlenNotifyDeferSystemGesturesChange),
+    OXLEN_EXPECTED_NEUTRAL(OxlenAdTrackingEnabled),
+    OXLEN_EXPECTED_NEUTRAL(OxlenGetLowPowerModeEnabled),
+    OXLEN_EXPECTED_NEUTRAL(OxlenGetIosAppOnMac),
+    OXLEN_EXPECTED_NEUTRAL(OxlenDeviceIsStylusTouchSupported),
+    OXLEN_EXPECTED_NEUTRAL(OxlenDeviceCanShowWideColor),
+    OXLEN_EXPECTED_NEUTRAL(OxlenDeviceSupportsUpsideDown),
+    OXLEN_EXPECTED_NEUTRAL(OxlenIsFullScreenPlaying),
+};
+#undef OXLEN_EXPECTED_NEUTRAL
+
+bool IsExpectedNeutral(const char* name)
+{
+    for (const char* expected : kExpectedNeutralCallouts)
+        if (strcmp(expected, name) == 0)
+            return true;
+    return false;
+}
 
 void InstallNeutralBodies(bool storedOnly)
 {
