@@ -22,19 +22,19 @@ void ReportUnexpectedCallout(std::atomic<bool>& reported, const char* name)
         fprintf(stderr, "oxlen-player: unexpected call-out %s\n", name);
 }
 
-#define OXLEN_HOST_CALLOUT(name, result, parameters, arguments, use, neutral) \
-    result Neutral##name parameters                                           \
-    {                                                                         \
-        static std::atomic<bool> s_Reported;                                  \
-        ReportUnexpectedCallout(s_Reported, #name);                           \
-        return neutral;                                                       \
+#define OXLEN_HOST_CALLOUT(name, result, parameters, arguments, use, neutral)                                          \
+    result Neutral##name parameters                                                                                    \
+    {                                                                                                                  \
+        static std::atomic<bool> s_Reported;                                                                           \
+        ReportUnexpectedCallout(s_Reported, #name);                                                                    \
+        return neutral;                                                                                                \
     }
-#define OXLEN_LOCATION_CALLOUT(operation, result, parameters, arguments, use, neutral) \
-    result NeutralLocationService##operation parameters                                \
-    {                                                                                  \
-        static std::atomic<bool> s_Reported;                                           \
-        ReportUnexpectedCallout(s_Reported, "LocationService::" #operation);           \
-        return neutral;                                                                \
+#define OXLEN_LOCATION_CALLOUT(operation, result, parameters, arguments, use, neutral)                                 \
+    result NeutralLocationService##operation parameters                                                                \
+    {                                                                                                                  \
+        static std::atomic<bool> s_Reported;                                                                           \
+        ReportUnexpectedCallout(s_Reported, "LocationService::" #operation);                                           \
+        return neutral;                                                                                                \
     }
 #include "PlatformDependent/iPhonePlayer/HostCallouts.def"
 
@@ -79,11 +79,11 @@ bool IsExpectedNeutral(const char* name)
 
 void InstallNeutralBodies(bool storedOnly)
 {
-#define OXLEN_HOST_CALLOUT(name, result, parameters, arguments, use, neutral) \
-    if (storedOnly || kCallout##use)                                          \
+#define OXLEN_HOST_CALLOUT(name, result, parameters, arguments, use, neutral)                                          \
+    if (storedOnly || kCallout##use)                                                                                   \
         Set##name##Body(&Neutral##name);
-#define OXLEN_LOCATION_CALLOUT(operation, result, parameters, arguments, use, neutral) \
-    if (storedOnly || kCallout##use)                                                   \
+#define OXLEN_LOCATION_CALLOUT(operation, result, parameters, arguments, use, neutral)                                 \
+    if (storedOnly || kCallout##use)                                                                                   \
         SetLocationService##operation##Body(&NeutralLocationService##operation);
 #include "PlatformDependent/iPhonePlayer/HostCallouts.def"
 }

@@ -6,9 +6,9 @@
 
 extern "C"
 {
-#define OXLEN_HOST_CALLOUT(name, result, parameters, arguments, use, neutral) \
+#define OXLEN_HOST_CALLOUT(name, result, parameters, arguments, use, neutral)                                          \
     void Set##name##Body(result(*body) parameters);
-#define OXLEN_LOCATION_CALLOUT(operation, result, parameters, arguments, use, neutral) \
+#define OXLEN_LOCATION_CALLOUT(operation, result, parameters, arguments, use, neutral)                                 \
     void SetLocationService##operation##Body(result(*body) parameters);
 #include "PlatformDependent/iPhonePlayer/HostCallouts.def"
 }

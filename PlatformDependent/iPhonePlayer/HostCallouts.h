@@ -10,7 +10,7 @@
 #define OXLEN_CALLOUT_THUNK_Called(...) __VA_ARGS__
 #define OXLEN_CALLOUT_THUNK_StoredOnly(...)
 
-#define OXLEN_HOST_CALLOUT(name, result, parameters, arguments, use, neutral) \
+#define OXLEN_HOST_CALLOUT(name, result, parameters, arguments, use, neutral)                                          \
     OXLEN_CALLOUT_THUNK_##use(result name parameters;)
 #define OXLEN_LOCATION_CALLOUT(operation, result, parameters, arguments, use, neutral)
 #include "PlatformDependent/iPhonePlayer/HostCallouts.def"
@@ -19,7 +19,7 @@
 struct LocationService
 {
 #define OXLEN_HOST_CALLOUT(name, result, parameters, arguments, use, neutral)
-#define OXLEN_LOCATION_CALLOUT(operation, result, parameters, arguments, use, neutral) \
+#define OXLEN_LOCATION_CALLOUT(operation, result, parameters, arguments, use, neutral)                                 \
     OXLEN_CALLOUT_THUNK_##use(static result operation parameters;)
 #include "PlatformDependent/iPhonePlayer/HostCallouts.def"
 };

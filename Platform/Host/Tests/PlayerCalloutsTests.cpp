@@ -61,7 +61,7 @@ TEST(PlayerCallouts, AnUnexpectedCallIsReportedOnceAndAnExpectedOneNever)
         OxlenFramerateChangeCallback(30);
         EXPECT_EQ(OxlenGetIosAppOnMac(), 0);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              UnexpectedLine("OxlenKeyboard_Show") + UnexpectedLine("OxlenReplayKitStartRecording") +
-                  UnexpectedLine("LocationService::GetLocationStatus"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), UnexpectedLine("OxlenKeyboard_Show") +
+                                                          UnexpectedLine("OxlenReplayKitStartRecording") +
+                                                          UnexpectedLine("LocationService::GetLocationStatus"));
 }

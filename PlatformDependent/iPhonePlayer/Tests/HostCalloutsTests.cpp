@@ -68,9 +68,10 @@ TEST(HostCallouts, ThunksPassArgumentsAndAnswersUnchanged)
 TEST(HostCallouts, AMissingCalloutIsReportedOnceAndAnswersNeutrally)
 {
     LogCapture log;
-    const char* names[] = {"OxlenReplayKitIsRecording", "OxlenGetGyroUpdateInterval", "OxlenSystemName",
-                           "OxlenSelectedRenderingAPI", "OxlenKeyboard_GetSelection",
-                           "LocationService::IsHeadingAvailable", "OxlenFontFallbacks"};
+    const char* names[] = {
+        "OxlenReplayKitIsRecording", "OxlenGetGyroUpdateInterval", "OxlenSystemName",
+        "OxlenSelectedRenderingAPI", "OxlenKeyboard_GetSelection", "LocationService::IsHeadingAvailable",
+        "OxlenFontFallbacks"};
     for (const char* name : names)
         log.Expect(LogType_Error, MissingLine(name));
     for (int call = 0; call < 2; ++call)
