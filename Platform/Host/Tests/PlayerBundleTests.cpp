@@ -58,6 +58,29 @@ TEST(PlayerBundle, APathThatIsNoFolderIsAnErrorAndNothingStarts)
     }
 }
 
+TEST(PlayerBundle, ABadHostOptionIsRefusedAndNothingStarts)
+{
+    TemporaryDirectory temp;
+    const struct
+    {
+        const char* options;
+        const char* error;
+    } cases[] = {
+        {"--rendering-api 3", "oxlen-player: --rendering-api needs -1 (batch mode) or 4 (Metal)\n"},
+        {"--rendering-api", "oxlen-player: --rendering-api needs -1 (batch mode) or 4 (Metal)\n"},
+        {"--callouts some", "oxlen-player: --callouts needs all or called\n"},
+        {"--home", "oxlen-player: --home needs a folder\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        const PlayerRun run = RunPlayerOn(temp, TestEmptyGameBundle(), c.options);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.errors, c.error);
+        EXPECT_EQ(run.output.find("Initialize engine version"), std::string::npos) << run.output;
+    }
+}
+
 TEST(PlayerBundle, AFolderWithoutGlobalManagersIsRefused)
 {
     TemporaryDirectory temp;
