@@ -1,16 +1,41 @@
 #include "Platform/Host/PlayerFolders.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "PlatformDependent/iPhonePlayer/HostFolders.h"
 
 namespace
 {
+// Removed at exit however the player ends, as long as it ends through exit or main's return.
+struct TemporaryHome
+{
+    std::string path;
+
+    ~TemporaryHome() { Remove(); }
+
+    void Remove()
+    {
+        if (path.empty())
+            return;
+        // remove_all deletes links, never what they point to.
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+        if (error)
+            fprintf(stderr, "oxlen-player: cannot remove the temporary home %s: %s\n", path.c_str(),
+                    error.message().c_str());
+        path.clear();
+    }
+};
+
+TemporaryHome s_TemporaryHome;
+
 // Absolute and without a trailing separator, as the engine joins names to it.
 std::string AbsoluteFolder(const char* folder)
 {
@@ -20,34 +45,51 @@ std::string AbsoluteFolder(const char* folder)
     return path;
 }
 
-// Empty without HOME.
-std::string BelowUserData(const char* name)
+// Under TMPDIR when set, as other programs' temporary files are.
+bool MakeTemporaryHome(std::string& home)
 {
-    const char* home = getenv("HOME");
-    if (home == nullptr || *home == '\0')
-        return std::string();
-    return AbsoluteFolder(home) + "/.local/share/oxlen3d/" + name;
+    const char* folder = getenv("TMPDIR");
+    std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/oxlen-home-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr)
+    {
+        fprintf(stderr, "oxlen-player: cannot make a temporary home from %s: %s\n", pattern.c_str(), strerror(errno));
+        return false;
+    }
+    home = AbsoluteFolder(buffer.data());
+    s_TemporaryHome.path = home;
+    return true;
 }
 
 void CreateFolder(const std::string& folder)
 {
     std::error_code error;
-    if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error)
+    if (!std::filesystem::create_directories(folder, error) && error)
         fprintf(stderr, "oxlen-player: cannot create folder %s: %s\n", folder.c_str(), error.message().c_str());
+}
+
+std::string FolderOr(const char* option, const std::string& fallback)
+{
+    return option != nullptr ? AbsoluteFolder(option) : fallback;
 }
 } // namespace
 
 void PrintPlayerFolderUsage()
 {
-    printf("  --library <folder>    application data (default: $HOME/.local/share/oxlen3d/Library)\n"
+    printf("  --home <folder>       the sandbox home of Documents, Library and Library/Caches; kept at exit\n"
+           "                        (default: a fresh temporary folder, removed at exit)\n"
+           "  --library <folder>    application data (default: the home's Library)\n"
            "  --caches <folder>     caches (default: the library's Caches)\n"
-           "  --documents <folder>  persistent data (default: $HOME/.local/share/oxlen3d/Documents)\n");
+           "  --documents <folder>  persistent data (default: the home's Documents)\n");
 }
 
 int ParsePlayerFolderOption(int argc, char** argv, int index, PlayerFolderOptions& options)
 {
     const char** target = nullptr;
-    if (strcmp(argv[index], "--library") == 0)
+    if (strcmp(argv[index], "--home") == 0)
+        target = &options.home;
+    else if (strcmp(argv[index], "--library") == 0)
         target = &options.library;
     else if (strcmp(argv[index], "--caches") == 0)
         target = &options.caches;
@@ -64,18 +106,34 @@ int ParsePlayerFolderOption(int argc, char** argv, int index, PlayerFolderOption
     return 2;
 }
 
-void InstallPlayerFolders(const char* bundle, const PlayerFolderOptions& options)
+bool InstallPlayerFolders(const char* bundle, const PlayerFolderOptions& options)
 {
+    std::string home;
+    if (options.home != nullptr)
+        home = AbsoluteFolder(options.home);
+    else if (!MakeTemporaryHome(home))
+        return false;
     const std::string dataBundle = AbsoluteFolder(bundle);
-    const std::string library = options.library != nullptr ? AbsoluteFolder(options.library) : BelowUserData("Library");
-    const std::string caches = options.caches != nullptr ? AbsoluteFolder(options.caches)
-                               : library.empty()         ? std::string()
-                                                         : library + "/Caches";
-    const std::string documents =
-        options.documents != nullptr ? AbsoluteFolder(options.documents) : BelowUserData("Documents");
+    const std::string library = FolderOr(options.library, home + "/Library");
+    const std::string caches = FolderOr(options.caches, library + "/Caches");
+    const std::string documents = FolderOr(options.documents, home + "/Documents");
     for (const std::string* folder : {&library, &caches, &documents})
         CreateFolder(*folder);
     if (!SetHostFolders(dataBundle.c_str(), library.c_str(), caches.c_str(), documents.c_str()))
+    {
         fprintf(stderr, "oxlen-player: a folder is longer than %u characters; no folders are set\n",
                 kMaxHostFolderLength);
+        return false;
+    }
+    return true;
+}
+
+void RemoveTemporaryHome()
+{
+    s_TemporaryHome.Remove();
+}
+
+const char* GetTemporaryHome()
+{
+    return s_TemporaryHome.path.c_str();
 }

@@ -17,6 +17,26 @@ bool ParseCount(int argc, char** argv, int index, long low, long high, int& valu
     return true;
 }
 
+// "--rendering-api": -1 (batch mode) or 4 (Metal), the two answers the library knows.
+bool ParseRenderingAPI(int argc, char** argv, int index, int& value)
+{
+    int api = 0;
+    if (!ParseCount(argc, argv, index, -1, 4, api) || (api != -1 && api != 4))
+        return false;
+    value = api;
+    return true;
+}
+
+// "--callouts all|called".
+bool ParseCallouts(int argc, char** argv, int index, bool& storedOnly)
+{
+    const char* which = index + 1 < argc ? argv[index + 1] : "";
+    if (strcmp(which, "all") != 0 && strcmp(which, "called") != 0)
+        return false;
+    storedOnly = strcmp(which, "all") == 0;
+    return true;
+}
+
 bool ParseSeconds(int argc, char** argv, int index, double& value)
 {
     char* end = nullptr;
@@ -36,6 +56,8 @@ void PrintPlayerUsage()
            "  --frame-time <s>      each frame advances game time by <s> seconds (0 < s <= 10) and runs at once;\n"
            "                        without it frames are paced at about 60 a second on real time\n"
            "  --report-every <n>    prints a frame line (frame, game time, delta, fixed steps since the last line) every n frames\n"
+           "  --rendering-api <n>   the rendering API the host reports: -1 batch mode (default), 4 Metal\n"
+           "  --callouts all|called  installs every host call-out (default) or only those the library calls\n"
            "  -<key> [values]       a boot option for this run, replacing the value from boot.config\n"
            "  -profiler-log-file <path>  records a profiler capture of the run to <path>.raw\n"
            "  -player-connection-mode listen|connect  accept a development tool (off by default)\n"
@@ -65,6 +87,13 @@ int ParsePlayerOptions(int argc, char** argv, PlayerOptions& options, bool& pars
         else if (strcmp(option, "--frame-time") == 0)
             error = ParseSeconds(argc, argv, i, options.frameTime) ? nullptr
                                                                    : "--frame-time needs seconds above 0, at most 10";
+        else if (strcmp(option, "--rendering-api") == 0)
+            error = ParseRenderingAPI(argc, argv, i, options.callouts.renderingAPI)
+                        ? nullptr
+                        : "--rendering-api needs -1 (batch mode) or 4 (Metal)";
+        else if (strcmp(option, "--callouts") == 0)
+            error = ParseCallouts(argc, argv, i, options.callouts.storedOnly) ? nullptr
+                                                                               : "--callouts needs all or called";
         else if (strcmp(option, "--bundle") == 0)
         {
             if (i + 1 < argc)

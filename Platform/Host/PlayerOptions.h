@@ -2,6 +2,7 @@
 // The host's own command-line options; everything else goes to the engine as boot options.
 #include <vector>
 
+#include "Platform/Host/PlayerCallouts.h"
 #include "Platform/Host/PlayerFolders.h"
 
 struct PlayerOptions
@@ -14,6 +15,7 @@ struct PlayerOptions
     // A frame line every this many frames; 0 prints none.
     int reportEvery = 0;
     PlayerFolderOptions folders;
+    PlayerCalloutOptions callouts;
     std::vector<const char*> engineArguments;
 };
 

@@ -11,6 +11,7 @@
 
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotManager.h"
 #include "Modules/Profiler/MemorySnapshot/MemorySnapshotPaths.h"
+#include "Platform/Host/PlayerCallouts.h"
 #include "Platform/Host/PlayerFolders.h"
 #include "Platform/Host/PlayerOptions.h"
 #include "Platform/Host/SceneReport.h"
@@ -162,6 +163,8 @@ int main(int argc, char** argv)
     const int status = ParsePlayerOptions(argc, argv, options, run);
     if (!run)
         return status;
+    // The host's services are in place before anything of the library runs.
+    InstallPlayerCallouts(options.callouts);
     if (!IsBundleFolder(options.bundle))
         return 2;
 
@@ -176,7 +179,8 @@ int main(int argc, char** argv)
     // stack-trace options must be read before the start-up records run.
     SetupArgv(argc, const_cast<const char**>(argv));
     // The device's folders exist before its application starts.
-    InstallPlayerFolders(options.bundle, options.folders);
+    if (!InstallPlayerFolders(options.bundle, options.folders))
+        return 2;
     RuntimeInitialize();
     // Memory snapshots are written only inside the application's own data folder.
     memoryprofiling::SetSnapshotFolders(GetUserAppDataFolder(), core::string_ref());

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 
@@ -19,11 +20,14 @@ struct PlayerRun
     std::string output;
 };
 
-PlayerRun RunPlayerOn(const TemporaryDirectory& temp, const std::string& bundle)
+// `environment`: assignments the player's command starts with.
+PlayerRun RunPlayerOn(const TemporaryDirectory& temp, const std::string& bundle, const std::string& options = "",
+                      const std::string& environment = "")
 {
     const std::string errors = temp.Path("stderr.txt");
     const std::string output = temp.Path("stdout.txt");
-    const std::string command = TestPlayerPath() + " --bundle '" + bundle + "' > '" + output + "' 2> '" + errors + "'";
+    const std::string command =
+        environment + " " + TestPlayerPath() + " --bundle '" + bundle + "' " + options + " > '" + output + "' 2> '" + errors + "'";
     int status = -1;
     RunWithDeadline(std::chrono::seconds(60), [&] { status = std::system(command.c_str()); });
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadRawFile(errors), ReadRawFile(output)};
@@ -54,6 +58,29 @@ TEST(PlayerBundle, APathThatIsNoFolderIsAnErrorAndNothingStarts)
     }
 }
 
+TEST(PlayerBundle, ABadHostOptionIsRefusedAndNothingStarts)
+{
+    TemporaryDirectory temp;
+    const struct
+    {
+        const char* options;
+        const char* error;
+    } cases[] = {
+        {"--rendering-api 3", "oxlen-player: --rendering-api needs -1 (batch mode) or 4 (Metal)\n"},
+        {"--rendering-api", "oxlen-player: --rendering-api needs -1 (batch mode) or 4 (Metal)\n"},
+        {"--callouts some", "oxlen-player: --callouts needs all or called\n"},
+        {"--home", "oxlen-player: --home needs a folder\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        const PlayerRun run = RunPlayerOn(temp, TestEmptyGameBundle(), c.options);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.errors, c.error);
+        EXPECT_EQ(run.output.find("Initialize engine version"), std::string::npos) << run.output;
+    }
+}
+
 TEST(PlayerBundle, AFolderWithoutGlobalManagersIsRefused)
 {
     TemporaryDirectory temp;
@@ -78,6 +105,57 @@ TEST(PlayerBundle, AGameWithoutScenesStartsRunsAndStops)
     EXPECT_EQ(run.output.find("Loaded scene"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Quit after 1 frames, game time "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Objects left after clean-up: 0\n"), std::string::npos) << run.output;
+}
+
+// The Spinner sample, built beside the player.
+std::string SpinnerSampleBundle()
+{
+    const std::filesystem::path player = TestPlayerPath();
+    return (player.parent_path().parent_path().parent_path() / "Samples/Spinner").string();
+}
+
+// The output up to the memory report, whose figures vary, with the unload time masked.
+std::string ComparableRun(const std::string& output)
+{
+    return std::regex_replace(output.substr(0, output.find("Memory by label")), std::regex("UnloadTime: [0-9.]+ ms"),
+                              "UnloadTime: <ms> ms");
+}
+
+// A host that installs only the call-outs the library calls runs the sample as one that installs
+// them all, and the library calls none that the player does not expect.
+TEST(PlayerBundle, TheSampleRunsAlikeOnTheCalledCalloutsAloneAndCallsNoneUnexpected)
+{
+    TemporaryDirectory temp;
+    const std::string options = "--frames 120 --frame-time 0.0166667 --report-every 30 --callouts ";
+    const PlayerRun all = RunPlayerOn(temp, SpinnerSampleBundle(), options + "all");
+    const PlayerRun called = RunPlayerOn(temp, SpinnerSampleBundle(), options + "called");
+    for (const PlayerRun* run : {&all, &called})
+    {
+        EXPECT_EQ(run->exitStatus, 0) << run->errors << run->output;
+        EXPECT_NE(run->output.find("Spinner: Update "), std::string::npos) << run->output;
+        for (const char* text : {"unexpected call-out", "is not installed"})
+        {
+            EXPECT_EQ(run->errors.find(text), std::string::npos) << run->errors;
+            EXPECT_EQ(run->output.find(text), std::string::npos) << run->output;
+        }
+    }
+    EXPECT_EQ(ComparableRun(called.output), ComparableRun(all.output));
+}
+
+TEST(PlayerBundle, TheRunsTemporaryHomeIsGoneAfterItAndAGivenHomeStays)
+{
+    TemporaryDirectory temp;
+    std::filesystem::create_directory(temp.Path("tmp"));
+    const std::string environment = "TMPDIR='" + temp.Path("tmp") + "'";
+    for (const std::string options : {std::string(), "--home '" + temp.Path("home") + "'"})
+    {
+        SCOPED_TRACE(options);
+        const PlayerRun run = RunPlayerOn(temp, TestEmptyGameBundle(), options, environment);
+        EXPECT_EQ(run.exitStatus, 0) << run.errors << run.output;
+        EXPECT_TRUE(std::filesystem::is_empty(temp.Path("tmp")));
+    }
+    for (const char* folder : {"home/Documents", "home/Library/Caches"})
+        EXPECT_TRUE(std::filesystem::is_directory(temp.Path(folder))) << folder;
 }
 
 } // namespace

@@ -27,12 +27,12 @@ int RunPlayerWithHome(const TemporaryDirectory& temp, const std::string& options
     return status;
 }
 
-TEST(PlayerFolders, DefaultToTheUsersDataFolder)
+// A run of its own leaves nothing in the user's folders: its sandbox home is temporary.
+TEST(PlayerFolders, DefaultToATemporaryHomeOutsideTheUsersFolders)
 {
     TemporaryDirectory temp;
     RunPlayerWithHome(temp, "");
-    for (const char* folder : {"Library", "Library/Caches", "Documents"})
-        EXPECT_TRUE(std::filesystem::is_directory(temp.Path(std::string(".local/share/oxlen3d/") + folder))) << folder;
+    EXPECT_FALSE(RawExists(temp.Path(".local")));
     EXPECT_FALSE(RawExists(temp.Path(".config")));
 }
 
