@@ -233,7 +233,7 @@ TEST_F(AssetBundleManagerTest, RegisteringAndRemovingFromManyThreadsKeepsTheTabl
 
 TEST_F(AssetBundleManagerTest, ABundleWithAnUnfinishedLoadStaysRegisteredUntilTheLoadIsDone)
 {
-    const std::string text = BundleObjectText("props", {{"assets/notes.txt", 0, 1, "2"}}, {"2"}) +
+    const std::string text = TestBundleObjectText("props", {{"assets/notes.txt", 0, 1, "2"}}, {"2"}) +
                              "object 2 TextAsset\n  m_Name: \"notes\"\n  m_Script: \"text\"\n";
     AssetBundle* props = LoadTestBundle("props", {{"CAB-props", text}});
     ASSERT_NE(props, nullptr);
@@ -271,7 +271,7 @@ TEST_F(AssetBundleManagerTest, TheInterfaceAnswersForTheModule)
     EXPECT_FALSE(bundles->IsTypeAssetBundle(TypeOf<NamedObject>()));
 
     const std::string text =
-        BundleObjectText("scenes", {{"Assets/Scenes/Level1.oxlen", 0, 2, "0"}, {"Assets/Scenes/Menu.oxlen", 2, 0, "0"}},
+        TestBundleObjectText("scenes", {{"Assets/Scenes/Level1.oxlen", 0, 2, "0"}, {"Assets/Scenes/Menu.oxlen", 2, 0, "0"}},
                          {"0:0", "0:0"}, {}, true);
     AssetBundle* scenes = LoadTestBundle("scenes", {{"CAB-scenes", text}});
     ASSERT_NE(scenes, nullptr);

@@ -53,15 +53,15 @@ int32_t AssetBundleTest::BundleObjectID(const std::string& name, const std::stri
     return Manager().GetInstanceIDFromPathAndFileID(BundleFilePath(name, file).c_str(), fileID);
 }
 
-std::string AssetBundleTest::BundleObjectText(const std::string& bundleName, const std::vector<Entry>& entries,
-                                              const std::vector<std::string>& preload,
-                                              const std::vector<std::string>& dependencies, bool streamedScenes)
+std::string TestBundleObjectText(const std::string& bundleName, const std::vector<TestBundleEntry>& entries,
+                                 const std::vector<std::string>& preload, const std::vector<std::string>& dependencies,
+                                 bool streamedScenes)
 {
     std::string text = "object 1 AssetBundle\n  m_Name: \"" + bundleName + "\"\n  m_PreloadTable: [";
     for (const std::string& reference : preload)
         text += ReferenceText(reference) + ", ";
     text += "]\n  m_Container: [";
-    for (const Entry& entry : entries)
+    for (const TestBundleEntry& entry : entries)
     {
         text += "{first: \"" + entry.path + "\", second: {preloadIndex: " + std::to_string(entry.preloadIndex) +
                 ", preloadSize: " + std::to_string(entry.preloadSize) + ", asset: " + ReferenceText(entry.asset) +

@@ -18,6 +18,22 @@ struct TestBundleFile
     std::string text;
 };
 
+// An entry of a bundle object's container: path, preload index and size, and the asset's path id.
+struct TestBundleEntry
+{
+    std::string path;
+    int preloadIndex;
+    int preloadSize;
+    std::string asset;
+};
+
+// The data writer's text of a bundle object (object 1): its entries, its preload table (references
+// into its own file, or "external:pathID") and its dependencies. Scene bundles keep the letter case
+// of their paths.
+std::string TestBundleObjectText(const std::string& bundleName, const std::vector<TestBundleEntry>& entries,
+                                 const std::vector<std::string>& preload,
+                                 const std::vector<std::string>& dependencies = {}, bool streamedScenes = false);
+
 class AssetBundleTest : public PersistentManagerTest
 {
 protected:
@@ -30,19 +46,6 @@ protected:
     static std::string BundleFilePath(const std::string& name, const std::string& file);
     // The instance id of an object of a mounted bundle file.
     static int32_t BundleObjectID(const std::string& name, const std::string& file, long long fileID);
-    // Text of a bundle object: its entries (path, preload index, size, path id), preload path ids
-    // (in this file unless "file:id" is given) and dependencies.
-    struct Entry
-    {
-        std::string path;
-        int preloadIndex;
-        int preloadSize;
-        std::string asset;
-    };
-    static std::string BundleObjectText(const std::string& bundleName, const std::vector<Entry>& entries,
-                                        const std::vector<std::string>& preload,
-                                        const std::vector<std::string>& dependencies = {},
-                                        bool streamedScenes = false);
 
 private:
     // Of the bundles loaded here: scene bundles are not among the ones unloading all bundles finds.
