@@ -60,13 +60,6 @@ protected:
         ASSERT_NE(props, nullptr);
     }
     static int32_t PropsID(long long fileID) { return BundleObjectID("props", "CAB-props", fileID); }
-    static std::vector<std::string> Names(const dynamic_array<Object*>& objects)
-    {
-        std::vector<std::string> names;
-        for (const Object* object : objects)
-            names.emplace_back(object->GetName());
-        return names;
-    }
 
     AssetBundle* base = nullptr;
     AssetBundle* props = nullptr;
@@ -97,13 +90,13 @@ TEST_F(AssetBundleLoadingTest, SubAssetsAndTheWholeBundleLoadTogether)
     LoadBundles();
     dynamic_array<Object*> notes(kMemTempAlloc);
     LoadAssetWithSubAssetFromAssetBundle(*props, core::string("notes"), nullptr, notes);
-    EXPECT_EQ(Names(notes), (std::vector<std::string>{"notes", "notes page"}));
+    EXPECT_EQ(TestObjectNames(notes), (std::vector<std::string>{"notes", "notes page"}));
     EXPECT_STREQ(LoadNamedObjectFromAssetBundle(*props, core::string("notes"), nullptr)->GetName(), "notes")
         << "a single load stops at the first";
 
     dynamic_array<Object*> all(kMemTempAlloc);
     LoadAssetWithSubAssetFromAssetBundle(*props, core::string(""), nullptr, all);
-    EXPECT_EQ(Names(all), (std::vector<std::string>{"Cube", "notes", "notes page", "uses"}));
+    EXPECT_EQ(TestObjectNames(all), (std::vector<std::string>{"Cube", "notes", "notes page", "uses"}));
 }
 
 TEST_F(AssetBundleLoadingTest, PreloadObjectsInADependencyBundleAreLoaded)
@@ -134,8 +127,8 @@ TEST_F(AssetBundleLoadingTest, AnAsynchronousLoadGivesItsAssetsOnceDone)
     ASSERT_NE(cube, nullptr);
     EXPECT_EQ(cube->GetInstanceID(), PropsID(2));
     EXPECT_NE(Object::IDToPointer(PropsID(4)), nullptr);
-    EXPECT_EQ(Names(withSubAssets->GetAllLoadedAssets()), (std::vector<std::string>{"notes", "notes page"}));
-    EXPECT_EQ(Names(everything->GetAllLoadedAssets()),
+    EXPECT_EQ(TestObjectNames(withSubAssets->GetAllLoadedAssets()), (std::vector<std::string>{"notes", "notes page"}));
+    EXPECT_EQ(TestObjectNames(everything->GetAllLoadedAssets()),
               (std::vector<std::string>{"Cube", "notes", "notes page", "uses"}));
     EXPECT_NE(Object::IDToPointer(BundleObjectID("base", "CAB-base", 2)), nullptr) << "the dependency's object";
     for (AssetBundleLoadAssetOperation* operation : {single, withSubAssets, everything})

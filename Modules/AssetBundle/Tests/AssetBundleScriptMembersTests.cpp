@@ -46,13 +46,6 @@ protected:
     {
         return TypeObjectOf(scripting_class_from_fullname("OxlenEngine.CoreModule.dll", "OxlenEngine", name));
     }
-    static std::vector<std::string> Names(const dynamic_array<Object*>& objects)
-    {
-        std::vector<std::string> names;
-        for (const Object* object : objects)
-            names.emplace_back(object->GetName());
-        return names;
-    }
 
     AssetBundle* bundle = nullptr;
 };
@@ -68,17 +61,18 @@ TEST_F(AssetBundleScriptMembersTest, LoadsYieldOnlyObjectsOfTheManagedClassAsked
     ASSERT_NE(first, nullptr) << "a base class fits every entry";
     EXPECT_STREQ(first->GetName(), "Cube");
 
-    EXPECT_EQ(Names(bundle->LoadAssetWithSubAssets_Internal(core::string(""), Type("TextAsset"), &exception)),
+    EXPECT_EQ(TestObjectNames(bundle->LoadAssetWithSubAssets_Internal(core::string(""), Type("TextAsset"), &exception)),
               (std::vector<std::string>{"notes", "more notes"}));
-    EXPECT_EQ(Names(bundle->LoadAssetWithSubAssets_Internal(core::string(""), Type("GameObject"), &exception)),
-              std::vector<std::string>{"Cube"});
-    EXPECT_EQ(Names(bundle->LoadAssetWithSubAssets_Internal(core::string(""), Type("Object"), &exception)),
+    EXPECT_EQ(
+        TestObjectNames(bundle->LoadAssetWithSubAssets_Internal(core::string(""), Type("GameObject"), &exception)),
+        std::vector<std::string>{"Cube"});
+    EXPECT_EQ(TestObjectNames(bundle->LoadAssetWithSubAssets_Internal(core::string(""), Type("Object"), &exception)),
               (std::vector<std::string>{"Cube", "notes", "more notes"}));
 
     AssetBundleLoadAssetOperation* request =
         bundle->LoadAssetWithSubAssetsAsync_Internal(core::string("notes"), Type("TextAsset"), &exception);
     ASSERT_NE(request, nullptr);
-    EXPECT_EQ(Names(request->GetAllLoadedAssets()), (std::vector<std::string>{"notes", "more notes"}));
+    EXPECT_EQ(TestObjectNames(request->GetAllLoadedAssets()), (std::vector<std::string>{"notes", "more notes"}));
     request->Release();
     request = bundle->LoadAssetAsync_Internal(core::string("cube"), Type("TextAsset"), &exception);
     ASSERT_NE(request, nullptr);

@@ -25,6 +25,14 @@ std::string ReferenceText(const std::string& reference)
 }
 } // namespace
 
+std::vector<std::string> TestObjectNames(const dynamic_array<Object*>& objects)
+{
+    std::vector<std::string> names;
+    for (const Object* object : objects)
+        names.emplace_back(object->GetName());
+    return names;
+}
+
 void AssetBundleTest::SetUp()
 {
     PersistentManagerTest::SetUp();

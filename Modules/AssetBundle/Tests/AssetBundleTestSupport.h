@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Serialize/Tests/PersistentManagerTestSupport.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 class AssetBundle;
 
@@ -33,6 +34,9 @@ struct TestBundleEntry
 std::string TestBundleObjectText(const std::string& bundleName, const std::vector<TestBundleEntry>& entries,
                                  const std::vector<std::string>& preload,
                                  const std::vector<std::string>& dependencies = {}, bool streamedScenes = false);
+
+// The objects' names, in order.
+std::vector<std::string> TestObjectNames(const dynamic_array<Object*>& objects);
 
 class AssetBundleTest : public PersistentManagerTest
 {

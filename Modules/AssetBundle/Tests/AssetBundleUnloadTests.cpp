@@ -51,18 +51,42 @@ protected:
     {
         return FileSystemEntry(core::string_ref(BundleFilePath(name, "CAB-props").c_str())).Exists();
     }
-    // A game object of the bundle with a component added at run time.
-    GameObject* LoadCubeWithRuntimeComponent(AssetBundle& bundle, int32_t& componentID)
+    // The props bundle with its prefab loaded and given a component at run time.
+    struct LoadedPrefab
     {
-        GameObject* cube =
-            dynamic_cast<GameObject*>(LoadNamedObjectFromAssetBundle(bundle, core::string("cube"), nullptr));
-        EXPECT_NE(cube, nullptr);
-        if (cube == nullptr)
-            return nullptr;
+        AssetBundle* bundle = nullptr;
+        int32_t bundleID = 0;
+        GameObject* cube = nullptr;
+        int32_t cubeID = 0;
+        int32_t componentID = 0;
+    };
+    bool LoadPrefabWithRuntimeComponent(LoadedPrefab& loaded)
+    {
+        loaded.bundle = LoadPrefabBundle();
+        if (loaded.bundle == nullptr)
+            return false;
+        loaded.bundleID = loaded.bundle->GetInstanceID();
+        loaded.cube =
+            dynamic_cast<GameObject*>(LoadNamedObjectFromAssetBundle(*loaded.bundle, core::string("cube"), nullptr));
+        EXPECT_NE(loaded.cube, nullptr);
+        if (loaded.cube == nullptr)
+            return false;
+        loaded.cubeID = loaded.cube->GetInstanceID();
         TestComponent* component = Make<TestComponent>();
-        cube->AddComponentInternal(component);
-        componentID = component->GetInstanceID();
-        return cube;
+        loaded.cube->AddComponentInternal(component);
+        loaded.componentID = component->GetInstanceID();
+        return true;
+    }
+    // The bundle, its registration, its archive and its files are gone; the prefab only with its objects.
+    void ExpectUnloaded(const LoadedPrefab& loaded, bool unloadAll)
+    {
+        EXPECT_EQ(Object::IDToPointer(loaded.bundleID), nullptr);
+        EXPECT_TRUE(Listed().empty());
+        EXPECT_FALSE(Mounted("props"));
+        EXPECT_FALSE(Manager().IsStreamLoaded(BundleFilePath("props", "CAB-props").c_str()));
+        EXPECT_EQ(Object::IDToPointer(loaded.cubeID) != nullptr, !unloadAll);
+        EXPECT_EQ(Object::IDToPointer(loaded.componentID) != nullptr, !unloadAll)
+            << "a run-time component goes with its game object";
     }
 };
 
@@ -71,25 +95,14 @@ TEST_F(AssetBundleUnloadTest, UnloadingKeepsOrDestroysTheObjectsTakenFromTheBund
     for (const bool unloadAll : {false, true})
     {
         SCOPED_TRACE(unloadAll ? "with the objects" : "without the objects");
-        AssetBundle* bundle = LoadPrefabBundle();
-        ASSERT_NE(bundle, nullptr);
-        const int32_t bundleID = bundle->GetInstanceID();
-        int32_t componentID = 0;
-        GameObject* cube = LoadCubeWithRuntimeComponent(*bundle, componentID);
-        ASSERT_NE(cube, nullptr);
-        const int32_t cubeID = cube->GetInstanceID();
+        LoadedPrefab loaded;
+        ASSERT_TRUE(LoadPrefabWithRuntimeComponent(loaded));
         EXPECT_TRUE(Mounted("props"));
-
-        UnloadAssetBundle(*bundle, unloadAll, true);
-        EXPECT_EQ(Object::IDToPointer(bundleID), nullptr);
-        EXPECT_TRUE(Listed().empty());
-        EXPECT_FALSE(Mounted("props"));
-        EXPECT_FALSE(Manager().IsStreamLoaded(BundleFilePath("props", "CAB-props").c_str()));
-        EXPECT_EQ(Object::IDToPointer(cubeID) != nullptr, !unloadAll);
-        EXPECT_EQ(Object::IDToPointer(componentID) != nullptr, !unloadAll)
-            << "a run-time component goes with its game object";
+        UnloadAssetBundle(*loaded.bundle, unloadAll, true);
+        ExpectUnloaded(loaded, unloadAll);
         if (!unloadAll)
         {
+            GameObject* cube = loaded.cube;
             EXPECT_STREQ(cube->GetName(), "Cube") << "still usable";
             // Loading the bundle again gives a copy of its own.
             AssetBundle* again = LoadPrefabBundle();
@@ -98,7 +111,7 @@ TEST_F(AssetBundleUnloadTest, UnloadingKeepsOrDestroysTheObjectsTakenFromTheBund
             ASSERT_NE(copy, nullptr);
             EXPECT_NE(copy, cube);
             UnloadAssetBundle(*again, true, true);
-            EXPECT_EQ(Object::IDToPointer(cubeID), cube) << "the first copy is not the bundle's any more";
+            EXPECT_EQ(Object::IDToPointer(loaded.cubeID), cube) << "the first copy is not the bundle's any more";
             DestroySingleObject(cube);
         }
     }
@@ -190,32 +203,21 @@ TEST_F(AssetBundleUnloadAsyncTest, TheLoadingThreadUnmapsTheFilesAndTheMainThrea
     for (const bool unloadAll : {false, true})
     {
         SCOPED_TRACE(unloadAll ? "with the objects" : "without the objects");
-        AssetBundle* bundle = LoadPrefabBundle();
-        ASSERT_NE(bundle, nullptr);
-        const int32_t bundleID = bundle->GetInstanceID();
-        int32_t componentID = 0;
-        GameObject* cube = LoadCubeWithRuntimeComponent(*bundle, componentID);
-        ASSERT_NE(cube, nullptr);
-        const int32_t cubeID = cube->GetInstanceID();
-
-        bundle->m_IsUnloaded = true;
-        AssetBundleUnloadOperation* unload = AssetBundleUnloadOperation::Unload(*bundle, unloadAll);
+        LoadedPrefab loaded;
+        ASSERT_TRUE(LoadPrefabWithRuntimeComponent(loaded));
+        loaded.bundle->m_IsUnloaded = true;
+        AssetBundleUnloadOperation* unload = AssetBundleUnloadOperation::Unload(*loaded.bundle, unloadAll);
         EXPECT_EQ(unload->GetDebugName(), "Unloading AssetBundle: props");
         EXPECT_STREQ(unload->GetAssetBundleAbsolutePathPrefix().c_str(), "archive:/props/");
         EXPECT_FALSE(unload->CanPerformWhileObjectsLoading());
-        EXPECT_NE(Object::IDToPointer(bundleID), nullptr) << "until the main thread integrates it";
+        EXPECT_NE(Object::IDToPointer(loaded.bundleID), nullptr) << "until the main thread integrates it";
         unload->WaitForCompletion();
         EXPECT_TRUE(unload->IsDone());
         EXPECT_FLOAT_EQ(unload->GetProgress(), 1.0f);
-        EXPECT_EQ(Object::IDToPointer(bundleID), nullptr);
-        EXPECT_TRUE(Listed().empty());
-        EXPECT_FALSE(Mounted("props"));
-        EXPECT_FALSE(Manager().IsStreamLoaded(BundleFilePath("props", "CAB-props").c_str()));
-        EXPECT_EQ(Object::IDToPointer(cubeID) != nullptr, !unloadAll);
-        EXPECT_EQ(Object::IDToPointer(componentID) != nullptr, !unloadAll);
+        ExpectUnloaded(loaded, unloadAll);
         unload->Release();
         if (!unloadAll)
-            DestroySingleObject(cube);
+            DestroySingleObject(loaded.cube);
     }
     profiler->StartNewFrame();
     for (size_t i = 0; i < recorders.size(); ++i)
