@@ -5,6 +5,7 @@
 #include "Modules/AssetBundle/AssetBundleUnloading.h"
 #include "Runtime/BaseClasses/ObjectCast.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Interfaces/IAssetBundle.h"
 
@@ -59,6 +60,10 @@ void OnBeforeCleanupAllObjects()
 
 void RegisterAssetBundleClasses()
 {
+    // A managed runtime started on its own loads the modules for their internal calls before any
+    // type registry exists; there is nothing to register the class with then.
+    if (TypeManager::GetPtr() == nullptr)
+        return;
     RegisterOxlenClass<AssetBundle>("AssetBundle");
 }
 
