@@ -37,6 +37,8 @@ struct SettingsObjects
     SettingsObjects()
     {
         managers[0] = Produce<PlayerSettings>();
+        // As loaded: six stack-trace types before any read, which each awake keeps.
+        managers[0]->Reset();
         managers[1] = Produce<QualitySettings>();
         managers[2] = Produce<TimeManager>();
         managers[3] = Produce<ResourceManager>();
@@ -59,15 +61,16 @@ struct SettingsObjects
     void CheckFits(size_t streamSize) const
     {
         const PlayerSettings& player = *static_cast<PlayerSettings*>(managers[0]);
-        Check(player.companyName.size() + player.productName.size() + player.cloudProjectId.size() +
-                  player.macAppStoreCategory.size() + player.bundleVersion.size() + player.projectName.size() +
-                  player.organizationId.size() <=
-              streamSize);
+        // Reset's strings are at most 25 characters, and its one colour gamut is an entry of its own.
+        for (const core::string* text : {&player.companyName, &player.productName, &player.cloudProjectId,
+                                         &player.macAppStoreCategory, &player.bundleVersion, &player.projectName,
+                                         &player.organizationId})
+            Check(text->size() <= std::max<size_t>(streamSize, 25));
         Check(player.GetSplashScreen().m_SplashScreenLogos.size() <= streamSize);
         Check(player.m_StackTraceTypes.size() == size_t(PlayerSettings::kStackTraceTypeCount));
         Check(player.numberOfMipsStrippedPerMipmapLimitGroup.size() + player.preloadedAssets.size() +
                   player.m_ColorGamuts.size() + player.qualitySettingsNames.size() <=
-              streamSize);
+              streamSize + 1);
         const QualitySettings& quality = *static_cast<QualitySettings*>(managers[1]);
         Check(quality.GetQualitySettings().size() <= std::max<size_t>(streamSize, 1));
         Check(quality.GetCurrentIndex() >= 0 && size_t(quality.GetCurrentIndex()) < quality.GetQualitySettings().size());
