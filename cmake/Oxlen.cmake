@@ -59,12 +59,20 @@ function(oxlen_test label)
         add_dependencies(${target} oxlen-player empty-game-data)
         list(APPEND environment "OXLEN_PLAYER_PATH=$<TARGET_FILE:oxlen-player>")
     endif()
-    if(environment)
-        set(environment ENVIRONMENT "${environment}")
-    endif()
+    oxlen_test_environment(${target} ${environment})
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES LABELS ${label} TIMEOUT 120 ${environment})
+        PROPERTIES LABELS ${label} TIMEOUT 120)
+endfunction()
+
+# oxlen_test_environment(<target> [VAR=value...])
+# The variables every test of <target> runs with. The test property ENVIRONMENT would reach the
+# discovered tests with only its first entry (test discovery splits the list once more), so the
+# tests, and their discovery, start through `cmake -E env`.
+function(oxlen_test_environment target)
+    if(ARGN)
+        set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${ARGN})
+    endif()
 endfunction()
 
 # oxlen_serialized_file(<target> SOURCE <text file> OUTPUT <file>)
