@@ -1,9 +1,8 @@
 #include "Runtime/Misc/Cache.h"
 
-#include <map>
-
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/CacheIndexWalk.h"
 #include "Runtime/Misc/CachePaths.h"
 #include "Runtime/Utilities/DynamicBlockArray.h"
 #include "Runtime/Utilities/Hash128.h"
@@ -18,32 +17,6 @@ namespace
 std::atomic<int32_t> s_NextCacheHandle{0};
 
 constexpr int64_t kNoExpirationTime = 2147483647;
-
-using CachedPaths = std::map<core::string, VFS::FileSize>;
-
-// Every folder below `folder` that directly holds files, with the bytes of those files. At the top
-// only folders count (the cache's own "__info" is no entry). Symbolic links are neither followed nor
-// counted: an entry is what lies in the cache folder itself.
-bool GetAllCachedPathsRecursively(const core::string& folder, bool top, CachedPaths& paths, const Thread& thread)
-{
-    dynamic_block_array<FileEntryInfo, 32> contents(kMemTempAlloc);
-    if (!GetFileSystem().Enumerate(folder, &contents, false, kEnumerateAll))
-        return false;
-    VFS::FileSize size = 0;
-    for (size_t i = 0; i < contents.size() && !thread.IsQuitSignaled(); ++i)
-    {
-        const FileEntryInfo& info = contents[i];
-        if (info.m_isSymLink)
-            continue;
-        if (info.m_isDir)
-            GetAllCachedPathsRecursively(core::string(info.path, kMemTempAlloc), false, paths, thread);
-        else if (!top)
-            size += GetFileLength(info.path);
-    }
-    if (size != 0)
-        paths[folder] = size;
-    return true;
-}
 } // namespace
 
 Cache::Cache(MemLabelId label)
@@ -136,7 +109,7 @@ void* Cache::IndexThreadMain(void* cache)
 void Cache::BuildIndex()
 {
     CachedPaths paths;
-    if (GetAllCachedPathsRecursively(m_Path, true, paths, m_IndexThread))
+    if (GetAllCachedPathsRecursively(m_Path, paths, &m_IndexThread))
     {
         for (const auto& [folder, size] : paths)
         {
