@@ -74,9 +74,17 @@ TEST_F(CacheSandboxTest, SymbolicLinksAreRemovedAsLinksAndNeverFollowed)
     EXPECT_FALSE(RawExists(root + "/linked"));
     EXPECT_TRUE(cache.ClearCachedVersion("v", CacheTestHash(2)));
     EXPECT_FALSE(RawExists(root + "/v"));
+    // An indexed entry replaced by a link after the index read.
+    const std::string swapped = WriteEntry(root, "swapped", CacheTestHash(3), Stamp(1));
+    cache.AddToCache(TestPath(swapped), 10);
+    std::filesystem::remove_all(swapped);
+    std::filesystem::create_directory_symlink(canaries, swapped);
+    cache.SetMaximumDiskSpaceAvailable(int64_t(cache.GetCachingDiskSpaceUsed()));
+    EXPECT_TRUE(cache.FreeSpace(cache.GetCachingDiskSpaceUsed()));
+    EXPECT_FALSE(RawExists(swapped));
+    EXPECT_TRUE(cache.GetCachedFiles().empty());
     std::filesystem::create_directory_symlink(canaries, root + "/again");
     EXPECT_TRUE(cache.ClearCache(0));
-    EXPECT_TRUE(cache.FreeSpace(1));
     EXPECT_TRUE(cache.ClearCache());
     EXPECT_TRUE(std::filesystem::is_empty(root));
     ExpectCanaries(canaries);
@@ -88,7 +96,7 @@ TEST_F(CacheSandboxTest, NamesThatClimbOutOfTheCacheAreRefused)
     WriteCanaries(temp.Path("x"));
     WriteEntry(root, "b", CacheTestHash(1), Stamp(100));
     Cache& cache = MakeCache(root);
-    for (const char* name : {"../../x", "/", "..", "b/../../../x"})
+    for (const char* name : {"../../x", "/", "..", "b/../../../x", "mem:/x"})
     {
         SCOPED_TRACE(name);
         LogCapture log;
@@ -103,8 +111,29 @@ TEST_F(CacheSandboxTest, NamesThatClimbOutOfTheCacheAreRefused)
         EXPECT_FALSE(cache.IsCached(name, folder, names));
         EXPECT_TRUE(cache.GetFullCacheFolder(name, true).empty());
     }
+    {
+        // A name that is all extension would make the cache folder itself the name's folder.
+        LogCapture log;
+        log.Expect(LogType_Error, "would leave the cache");
+        EXPECT_FALSE(cache.ClearCachedVersions(".bundle", Hash128(), false));
+    }
     ExpectCanaries(temp.Path("x"));
     EXPECT_TRUE(RawExists(root + "/b"));
+
+    WriteCanaries(temp.Path("a/outside"));
+    std::filesystem::create_directories(root + "/old");
+    {
+        LogCapture log;
+        log.Expect(LogType_Error, "Refusing to delete");
+        EXPECT_FALSE(MigrateCacheFiles(TestPath(root + "/old"), TestPath(root + "/../outside"), TestPath(root)));
+    }
+    {
+        LogCapture log;
+        log.Expect(LogType_Error, "it is not inside the cache folder");
+        EXPECT_FALSE(MigrateCacheFiles(TestPath(root + "/old"), TestPath(root + "/../elsewhere"), TestPath(root)));
+    }
+    ExpectCanaries(temp.Path("a/outside"));
+    EXPECT_TRUE(RawExists(root + "/old"));
 }
 
 TEST_F(CacheSandboxTest, OnlyTheCachesOwnFoldersAreCleared)
