@@ -16,20 +16,10 @@
 namespace
 {
 using fuzzing::Check;
+using fuzzing::TakePiece;
 typedef core::string_ref view;
 
 constexpr char kCacheFolder[] = "/cache/root";
-
-view TakePiece(const char*& cursor, const char* end)
-{
-    const char* start = cursor;
-    while (cursor != end && *cursor != '\0')
-        ++cursor;
-    const view piece(start, size_t(cursor - start));
-    if (cursor != end)
-        ++cursor;
-    return piece;
-}
 
 bool IsLowerHex(const core::string& text)
 {

@@ -41,9 +41,7 @@ void AssetBundleManifest::AssetBundleInfo::Transfer(TransferFunction& transfer)
     transfer.Transfer(stored, "AssetBundleDependencies");
 }
 
-AssetBundleManifest::AssetBundleManifest(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode)
-{
-}
+AssetBundleManifest::AssetBundleManifest(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
 template <class TransferFunction>
 void AssetBundleManifest::Transfer(TransferFunction& transfer)

@@ -20,15 +20,9 @@ constexpr int64_t kNoExpirationTime = 2147483647;
 } // namespace
 
 Cache::Cache(MemLabelId label)
-    : ThreadSharedObject<Cache>(label),
-      m_Handle(s_NextCacheHandle.fetch_add(1)),
-      m_ReadOnly(false),
-      m_ExpirationTime(kNoExpirationTime),
-      m_BytesUsed(0),
-      m_MaximumDiskSpaceAvailable(kCacheUnlimitedDiskSpace),
-      m_ExpirationDelay(kMaxCacheExpirationDelay),
-      m_InfoFileLock(false),
-      m_Ready(false)
+    : ThreadSharedObject<Cache>(label), m_Handle(s_NextCacheHandle.fetch_add(1)), m_ReadOnly(false),
+      m_ExpirationTime(kNoExpirationTime), m_BytesUsed(0), m_MaximumDiskSpaceAvailable(kCacheUnlimitedDiskSpace),
+      m_ExpirationDelay(kMaxCacheExpirationDelay), m_InfoFileLock(false), m_Ready(false)
 {
 }
 

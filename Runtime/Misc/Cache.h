@@ -93,8 +93,7 @@ public:
                                       int64_t timeStamp);
     size_t WriteInfoFileForCachedFile(core::string_ref folder, const dynamic_array<core::string>& fileNames);
     // Names that would leave the entry folder are dropped from `fileNames`.
-    bool ReadInfoFileForCachedFile(core::string_ref folder, int64_t* timeStamp,
-                                   dynamic_array<core::string>* fileNames);
+    bool ReadInfoFileForCachedFile(core::string_ref folder, int64_t* timeStamp, dynamic_array<core::string>* fileNames);
     void WriteInfoFileForCache(bool renewExpiration);
     static bool ReadInfoFileForCache(core::string_ref folder, int64_t& expirationTime, int64_t& oldestTimeStamp);
 

@@ -89,8 +89,8 @@ void Cache::WriteInfoFileForCache(bool renewExpiration)
     if (renewExpiration)
         m_ExpirationTime = GenerateCacheTimeStamp() + m_ExpirationDelay;
     const int64_t oldest = m_CachedFiles.empty() ? 0 : m_CachedFiles.begin()->timeStamp;
-    WriteInfoFile(m_Path, Format("%llu\n%d\n%llu\n", (unsigned long long)m_ExpirationTime, 1,
-                                 (unsigned long long)oldest));
+    WriteInfoFile(m_Path,
+                  Format("%llu\n%d\n%llu\n", (unsigned long long)m_ExpirationTime, 1, (unsigned long long)oldest));
 }
 
 bool Cache::ReadInfoFileForCache(core::string_ref folder, int64_t& expirationTime, int64_t& oldestTimeStamp)

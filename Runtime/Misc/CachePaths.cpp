@@ -98,8 +98,8 @@ bool DeleteCacheEntry(core::string_ref target, core::string_ref allowedFolder)
     const core::string root = NormalizedCachePath(allowedFolder);
     if (!IsStrictlyInsideFolder(path, root) || PassesThroughLink(path, root))
     {
-        ErrorStringMsg("Refusing to delete '%s': it is not inside the cache folder '%s'",
-                       core::string(target).c_str(), core::string(allowedFolder).c_str());
+        ErrorStringMsg("Refusing to delete '%s': it is not inside the cache folder '%s'", core::string(target).c_str(),
+                       core::string(allowedFolder).c_str());
         return false;
     }
     // Removes a link itself, never what it points to.

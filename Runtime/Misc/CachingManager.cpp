@@ -34,6 +34,18 @@ void CleanupCachingManagers(void*)
 
 RegisterRuntimeInitializeAndCleanup s_CachingManagerCleanup(nullptr, &CleanupCachingManagers, 0);
 
+// Runs the operation on every cache in list order until one fails.
+template <typename Operation>
+bool EveryCache(const dynamic_array<Cache*>& caches, Operation operation)
+{
+    for (Cache* cache : caches)
+    {
+        if (!operation(*cache))
+            return false;
+    }
+    return true;
+}
+
 Cache* CreateCache(core::string_ref folder, int64_t maximumDiskSpace)
 {
     Cache* cache = OXLEN_NEW(Cache, kMemDefault)(kMemDefault);
@@ -146,20 +158,21 @@ int CachingManager::FindCache(const Cache* cache) const
 
 void CachingManager::MoveCacheBefore(Cache* cache, Cache* reference)
 {
-    const int from = FindCache(cache);
-    if (from < 0 || FindCache(reference) < 0 || cache == reference)
-        return;
-    m_Caches.erase(m_Caches.begin() + from);
-    m_Caches.insert(m_Caches.begin() + FindCache(reference), cache);
+    MoveCache(cache, reference, 0);
 }
 
 void CachingManager::MoveCacheAfter(Cache* cache, Cache* reference)
+{
+    MoveCache(cache, reference, 1);
+}
+
+void CachingManager::MoveCache(Cache* cache, Cache* reference, int offset)
 {
     const int from = FindCache(cache);
     if (from < 0 || FindCache(reference) < 0 || cache == reference)
         return;
     m_Caches.erase(m_Caches.begin() + from);
-    m_Caches.insert(m_Caches.begin() + FindCache(reference) + 1, cache);
+    m_Caches.insert(m_Caches.begin() + FindCache(reference) + offset, cache);
 }
 
 Cache* CachingManager::GetCacheByHandle(int32_t handle) const
@@ -202,42 +215,23 @@ bool CachingManager::GetIsReady() const
 
 bool CachingManager::ClearCache()
 {
-    for (Cache* cache : m_Caches)
-    {
-        if (!cache->ClearCache())
-            return false;
-    }
-    return true;
+    return EveryCache(m_Caches, [&](Cache& cache) { return cache.ClearCache(); });
 }
 
 bool CachingManager::ClearCache(int32_t ageInSeconds)
 {
-    for (Cache* cache : m_Caches)
-    {
-        if (!cache->ClearCache(ageInSeconds))
-            return false;
-    }
-    return true;
+    return EveryCache(m_Caches, [&](Cache& cache) { return cache.ClearCache(ageInSeconds); });
 }
 
 bool CachingManager::ClearCachedVersion(core::string_ref bundleName, const Hash128& hash)
 {
-    for (Cache* cache : m_Caches)
-    {
-        if (!cache->ClearCachedVersion(bundleName, hash))
-            return false;
-    }
-    return true;
+    return EveryCache(m_Caches, [&](Cache& cache) { return cache.ClearCachedVersion(bundleName, hash); });
 }
 
 bool CachingManager::ClearCachedVersions(core::string_ref bundleName, const Hash128& hash, bool keepInputVersion)
 {
-    for (Cache* cache : m_Caches)
-    {
-        if (!cache->ClearCachedVersions(bundleName, hash, keepInputVersion))
-            return false;
-    }
-    return true;
+    return EveryCache(m_Caches,
+                      [&](Cache& cache) { return cache.ClearCachedVersions(bundleName, hash, keepInputVersion); });
 }
 
 std::set<Hash128> CachingManager::GetCachedVersions(core::string_ref bundleName) const

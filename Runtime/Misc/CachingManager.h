@@ -74,6 +74,8 @@ public:
 
 private:
     int FindCache(const Cache* cache) const;
+    // Takes the cache out and puts it back `offset` places after the reference's place.
+    void MoveCache(Cache* cache, Cache* reference, int offset);
 
     dynamic_array<Cache*> m_Caches;
     Cache* m_CurrentCache;

@@ -73,7 +73,8 @@ protected:
         buffer.assign_range(bytes.begin(), bytes.end());
         MemoryCacheReader source(buffer);
         SafeBinaryRead transfer;
-        CachedReader& cache = transfer.Init(tree.Root(), 0, int64_t(buffer.size()), kNoTransferInstructionFlags, nullptr);
+        CachedReader& cache =
+            transfer.Init(tree.Root(), 0, int64_t(buffer.size()), kNoTransferInstructionFlags, nullptr);
         cache.InitRead(source, 0, buffer.size());
         object.VirtualRedirectTransfer(transfer);
         EXPECT_FALSE(cache.IsOutOfBounds());
@@ -97,9 +98,8 @@ TEST_F(AssetBundleManifestTest, NamesAreFoundLowerCaseWithSlashes)
         const char* name;
         int32_t index;
     } cases[] = {
-        {"props/cube", 0}, {"Props/CUBE", 0}, {"props\\cube", 0}, {"PROPS\\Cube", 0},
-        {"Upper", -1},     {"upper", -1},     {"base", 2},        {"bas", -1},
-        {"", -1},
+        {"props/cube", 0}, {"Props/CUBE", 0}, {"props\\cube", 0}, {"PROPS\\Cube", 0}, {"Upper", -1},
+        {"upper", -1},     {"base", 2},       {"bas", -1},        {"", -1},
     };
     for (const auto& c : cases)
     {

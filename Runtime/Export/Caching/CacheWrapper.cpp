@@ -55,16 +55,17 @@ int64_t CacheWrapper::Cache_GetSpaceFree(int32_t handle, ScriptingExceptionPtr* 
 
 int64_t CacheWrapper::Cache_GetMaximumDiskSpaceAvailable(int32_t handle, ScriptingExceptionPtr* exception)
 {
-    return QueryCache(handle, exception, int64_t(0),
-                      [](Cache& cache) { return cache.GetMaximumDiskSpaceAvailable(); });
+    return QueryCache(handle, exception, int64_t(0), [](Cache& cache) { return cache.GetMaximumDiskSpaceAvailable(); });
 }
 
 void CacheWrapper::Cache_SetMaximumDiskSpaceAvailable(int32_t handle, int64_t bytes, ScriptingExceptionPtr* exception)
 {
-    QueryCache(handle, exception, false, [bytes](Cache& cache) {
-        cache.SetMaximumDiskSpaceAvailable(bytes);
-        return true;
-    });
+    QueryCache(handle, exception, false,
+               [bytes](Cache& cache)
+               {
+                   cache.SetMaximumDiskSpaceAvailable(bytes);
+                   return true;
+               });
 }
 
 int64_t CacheWrapper::Cache_GetCachingDiskSpaceUsed(int32_t handle, ScriptingExceptionPtr* exception)
@@ -80,10 +81,12 @@ int CacheWrapper::Cache_GetExpirationDelay(int32_t handle, ScriptingExceptionPtr
 
 void CacheWrapper::Cache_SetExpirationDelay(int32_t handle, int seconds, ScriptingExceptionPtr* exception)
 {
-    QueryCache(handle, exception, false, [seconds](Cache& cache) {
-        cache.SetExpirationDelay(seconds);
-        return true;
-    });
+    QueryCache(handle, exception, false,
+               [seconds](Cache& cache)
+               {
+                   cache.SetExpirationDelay(seconds);
+                   return true;
+               });
 }
 
 bool CacheWrapper::Cache_ClearCache(int32_t handle, ScriptingExceptionPtr* exception)

@@ -73,16 +73,14 @@ unsigned char Cache_CUSTOM_Cache_IsValid(int handle)
 
 unsigned char Cache_CUSTOM_Cache_IsReady(int handle)
 {
-    return Flag(CachingCall<bool>("Cache_IsReady", [&](ScriptingExceptionPtr* exception) {
-        return CacheWrapper::Cache_IsReady(handle, exception);
-    }));
+    return Flag(CachingCall<bool>("Cache_IsReady", [&](ScriptingExceptionPtr* exception)
+                                  { return CacheWrapper::Cache_IsReady(handle, exception); }));
 }
 
 unsigned char Cache_CUSTOM_Cache_IsReadonly(int handle)
 {
-    return Flag(CachingCall<bool>("Cache_IsReadonly", [&](ScriptingExceptionPtr* exception) {
-        return CacheWrapper::Cache_IsReadonly(handle, exception);
-    }));
+    return Flag(CachingCall<bool>("Cache_IsReadonly", [&](ScriptingExceptionPtr* exception)
+                                  { return CacheWrapper::Cache_IsReadonly(handle, exception); }));
 }
 
 ScriptingBackendNativeStringPtrOpaque* Cache_CUSTOM_Cache_GetPath(int handle)
@@ -107,58 +105,50 @@ int Cache_CUSTOM_Cache_GetIndex(int handle)
 
 long long Cache_CUSTOM_Cache_GetSpaceFree(int handle)
 {
-    return CachingCall<long long>("Cache_GetSpaceFree", [&](ScriptingExceptionPtr* exception) {
-        return CacheWrapper::Cache_GetSpaceFree(handle, exception);
-    });
+    return CachingCall<long long>("Cache_GetSpaceFree", [&](ScriptingExceptionPtr* exception)
+                                  { return CacheWrapper::Cache_GetSpaceFree(handle, exception); });
 }
 
 long long Cache_CUSTOM_Cache_GetMaximumDiskSpaceAvailable(int handle)
 {
-    return CachingCall<long long>("Cache_GetMaximumDiskSpaceAvailable", [&](ScriptingExceptionPtr* exception) {
-        return CacheWrapper::Cache_GetMaximumDiskSpaceAvailable(handle, exception);
-    });
+    return CachingCall<long long>("Cache_GetMaximumDiskSpaceAvailable", [&](ScriptingExceptionPtr* exception)
+                                  { return CacheWrapper::Cache_GetMaximumDiskSpaceAvailable(handle, exception); });
 }
 
 void Cache_CUSTOM_Cache_SetMaximumDiskSpaceAvailable(int handle, long long bytes)
 {
-    CachingAction("Cache_SetMaximumDiskSpaceAvailable", [&](ScriptingExceptionPtr* exception) {
-        CacheWrapper::Cache_SetMaximumDiskSpaceAvailable(handle, bytes, exception);
-    });
+    CachingAction("Cache_SetMaximumDiskSpaceAvailable", [&](ScriptingExceptionPtr* exception)
+                  { CacheWrapper::Cache_SetMaximumDiskSpaceAvailable(handle, bytes, exception); });
 }
 
 long long Cache_CUSTOM_Cache_GetCachingDiskSpaceUsed(int handle)
 {
-    return CachingCall<long long>("Cache_GetCachingDiskSpaceUsed", [&](ScriptingExceptionPtr* exception) {
-        return CacheWrapper::Cache_GetCachingDiskSpaceUsed(handle, exception);
-    });
+    return CachingCall<long long>("Cache_GetCachingDiskSpaceUsed", [&](ScriptingExceptionPtr* exception)
+                                  { return CacheWrapper::Cache_GetCachingDiskSpaceUsed(handle, exception); });
 }
 
 int Cache_CUSTOM_Cache_GetExpirationDelay(int handle)
 {
-    return CachingCall<int>("Cache_GetExpirationDelay", [&](ScriptingExceptionPtr* exception) {
-        return CacheWrapper::Cache_GetExpirationDelay(handle, exception);
-    });
+    return CachingCall<int>("Cache_GetExpirationDelay", [&](ScriptingExceptionPtr* exception)
+                            { return CacheWrapper::Cache_GetExpirationDelay(handle, exception); });
 }
 
 void Cache_CUSTOM_Cache_SetExpirationDelay(int handle, int seconds)
 {
-    CachingAction("Cache_SetExpirationDelay", [&](ScriptingExceptionPtr* exception) {
-        CacheWrapper::Cache_SetExpirationDelay(handle, seconds, exception);
-    });
+    CachingAction("Cache_SetExpirationDelay", [&](ScriptingExceptionPtr* exception)
+                  { CacheWrapper::Cache_SetExpirationDelay(handle, seconds, exception); });
 }
 
 unsigned char Cache_CUSTOM_Cache_ClearCache(int handle)
 {
-    return Flag(CachingCall<bool>("Cache_ClearCache", [&](ScriptingExceptionPtr* exception) {
-        return CacheWrapper::Cache_ClearCache(handle, exception);
-    }));
+    return Flag(CachingCall<bool>("Cache_ClearCache", [&](ScriptingExceptionPtr* exception)
+                                  { return CacheWrapper::Cache_ClearCache(handle, exception); }));
 }
 
 unsigned char Cache_CUSTOM_Cache_ClearCache_Expiration(int handle, int seconds)
 {
-    return Flag(CachingCall<bool>("Cache_ClearCache_Expiration", [&](ScriptingExceptionPtr* exception) {
-        return CacheWrapper::Cache_ClearCache_Expiration(handle, seconds, exception);
-    }));
+    return Flag(CachingCall<bool>("Cache_ClearCache_Expiration", [&](ScriptingExceptionPtr* exception)
+                                  { return CacheWrapper::Cache_ClearCache_Expiration(handle, seconds, exception); }));
 }
 
 // ---- OxlenEngine.Caching ----
@@ -308,9 +298,8 @@ void Caching_CUSTOM_AddCache_Injected(ScriptingBackendNativeStringPtrOpaque* pat
 
 void Caching_CUSTOM_GetCacheAt_Injected(int index, Cache__& ret)
 {
-    ret.m_Handle = CachingCall<int32_t>("GetCacheAt", [&](ScriptingExceptionPtr* exception) {
-        return CachingManagerWrapper::Caching_GetCacheHandleAt(index, exception);
-    });
+    ret.m_Handle = CachingCall<int32_t>("GetCacheAt", [&](ScriptingExceptionPtr* exception)
+                                        { return CachingManagerWrapper::Caching_GetCacheHandleAt(index, exception); });
 }
 
 void Caching_CUSTOM_GetCacheByPath_Injected(ScriptingBackendNativeStringPtrOpaque* path_, Cache__& ret)
@@ -326,23 +315,23 @@ void Caching_CUSTOM_GetCacheByPath_Injected(ScriptingBackendNativeStringPtrOpaqu
 
 unsigned char Caching_CUSTOM_RemoveCache_Injected(const Cache__& cache)
 {
-    return Flag(CachingCall<bool>("RemoveCache", [&](ScriptingExceptionPtr* exception) {
-        return CachingManagerWrapper::Caching_RemoveCacheByHandle(cache.m_Handle, exception);
-    }));
+    return Flag(
+        CachingCall<bool>("RemoveCache", [&](ScriptingExceptionPtr* exception)
+                          { return CachingManagerWrapper::Caching_RemoveCacheByHandle(cache.m_Handle, exception); }));
 }
 
 void Caching_CUSTOM_MoveCacheBefore_Injected(const Cache__& cache, const Cache__& reference)
 {
-    CachingAction("MoveCacheBefore", [&](ScriptingExceptionPtr* exception) {
-        CachingManagerWrapper::Caching_MoveCacheBeforeByHandle(cache.m_Handle, reference.m_Handle, exception);
-    });
+    CachingAction(
+        "MoveCacheBefore", [&](ScriptingExceptionPtr* exception)
+        { CachingManagerWrapper::Caching_MoveCacheBeforeByHandle(cache.m_Handle, reference.m_Handle, exception); });
 }
 
 void Caching_CUSTOM_MoveCacheAfter_Injected(const Cache__& cache, const Cache__& reference)
 {
-    CachingAction("MoveCacheAfter", [&](ScriptingExceptionPtr* exception) {
-        CachingManagerWrapper::Caching_MoveCacheAfterByHandle(cache.m_Handle, reference.m_Handle, exception);
-    });
+    CachingAction(
+        "MoveCacheAfter", [&](ScriptingExceptionPtr* exception)
+        { CachingManagerWrapper::Caching_MoveCacheAfterByHandle(cache.m_Handle, reference.m_Handle, exception); });
 }
 
 int Caching_CUSTOM_get_cacheCount()
@@ -365,9 +354,8 @@ void Caching_CUSTOM_get_currentCacheForWriting_Injected(Cache__& ret)
 
 void Caching_CUSTOM_set_currentCacheForWriting_Injected(const Cache__& cache)
 {
-    CachingAction("set_currentCacheForWriting", [&](ScriptingExceptionPtr* exception) {
-        CachingManagerWrapper::Caching_SetCurrentCacheByHandle(cache.m_Handle, exception);
-    });
+    CachingAction("set_currentCacheForWriting", [&](ScriptingExceptionPtr* exception)
+                  { CachingManagerWrapper::Caching_SetCurrentCacheByHandle(cache.m_Handle, exception); });
 }
 
 #define OXLEN_CACHE_CALL(Member) OXLEN_INTERNAL_CALL("OxlenEngine.Cache::" #Member, Cache_CUSTOM_##Member)

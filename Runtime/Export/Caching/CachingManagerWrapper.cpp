@@ -64,7 +64,7 @@ void CachingManagerWrapper::Caching_MoveCacheBeforeByHandle(int32_t handle, int3
 {
     Cache* cache = nullptr;
     Cache* reference = nullptr;
-    if (ResolvePair(handle, referenceHandle, cache, reference, exception) && cache != reference)
+    if (ResolvePair(handle, referenceHandle, cache, reference, exception))
         GetCachingManager().MoveCacheBefore(cache, reference);
 }
 
@@ -73,7 +73,7 @@ void CachingManagerWrapper::Caching_MoveCacheAfterByHandle(int32_t handle, int32
 {
     Cache* cache = nullptr;
     Cache* reference = nullptr;
-    if (ResolvePair(handle, referenceHandle, cache, reference, exception) && cache != reference)
+    if (ResolvePair(handle, referenceHandle, cache, reference, exception))
         GetCachingManager().MoveCacheAfter(cache, reference);
 }
 
@@ -94,8 +94,8 @@ void CachingManagerWrapper::Caching_SetCurrentCacheByHandle(int32_t handle, Scri
     if (cache == nullptr)
         *exception = Scripting::CreateInvalidOperationException("The input cache is invalid.");
     else if (cache->IsReadOnly())
-        *exception = Scripting::CreateInvalidOperationException("The input cache '%s' is readonly.",
-                                                                cache->GetPath().c_str());
+        *exception =
+            Scripting::CreateInvalidOperationException("The input cache '%s' is readonly.", cache->GetPath().c_str());
     else
         manager.SetCurrentCache(cache);
 }

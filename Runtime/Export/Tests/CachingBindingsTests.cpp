@@ -70,10 +70,12 @@ protected:
     int32_t AddCache(const std::string& folder, bool readOnly)
     {
         CacheHandle handle{-7};
-        EXPECT_EQ(RunScript([&] {
-                      InternalCall<CacheHandleOut>(CachingMember("AddCache_Injected").c_str())(
-                          ManagedString(folder.c_str()), readOnly ? 1 : 0, handle);
-                  }),
+        EXPECT_EQ(RunScript(
+                      [&]
+                      {
+                          InternalCall<CacheHandleOut>(CachingMember("AddCache_Injected").c_str())(
+                              ManagedString(folder.c_str()), readOnly ? 1 : 0, handle);
+                      }),
                   "");
         WaitForCachingIndex();
         return handle.m_Handle;
@@ -114,21 +116,22 @@ TEST_F(CachingBindingsTest, CacheCallsAnswerForTheirHandle)
     unsigned char valid = 0, ready = 0, readOnly = 1, cleared = 0, clearedByAge = 0;
     int index = -1, delay = -1;
     std::string path;
-    EXPECT_EQ(RunScript([&] {
-                  valid = InternalCall<CacheQuery>(CacheMember("Cache_IsValid").c_str())(handle);
-                  ready = InternalCall<CacheQuery>(CacheMember("Cache_IsReady").c_str())(handle);
-                  readOnly = InternalCall<CacheQuery>(CacheMember("Cache_IsReadonly").c_str())(handle);
-                  index = InternalCall<int(int)>(CacheMember("Cache_GetIndex").c_str())(handle);
-                  path = TextOf(InternalCall<NatrunString*(int)>(CacheMember("Cache_GetPath").c_str())(handle));
-                  InternalCall<void(int, long long)>(CacheMember("Cache_SetMaximumDiskSpaceAvailable").c_str())(
-                      handle, 5);
-                  InternalCall<void(int, int)>(CacheMember("Cache_SetExpirationDelay").c_str())(handle, 60);
-                  delay = InternalCall<int(int)>(CacheMember("Cache_GetExpirationDelay").c_str())(handle);
-                  cleared = InternalCall<CacheQuery>(CacheMember("Cache_ClearCache").c_str())(handle);
-                  clearedByAge =
-                      InternalCall<unsigned char(int, int)>(CacheMember("Cache_ClearCache_Expiration").c_str())(handle,
-                                                                                                                 10);
-              }),
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      valid = InternalCall<CacheQuery>(CacheMember("Cache_IsValid").c_str())(handle);
+                      ready = InternalCall<CacheQuery>(CacheMember("Cache_IsReady").c_str())(handle);
+                      readOnly = InternalCall<CacheQuery>(CacheMember("Cache_IsReadonly").c_str())(handle);
+                      index = InternalCall<int(int)>(CacheMember("Cache_GetIndex").c_str())(handle);
+                      path = TextOf(InternalCall<NatrunString*(int)>(CacheMember("Cache_GetPath").c_str())(handle));
+                      InternalCall<void(int, long long)>(CacheMember("Cache_SetMaximumDiskSpaceAvailable").c_str())(
+                          handle, 5);
+                      InternalCall<void(int, int)>(CacheMember("Cache_SetExpirationDelay").c_str())(handle, 60);
+                      delay = InternalCall<int(int)>(CacheMember("Cache_GetExpirationDelay").c_str())(handle);
+                      cleared = InternalCall<CacheQuery>(CacheMember("Cache_ClearCache").c_str())(handle);
+                      clearedByAge = InternalCall<unsigned char(int, int)>(
+                          CacheMember("Cache_ClearCache_Expiration").c_str())(handle, 10);
+                  }),
               "");
     EXPECT_EQ(valid, 1);
     EXPECT_EQ(ready, 1);
@@ -145,19 +148,23 @@ TEST_F(CachingBindingsTest, ARemovedCachesHandleIsInvalid)
 {
     const int32_t handle = AddCache(root.Path("extra"), false);
     unsigned char removed = 0;
-    EXPECT_EQ(RunScript([&] {
-                  CacheHandle cache{handle};
-                  removed = InternalCall<unsigned char(const CacheHandle&)>(
-                      CachingMember("RemoveCache_Injected").c_str())(cache);
-              }),
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      CacheHandle cache{handle};
+                      removed = InternalCall<unsigned char(const CacheHandle&)>(
+                          CachingMember("RemoveCache_Injected").c_str())(cache);
+                  }),
               "");
     EXPECT_EQ(removed, 1);
     unsigned char valid = 1;
     int index = 0;
-    EXPECT_EQ(RunScript([&] {
-                  valid = InternalCall<CacheQuery>(CacheMember("Cache_IsValid").c_str())(handle);
-                  index = InternalCall<int(int)>(CacheMember("Cache_GetIndex").c_str())(handle);
-              }),
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      valid = InternalCall<CacheQuery>(CacheMember("Cache_IsValid").c_str())(handle);
+                      index = InternalCall<int(int)>(CacheMember("Cache_GetIndex").c_str())(handle);
+                  }),
               "");
     EXPECT_EQ(valid, 0);
     EXPECT_EQ(index, -1);
@@ -169,11 +176,13 @@ TEST_F(CachingBindingsTest, ARemovedCachesHandleIsInvalid)
     }
     EXPECT_EQ(RunScript([&] { InternalCall<NatrunString*(int)>(CacheMember("Cache_GetPath").c_str())(handle); }),
               "System.InvalidOperationException: Cache is invalid.");
-    EXPECT_EQ(RunScript([&] {
-                  CacheHandle cache{handle};
-                  InternalCall<unsigned char(const CacheHandle&)>(CachingMember("RemoveCache_Injected").c_str())(
-                      cache);
-              }),
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      CacheHandle cache{handle};
+                      InternalCall<unsigned char(const CacheHandle&)>(CachingMember("RemoveCache_Injected").c_str())(
+                          cache);
+                  }),
               "System.InvalidOperationException: Input cache is invalid.");
 }
 
@@ -183,10 +192,12 @@ TEST_F(CachingBindingsTest, TheListCallsRaiseWhatTheWrapperReports)
     const int32_t readOnly = AddCache(root.Path("readonly"), true);
     EXPECT_EQ(HandleFrom("GetCacheAt_Injected", 0), defaultHandle);
     EXPECT_EQ(HandleFrom("GetCacheAt_Injected", 1), readOnly);
-    EXPECT_EQ(RunScript([&] {
-                  CacheHandle out{};
-                  InternalCall<void(int, CacheHandle&)>(CachingMember("GetCacheAt_Injected").c_str())(2, out);
-              }),
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      CacheHandle out{};
+                      InternalCall<void(int, CacheHandle&)>(CachingMember("GetCacheAt_Injected").c_str())(2, out);
+                  }),
               "System.IndexOutOfRangeException: Invalid input cache index 2");
 
     const struct
@@ -196,38 +207,44 @@ TEST_F(CachingBindingsTest, TheListCallsRaiseWhatTheWrapperReports)
         std::string raised;
     } cases[] = {
         {"empty path",
-         [] {
+         []
+         {
              CacheHandle out{};
              InternalCall<void(NatrunString*, CacheHandle&)>(CachingMember("GetCacheByPath_Injected").c_str())(
                  ManagedString(""), out);
          },
          "System.ArgumentException: Invalid empty input cache path."},
         {"read-only current",
-         [&] {
+         [&]
+         {
              InternalCall<void(const CacheHandle&)>(CachingMember("set_currentCacheForWriting_Injected").c_str())(
                  CacheHandle{readOnly});
          },
          "System.InvalidOperationException: The input cache '" + root.Path("readonly") + "' is readonly."},
         {"unknown current",
-         [] {
+         []
+         {
              InternalCall<void(const CacheHandle&)>(CachingMember("set_currentCacheForWriting_Injected").c_str())(
                  CacheHandle{-5});
          },
          "System.InvalidOperationException: The input cache is invalid."},
         {"unknown source",
-         [&] {
+         [&]
+         {
              InternalCall<void(const CacheHandle&, const CacheHandle&)>(
                  CachingMember("MoveCacheBefore_Injected").c_str())(CacheHandle{-5}, CacheHandle{readOnly});
          },
          "System.ArgumentException: Cache src is invalid."},
         {"unknown reference",
-         [&] {
+         [&]
+         {
              InternalCall<void(const CacheHandle&, const CacheHandle&)>(
                  CachingMember("MoveCacheAfter_Injected").c_str())(CacheHandle{readOnly}, CacheHandle{-5});
          },
          "System.ArgumentException: Cache dst is invalid."},
         {"the default cannot go",
-         [&] {
+         [&]
+         {
              InternalCall<unsigned char(const CacheHandle&)>(CachingMember("RemoveCache_Injected").c_str())(
                  CacheHandle{defaultHandle});
          },
@@ -244,23 +261,27 @@ TEST_F(CachingBindingsTest, TheListCallsRaiseWhatTheWrapperReports)
 
     CacheHandle found{-7};
     int count = 0;
-    EXPECT_EQ(RunScript([&] {
-                  InternalCall<void(NatrunString*, CacheHandle&)>(CachingMember("GetCacheByPath_Injected").c_str())(
-                      ManagedString(root.Path("readonly").c_str()), found);
-                  InternalCall<void(const CacheHandle&, const CacheHandle&)>(
-                      CachingMember("MoveCacheBefore_Injected").c_str())(CacheHandle{readOnly},
-                                                                         CacheHandle{defaultHandle});
-                  count = InternalCall<int()>(CachingMember("get_cacheCount").c_str())();
-              }),
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      InternalCall<void(NatrunString*, CacheHandle&)>(CachingMember("GetCacheByPath_Injected").c_str())(
+                          ManagedString(root.Path("readonly").c_str()), found);
+                      InternalCall<void(const CacheHandle&, const CacheHandle&)>(
+                          CachingMember("MoveCacheBefore_Injected").c_str())(CacheHandle{readOnly},
+                                                                             CacheHandle{defaultHandle});
+                      count = InternalCall<int()>(CachingMember("get_cacheCount").c_str())();
+                  }),
               "");
     EXPECT_EQ(found.m_Handle, readOnly);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(HandleFrom("GetCacheAt_Injected", 0), readOnly);
     CacheHandle missing{-7};
-    RunScript([&] {
-        InternalCall<void(NatrunString*, CacheHandle&)>(CachingMember("GetCacheByPath_Injected").c_str())(
-            ManagedString(root.Path("nowhere").c_str()), missing);
-    });
+    RunScript(
+        [&]
+        {
+            InternalCall<void(NatrunString*, CacheHandle&)>(CachingMember("GetCacheByPath_Injected").c_str())(
+                ManagedString(root.Path("nowhere").c_str()), missing);
+        });
     EXPECT_EQ(missing.m_Handle, -1);
 }
 
@@ -271,16 +292,18 @@ TEST_F(CachingBindingsTest, SingleCachePropertiesFollowTheCurrentCache)
     int before = 0, after = 0;
     CacheHandle current{};
     long long maximum = 0;
-    EXPECT_EQ(RunScript([&] {
-                  before = InternalCall<int()>(CachingMember("get_expirationDelay").c_str())();
-                  InternalCall<void(const CacheHandle&)>(CachingMember("set_currentCacheForWriting_Injected").c_str())(
-                      CacheHandle{other});
-                  after = InternalCall<int()>(CachingMember("get_expirationDelay").c_str())();
-                  InternalCall<void(long long)>(CachingMember("set_maximumAvailableDiskSpace").c_str())(123);
-                  maximum = InternalCall<long long()>(CachingMember("get_maximumAvailableDiskSpace").c_str())();
-                  InternalCall<void(CacheHandle&)>(CachingMember("get_currentCacheForWriting_Injected").c_str())(
-                      current);
-              }),
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      before = InternalCall<int()>(CachingMember("get_expirationDelay").c_str())();
+                      InternalCall<void(const CacheHandle&)>(
+                          CachingMember("set_currentCacheForWriting_Injected").c_str())(CacheHandle{other});
+                      after = InternalCall<int()>(CachingMember("get_expirationDelay").c_str())();
+                      InternalCall<void(long long)>(CachingMember("set_maximumAvailableDiskSpace").c_str())(123);
+                      maximum = InternalCall<long long()>(CachingMember("get_maximumAvailableDiskSpace").c_str())();
+                      InternalCall<void(CacheHandle&)>(CachingMember("get_currentCacheForWriting_Injected").c_str())(
+                          current);
+                  }),
               "");
     EXPECT_EQ(before, kMaxCacheExpirationDelay);
     EXPECT_EQ(after, 77);
@@ -307,20 +330,23 @@ TEST_F(CachingBindingsTest, VersionsAreListedMarkedAndClearedByName)
     }
     ScriptingBackendNativeArrayPtrOpaque* versions = nullptr;
     unsigned char cached = 0, missing = 1, marked = 0, cleared = 0;
-    EXPECT_EQ(RunScript([&] {
-                  versions = InternalCall<ScriptingBackendNativeArrayPtrOpaque*(NatrunString*)>(CachingMember("GetCachedVersions").c_str())(
-                      ManagedString("props"));
-                  cached = InternalCall<unsigned char(NatrunString*, NatrunString*, const Hash128&)>(
-                      CachingMember("IsVersionCached_Injected").c_str())(ManagedString(""), ManagedString("props"),
-                                                                         first);
-                  missing = InternalCall<unsigned char(NatrunString*, NatrunString*, const Hash128&)>(
-                      CachingMember("IsVersionCached_Injected").c_str())(ManagedString(""), ManagedString("other"),
-                                                                         first);
-                  marked = InternalCall<unsigned char(NatrunString*, NatrunString*, const Hash128&)>(
-                      CachingMember("MarkAsUsed_Injected").c_str())(ManagedString(""), ManagedString("props"), first);
-                  cleared = InternalCall<unsigned char(NatrunString*, const Hash128&, unsigned char)>(
-                      CachingMember("ClearCachedVersions_Injected").c_str())(ManagedString("props"), first, 1);
-              }),
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      versions = InternalCall<ScriptingBackendNativeArrayPtrOpaque*(NatrunString*)>(
+                          CachingMember("GetCachedVersions").c_str())(ManagedString("props"));
+                      cached = InternalCall<unsigned char(NatrunString*, NatrunString*, const Hash128&)>(
+                          CachingMember("IsVersionCached_Injected").c_str())(ManagedString(""), ManagedString("props"),
+                                                                             first);
+                      missing = InternalCall<unsigned char(NatrunString*, NatrunString*, const Hash128&)>(
+                          CachingMember("IsVersionCached_Injected").c_str())(ManagedString(""), ManagedString("other"),
+                                                                             first);
+                      marked = InternalCall<unsigned char(NatrunString*, NatrunString*, const Hash128&)>(
+                          CachingMember("MarkAsUsed_Injected").c_str())(ManagedString(""), ManagedString("props"),
+                                                                        first);
+                      cleared = InternalCall<unsigned char(NatrunString*, const Hash128&, unsigned char)>(
+                          CachingMember("ClearCachedVersions_Injected").c_str())(ManagedString("props"), first, 1);
+                  }),
               "");
     ASSERT_NE(versions, nullptr);
     ScriptingArrayPtr array(versions);
@@ -344,7 +370,8 @@ TEST_F(CachingBindingsTest, EveryCallIsRefusedOffTheMainThread)
         {"get_cacheCount", [](NatrunObject*) { InternalCall<int()>(CachingMember("get_cacheCount").c_str())(); }},
         {"ClearCache", [](NatrunObject*) { InternalCall<unsigned char()>(CachingMember("ClearCache").c_str())(); }},
         {"GetCacheAt_Injected",
-         [](NatrunObject*) {
+         [](NatrunObject*)
+         {
              CacheHandle out{};
              InternalCall<void(int, CacheHandle&)>(CachingMember("GetCacheAt_Injected").c_str())(0, out);
          }},

@@ -45,8 +45,15 @@ TEST_F(CacheFoldersTest, NamesThatWouldLeaveTheCacheAreRefused)
         const char* url;
         const char* name;
     } cases[] = {
-        {"", ""}, {"", "../../x"}, {"", "/"}, {"", "/etc"}, {"", "a/./b"}, {"", "a//b"},
-        {"https://host/..?x", ""}, {"https://host/", ""}, {"..\\..\\x", "..\\x"},
+        {"", ""},
+        {"", "../../x"},
+        {"", "/"},
+        {"", "/etc"},
+        {"", "a/./b"},
+        {"", "a//b"},
+        {"https://host/..?x", ""},
+        {"https://host/", ""},
+        {"..\\..\\x", "..\\x"},
     };
     for (const auto& c : cases)
     {
@@ -138,7 +145,8 @@ TEST_F(CacheFoldersTest, AVersionInUseIsNotCleared)
     ASSERT_TRUE(data.Lock(kExclusive));
     {
         LogCapture log;
-        log.Expect(LogType_Warning, "AssetBundle 'b' with hash '" + CacheTestHex(CacheTestHash(1)) + "' is still in use. ");
+        log.Expect(LogType_Warning,
+                   "AssetBundle 'b' with hash '" + CacheTestHex(CacheTestHash(1)) + "' is still in use. ");
         EXPECT_FALSE(cache.ClearCachedVersion("b", CacheTestHash(1)));
         EXPECT_FALSE(cache.ClearCachedVersions("b", Hash128(), false));
         const std::vector<std::string> warnings = log.Texts(LogType_Warning);
@@ -215,7 +223,8 @@ TEST_F(CacheFoldersTest, FoldersMoveIntoACacheOnlyOntoFreeDestinations)
     std::filesystem::create_directories(root + "/taken");
     {
         LogCapture log;
-        log.Expect(LogType_Error, "Unable to move cache file '" + root + "/old' to '" + root + "/taken': destination exists");
+        log.Expect(LogType_Error,
+                   "Unable to move cache file '" + root + "/old' to '" + root + "/taken': destination exists");
         EXPECT_FALSE(MoveFolderToCacheFolder(TestPath(root + "/old"), TestPath(root + "/taken")));
     }
     EXPECT_TRUE(MigrateCacheFiles(TestPath(root + "/old"), TestPath(root + "/taken"), TestPath(root)))

@@ -91,11 +91,8 @@ TEST_F(CacheInfoFilesTest, CacheInfoFilesReadAsTheirLinesSay)
         int64_t expiration;
         int64_t oldest;
     } cases[] = {
-        {"100\n1\n7\n", true, 100, 7},
-        {"100\n", true, 100, -1},
-        {"100\n0\n7\n", false, 100, -1},
-        {"100\n1\n", false, 100, -1},
-        {"\n\n", false, -1, -1},
+        {"100\n1\n7\n", true, 100, 7}, {"100\n", true, 100, -1}, {"100\n0\n7\n", false, 100, -1},
+        {"100\n1\n", false, 100, -1},  {"\n\n", false, -1, -1},
     };
     const std::string folder = temp.Path("cache");
     std::filesystem::create_directories(folder);
