@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const core::string file = AppendPathName(kEntryFolder, kCacheInfoFileName);
-    if (!WriteBytesToFile(data, size, file))
-        return 0;
+    // The memory file system takes any bytes: a failed write would leave nothing tested.
+    Check(WriteBytesToFile(data, size, file));
 
     int64_t timeStamp = -12345;
     dynamic_array<core::string> names(kMemTempAlloc);
