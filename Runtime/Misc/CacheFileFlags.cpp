@@ -20,7 +20,7 @@ std::map<std::string, int>& NoBackupFlags()
 }
 } // namespace
 
-extern "C" int OxlenUpdateNoBackupFlag(const char* path, int set)
+int OxlenUpdateNoBackupFlag(const char* path, int set)
 {
     if (path == nullptr)
         return 0;

@@ -7,8 +7,9 @@
 
 #include "Runtime/Core/Containers/StringRef.h"
 
-// Excludes (set != 0) or readmits (0) a file in device backups; positive on success.
-extern "C" int OxlenUpdateNoBackupFlag(const char* path, int set);
+// Excludes (set != 0) or readmits (0) a file in device backups; positive on success. The stand-in
+// of the host call-out of the same name and signature, which replaces it once the call-outs exist.
+int OxlenUpdateNoBackupFlag(const char* path, int set);
 // What the stand-in last recorded for the path: 1 excluded, 0 readmitted, -1 never told.
 int RecordedNoBackupFlag(const char* path);
 // Forgets every recorded flag.
