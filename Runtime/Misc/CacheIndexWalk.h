@@ -1,6 +1,9 @@
 #pragma once
 // The walk of a cache folder that finds its entries: every folder below it that directly holds
-// files, with the bytes of those files. Symbolic links are neither followed nor counted. Any thread.
+// files, with the bytes of those files. Symbolic links are neither followed nor counted. Cache
+// folders are local folders (the host's library folder, or one a script names), so the walk lists
+// them straight through the system, one listing per folder and one status per file: it runs when
+// every cache is added, and a cache may hold thousands of entries. Any thread.
 #include <map>
 
 #include "Runtime/Core/Containers/String.h"
