@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "Runtime/Core/Containers/StringRef.h"
 #include "Runtime/Logging/ConsoleOutput.h"
 #include "Runtime/Logging/StackTraceSettings.h"
 
@@ -31,6 +32,19 @@ inline void Check(bool promiseKept)
 {
     if (!promiseKept)
         Fail();
+}
+
+// The next NUL-terminated piece of the text from `cursor`, which moves past the NUL; the whole rest
+// when there is no NUL. Pieces are views into the input.
+inline core::string_ref TakePiece(const char*& cursor, const char* end)
+{
+    const char* start = cursor;
+    while (cursor != end && *cursor != '\0')
+        ++cursor;
+    const core::string_ref piece(start, size_t(cursor - start));
+    if (cursor != end)
+        ++cursor;
+    return piece;
 }
 
 // memcmp for blocks that may be empty, and then null.

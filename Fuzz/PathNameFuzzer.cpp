@@ -15,6 +15,7 @@
 namespace
 {
 using fuzzing::Check;
+using fuzzing::TakePiece;
 typedef core::string_ref view;
 
 struct PathInput
@@ -29,16 +30,6 @@ struct PathInput
 };
 
 // The next NUL-terminated piece of the rest; the whole rest when there is no NUL.
-view TakePiece(const char*& cursor, const char* end)
-{
-    const char* start = cursor;
-    while (cursor != end && *cursor != '\0')
-        ++cursor;
-    const view piece(start, size_t(cursor - start));
-    if (cursor != end)
-        ++cursor;
-    return piece;
-}
 
 bool Inside(view part, view whole)
 {

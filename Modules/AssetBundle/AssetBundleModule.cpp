@@ -2,6 +2,7 @@
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/AssetBundle/AssetBundleManifest.h"
 #include "Modules/AssetBundle/AssetBundleUnloading.h"
 #include "Runtime/BaseClasses/ObjectCast.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
@@ -65,6 +66,7 @@ void RegisterAssetBundleClasses()
     if (TypeManager::GetPtr() == nullptr)
         return;
     RegisterOxlenClass<AssetBundle>("AssetBundle");
+    RegisterOxlenClass<AssetBundleManifest>("AssetBundleManifest");
 }
 
 void InitializeAssetBundleModule()

@@ -85,6 +85,8 @@ const ClassRow kClasses[] = {
     {"OxlenEngine", "Hash128", "System.ValueType", kSealed},
     {"OxlenEngine", "Texture", "OxlenEngine.Object", kClass},
     {"OxlenEngine", "Texture2D", "OxlenEngine.Texture", kSealed},
+    {"OxlenEngine", "Cache", "System.ValueType", kSealed},
+    {"OxlenEngine", "Caching", "System.Object", kSealed},
 };
 
 const FieldRow kFields[] = {
@@ -159,6 +161,7 @@ const FieldRow kFields[] = {
     {"OxlenEngine.PropertyName", "id", "System.Int32", kPrivateField},
     {"OxlenEngine.Hash128", "u64_0", "System.UInt64", kPrivateField},
     {"OxlenEngine.Hash128", "u64_1", "System.UInt64", kPrivateField},
+    {"OxlenEngine.Cache", "m_Handle", "System.Int32", kPrivateField},
     {"OxlenEngine.Coroutine", "m_Ptr", "System.IntPtr", kPrivateField},
     // The engine reads the seconds as the first field, right after the object header.
     {"OxlenEngine.WaitForSeconds", "m_Seconds", "System.Single", kPrivateField},
