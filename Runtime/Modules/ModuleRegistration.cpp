@@ -1,5 +1,6 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 
+#include "Modules/AssetBundle/AssetBundleModule.h"
 #include "Modules/JSONSerialize/JSONSerializeModule.h"
 #include "Runtime/Export/CoreModuleBindings.h"
 #include "Runtime/Modules/GameCenterModule.h"
