@@ -24,6 +24,14 @@ DataWriterValue Word(const std::string& text)
     return value;
 }
 
+DataWriterValue Boolean(bool flag)
+{
+    DataWriterValue value;
+    value.kind = DataWriterValue::kBoolean;
+    value.boolean = flag;
+    return value;
+}
+
 DataWriterValue Text(const std::string& text)
 {
     DataWriterValue value;
@@ -59,6 +67,19 @@ DataWriterValue AssetInfo(size_t preloadIndex, size_t preloadSize, DataWriterVal
     return Struct({{"preloadIndex", Word(std::to_string(preloadIndex))},
                    {"preloadSize", Word(std::to_string(preloadSize))},
                    {"asset", std::move(asset)}});
+}
+
+// Faults found when the object is encoded name the bundle's line.
+void SetLines(DataWriterValue& value, int line)
+{
+    value.line = line;
+    for (DataWriterValue& element : value.elements)
+        SetLines(element, line);
+    for (DataWriterMember& member : value.members)
+    {
+        member.line = line;
+        SetLines(member.value, line);
+    }
 }
 
 std::string LowerCase(std::string text)
@@ -108,6 +129,9 @@ std::set<ReferenceKey> PreloadClosure(const DataWriterDocument& document, int64_
             CollectReferences(field.value, references);
         for (const ReferenceKey& reference : references)
         {
+            // A reference that leads nowhere is reported where it stands, not in the table.
+            if (reference.first == 0 && objects.count(reference.second) == 0)
+                continue;
             if (closure.insert(reference).second && reference.first == 0)
                 pending.push_back(reference.second);
         }
@@ -175,12 +199,12 @@ bool MakeDataWriterBundleObject(const DataWriterBundle& bundle, DataWriterObject
              {"m_RuntimeCompatibility", Word(std::to_string(kBundleRuntimeCompatibility))},
              {"m_AssetBundleName", Text(bundle.name)},
              {"m_Dependencies", Array(std::move(dependencies))},
-             {"m_IsStreamedSceneAssetBundle", Word(bundle.scenePath.empty() ? "false" : "true")},
+             {"m_IsStreamedSceneAssetBundle", Boolean(!bundle.scenePath.empty())},
              {"m_ExplicitDataLayout", Word("0")},
              {"m_PathFlags", Word(std::to_string(kBundlePathFlags))},
              {"m_SceneHashes", Array({})}})
     {
-        value.line = bundle.nameLine;
+        SetLines(value, bundle.nameLine);
         object.fields.push_back({name, bundle.nameLine, std::move(value)});
     }
     return true;

@@ -1,13 +1,18 @@
 // Bundle descriptions: their lines and faults, the bundle object built from the listed assets
 // (container in key order, preload closures, dependencies, scene bundles), and the archive packed in
 // each compression, read back through the engine's archive reader with its CRC-32.
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "External/platkit/Tests/TestDeadline.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Testing/TestEnvironment.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
@@ -20,6 +25,7 @@ const char* const kPropsBundleText = R"(# Two prefabs sharing a component, and a
 bundle "props"
 compression lzma
 dependency "shared"
+external "archive:/CAB-5678/CAB-5678"
 asset "Assets/Props/Ring.prefab" 4
 asset "Assets/Props/Cube.prefab" 2
 asset "Assets/Props/Cube.prefab" 3
@@ -168,7 +174,7 @@ TEST(DataWriterBundle, BuildsTheContainerAndPreloadClosures)
     ASSERT_EQ(BundleField(object, "m_Dependencies").elements.size(), 1u);
     EXPECT_EQ(BundleField(object, "m_Dependencies").elements[0].text, "shared");
     EXPECT_EQ(BundleField(object, "m_AssetBundleName").text, "props");
-    EXPECT_EQ(BundleField(object, "m_IsStreamedSceneAssetBundle").text, "false");
+    EXPECT_FALSE(BundleField(object, "m_IsStreamedSceneAssetBundle").boolean);
     EXPECT_EQ(BundleField(object, "m_PathFlags").text, "7");
     EXPECT_NE(BundleField(object, "m_RuntimeCompatibility").text, "0");
 }
@@ -184,7 +190,7 @@ TEST(DataWriterBundle, SceneBundleListsItsSceneAlone)
     const DataWriterValue& container = BundleField(object, "m_Container");
     ASSERT_EQ(container.elements.size(), 1u);
     EXPECT_EQ(BundleMember(container.elements[0], "first").text, "assets/scenes/extra.oxlen");
-    EXPECT_EQ(BundleField(object, "m_IsStreamedSceneAssetBundle").text, "true");
+    EXPECT_TRUE(BundleField(object, "m_IsStreamedSceneAssetBundle").boolean);
     EXPECT_TRUE(BundleField(object, "m_PreloadTable").elements.empty());
 }
 
@@ -236,5 +242,72 @@ TEST_F(DataWriterBundleArchiveTest, PacksEveryCompressionReadableWithItsCrc)
         EXPECT_EQ(nodes[0].flags, uint32_t(ArchiveStorageHeader::kNodeSerializedFile));
         EXPECT_EQ(ReadBundleData(*reader), data);
         reader->Release();
+    }
+}
+
+TEST_F(DataWriterBundleArchiveTest, NamesTheFilesAsTheBuildDoes)
+{
+    struct Case
+    {
+        std::string text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {kPropsBundleText, {"CAB-"}},
+        {"bundle extra\nscene \"Assets/Scenes/Extra.oxlen\"\nobject 1 GameObject\n  m_Component: []\n"
+         "  m_Layer: 0\n  m_Name: \"Root\"\n  m_Tag: 0\n  m_IsActive: true\n",
+         {"BuildPlayer-Extra.sharedAssets", "BuildPlayer-Extra"}},
+    };
+    for (const Case& c : cases)
+    {
+        DataWriterBundle bundle;
+        DataWriterError error;
+        ASSERT_TRUE(ParseDataWriterBundleText(c.text.data(), c.text.size(), bundle, error)) << error.message;
+        std::vector<DataWriterBundleFile> files;
+        ASSERT_TRUE(BuildDataWriterBundleFiles(bundle, files, error)) << error.line << ": " << error.message;
+        ASSERT_EQ(files.size(), c.names.size());
+        for (size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(files[i].name.substr(0, c.names[i].size()), c.names[i]);
+        EXPECT_FALSE(files[0].bytes.empty());
+    }
+    // The hash of the bundle's name: 32 hexadecimal digits after "CAB-".
+    DataWriterBundle props;
+    DataWriterError error;
+    ASSERT_TRUE(ParseDataWriterBundleText(kPropsBundleText, strlen(kPropsBundleText), props, error));
+    std::vector<DataWriterBundleFile> files;
+    ASSERT_TRUE(BuildDataWriterBundleFiles(props, files, error));
+    EXPECT_EQ(files[0].name.size(), 4u + 32u);
+    EXPECT_EQ(files[0].name.find_first_not_of("0123456789abcdef", 4), std::string::npos);
+}
+
+TEST(DataWriterBundleTool, PrintsTheCrcOrReportsTheFaultAndWritesNothing)
+{
+    TemporaryDirectory temp;
+    const std::string tool = std::string(TestEnvironmentPath("OXLEN_DATAWRITER_DIR")) + "/oxlen-datawriter";
+    struct Case
+    {
+        std::string text;
+        int exitStatus;
+        std::string output;
+    };
+    const Case cases[] = {
+        {kPropsBundleText, 0, ": CRC-32 "},
+        {"bundle a\nasset \"x\" 2\nobject 2 Component\n  m_GameObject: {file: 0, id: 5}\n", 1,
+         ":4: the reference names path id 5, which this file does not hold\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string input = temp.Path("bundle.txt");
+        const std::string output = temp.Path("bundle");
+        WriteRawFile(input, c.text);
+        const std::string command =
+            tool + " '" + input + "' '" + output + "' > '" + temp.Path("out.txt") + "' 2>&1";
+        int status = -1;
+        RunWithDeadline(std::chrono::seconds(60), [&] { status = std::system(command.c_str()); });
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitStatus);
+        const std::string printed = ReadRawFile(temp.Path("out.txt"));
+        EXPECT_NE(printed.find(c.output), std::string::npos) << printed;
+        EXPECT_EQ(RawExists(output), c.exitStatus == 0);
+        std::filesystem::remove(output);
     }
 }
