@@ -5,10 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Core/Containers/String.h"
+
 namespace Oxlen
 {
 class Type;
 }
+class ConstantString;
+class Object;
 template <typename T, size_t Align>
 class dynamic_array;
 
@@ -20,10 +24,32 @@ public:
     // The namespace under which the files of loaded bundles are reached ("archive:/").
     virtual const char* GetAssetBundleRootPath() const = 0;
 
+    // Asked by scene loading: the scene's path in the loaded bundle that holds it, and the files of
+    // its objects and of its shared assets. Without bundles: false.
+    virtual bool GetAssetBundleScenePaths(const core::string& sceneNameOrPath, core::string& scenePath,
+                                          core::string& sceneFilePath, core::string& sharedAssetsFilePath) const
+    {
+        return false;
+    }
+    // Replaces the ids by their preload closure through the bundles of the names, sorted for loading
+    // (scripts only with the flag). Without bundles: unchanged.
+    virtual void CollectPreloadDataDependencies(const dynamic_array<ConstantString, 0>& dependencyNames,
+                                                dynamic_array<int32_t, 0>& instanceIDs, bool scriptsOnly) const
+    {
+    }
+
     // Asked by the asset garbage collector, which never collects asset-bundle objects and keeps the
     // objects that in-flight bundle asset loads still need. Without bundles: none.
     virtual bool IsTypeAssetBundle(const Oxlen::Type* type) const { return false; }
     virtual void CollectPreloadObjectsFromAssetBundleLoadAssetOperations(dynamic_array<int32_t, 0>& instanceIDs) {}
+
+    // Appends the preload objects of the bundle's entries for the scene path; false when the object
+    // is no bundle or the path has no entry.
+    virtual bool CollectPreloadObjectsForScenePath(Object* object, const core::string& scenePath,
+                                                   dynamic_array<int32_t, 0>& instanceIDs)
+    {
+        return false;
+    }
 };
 
 inline IAssetBundle::~IAssetBundle() = default;
