@@ -67,11 +67,9 @@ void AssetBundleLoadFromStreamAsyncOperation::SetPriority(int priority)
 void AssetBundleLoadFromStreamAsyncOperation::CancelNoReferenceDecrement()
 {
     AssetBundleLoadFromAsyncOperation::Cancel();
-    if (m_Converter != nullptr)
-    {
-        (void)m_Converter->FinalizeTargetArchive(nullptr);
-        DeleteConverter();
-    }
+    // Dropped unfinished: finishing a copy of part of the archive would report the missing rest,
+    // and a cancelled load prints nothing.
+    DeleteConverter();
 }
 
 void AssetBundleLoadFromStreamAsyncOperation::Cancel()

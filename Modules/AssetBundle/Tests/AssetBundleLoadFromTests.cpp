@@ -3,6 +3,7 @@
 // load of the same files, empty input, cancelled loads and offsets or sizes past the file's end.
 // Every failure leaves no stream mapped and nothing mounted.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,15 @@
 #include "Modules/AssetBundle/AssetBundleUnloading.h"
 #include "Modules/AssetBundle/Tests/AssetBundleTestSupport.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/File/FileUtilities.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Tools/DataWriter/DataWriterBundle.h"
+#include "Tools/DataWriter/DataWriterFile.h"
 
 namespace
 {
@@ -114,9 +119,17 @@ protected:
         EXPECT_FALSE(Manager().IsStreamLoaded(core::string(CratesFilePath().c_str())));
         EXPECT_FALSE(FileSystemEntry(CratesFilePath().c_str()).Exists());
         EXPECT_TRUE(GetAllAssetBundles().empty());
+        EXPECT_EQ(MemoryCopies(), 0u);
+    }
+
+    // The folders of converted copies in the in-memory file system.
+    static size_t MemoryCopies()
+    {
         GetFileSystem().MountMemoryFileSystem();
-        EXPECT_FALSE(FileSystemEntry(("mem:/" + m_FirstFile).c_str()).Exists());
+        std::set<core::string> names;
+        (void)GetFolderContentsAtPath("mem:/", kEnumerateAll, names, kFolderContentsAbsolute, "", false);
         GetFileSystem().UnmountMemoryFileSystem();
+        return names.size();
     }
 
     std::string m_FirstFile;
@@ -306,4 +319,93 @@ TEST_F(AssetBundleLoadFromTest, AFileThatCannotBeReadGivesTheReadFailure)
         }
     }
     ExpectNothingLeft();
+}
+
+TEST_F(AssetBundleLoadFromTest, ACancelledStreamLoadPrintsNothingAndLeavesNoCopy)
+{
+    const std::string path = temp.Path("crates");
+    WriteBundle(path, DataWriterBundleCompression::kLzma);
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    LogCapture log;
+    // Cancelled after the copy's folder was made, and before anything was fed.
+    for (size_t fed : {bytes.size(), size_t(0)})
+    {
+        auto* operation = OXLEN_NEW(AssetBundleLoadFromMemoryAsyncOperation, kMemDefault)(kMemDefault);
+        EXPECT_TRUE(operation->FeedStream(bytes.data(), fed));
+        operation->Cancel();
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_EQ(operation->GetResult(), AssetBundleLoadFromAsyncOperation::kResultCancelled);
+        EXPECT_EQ(operation->GetResultStr(), "Cancelled loading AssetBundle 'Memory'.");
+        EXPECT_FALSE(operation->FeedStream(bytes.data(), bytes.size()));
+        EXPECT_EQ(operation->GetAssetBundleBlocking(), nullptr);
+        operation->Release();
+    }
+    EXPECT_EQ(MemoryCopies(), 0u);
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(AssetBundleLoadFromTest, AnIncompatibleBundleIsRefusedUnlessTheChecksAreOff)
+{
+    // The crates bundle as a build for another runtime: its compatibility 0.
+    DataWriterBundle bundle;
+    DataWriterError error;
+    ASSERT_TRUE(ParseDataWriterBundleText(kCratesBundleText, strlen(kCratesBundleText), bundle, error));
+    DataWriterObject object;
+    ASSERT_TRUE(MakeDataWriterBundleObject(bundle, object, error));
+    for (DataWriterMember& field : object.fields)
+    {
+        if (field.name == "m_RuntimeCompatibility")
+            field.value.text = "0";
+    }
+    bundle.document.objects.push_back(object);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(BuildDataWriterFile(bundle.document, bytes, error)) << error.message;
+    m_FirstFile = "CAB-0123456789abcdef0123456789abcdef";
+    const std::string path = temp.Path("crates");
+    uint32_t crc = 0;
+    ASSERT_TRUE(PackDataWriterBundle({{m_FirstFile, std::vector<uint8_t>(bytes.begin(), bytes.end())}},
+                                     DataWriterBundleCompression::kLz4, path, crc, error));
+    for (bool checks : {true, false})
+    {
+        LogCapture log;
+        if (checks)
+            log.Expect(LogType_Error, "The AssetBundle 'crates' could not be loaded because it is not compatible with "
+                                      "this newer version of the Oxlen runtime. Rebuild the AssetBundle to fix this "
+                                      "error.");
+        auto* operation = OXLEN_NEW(AssetBundleLoadFromFileAsyncOperation, kMemDefault)(kMemDefault);
+        operation->SetPath(core::string(path.c_str()));
+        operation->SetEnableCompatibilityChecks(checks);
+        operation->ExecuteSynchronously();
+        AssetBundle* loaded = operation->GetAssetBundle();
+        EXPECT_EQ(operation->GetResult(), checks ? AssetBundleLoadFromAsyncOperation::kResultIncompatible
+                                                 : AssetBundleLoadFromAsyncOperation::kResultSuccess);
+        operation->Release();
+        EXPECT_EQ(loaded != nullptr, !checks);
+        if (loaded != nullptr)
+            UnloadAssetBundle(*loaded, true, true);
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(AssetBundleLoadFromTest, AnArchiveWithoutSerializedFilesIsNoBundle)
+{
+    ArchiveStorageCreator creator;
+    const std::string path = temp.Path("plain");
+    ASSERT_TRUE(creator.Initialize(core::string(path.c_str()), false, false, 0));
+    ASSERT_TRUE(creator.BeginBlock(kCompressionNone, kCompressionLevelNormal, 1 << 17));
+    ASSERT_TRUE(creator.AppendNode("notes.txt", ArchiveStorageHeader::NodeFlags(0), 5));
+    ASSERT_TRUE(creator.AppendData("notes", 5));
+    ASSERT_TRUE(creator.Finalize(nullptr));
+    // Read in place it has no serialized data; streamed, its directory is refused.
+    const std::pair<LoadSource, const char*> cases[] = {
+        {LoadSource::kFile, "The AssetBundle 'plain' can't be loaded because it doesn't have serialized data."},
+        {LoadSource::kMemoryAsync, "The 'Memory' file is not a valid AssetBundle."},
+    };
+    for (const auto& [source, message] : cases)
+    {
+        LogCapture log;
+        log.Expect(LogType_Error, message);
+        EXPECT_EQ(Load(source, path, 0), nullptr);
+    }
+    EXPECT_EQ(MemoryCopies(), 0u);
 }
