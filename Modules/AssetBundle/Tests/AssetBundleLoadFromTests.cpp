@@ -12,6 +12,7 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleLoadFromEntryPoints.h"
 #include "Modules/AssetBundle/AssetBundleLoadFromFileAsyncOperation.h"
+#include "Modules/AssetBundle/AssetBundleLoadFromManagedStreamAsyncOperation.h"
 #include "Modules/AssetBundle/AssetBundleLoadFromPrefix.h"
 #include "Modules/AssetBundle/AssetBundleLoading.h"
 #include "Modules/AssetBundle/AssetBundleUnloading.h"
@@ -20,6 +21,9 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/FileUtilities.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/ScriptingAssemblies.h"
+#include "Runtime/Scripting/Tests/NatrunTestSupport.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
 #include "Runtime/Testing/LogCapture.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -406,6 +410,78 @@ TEST_F(AssetBundleLoadFromTest, AnArchiveWithoutSerializedFilesIsNoBundle)
         LogCapture log;
         log.Expect(LogType_Error, message);
         EXPECT_EQ(Load(source, path, 0), nullptr);
+    }
+    EXPECT_EQ(MemoryCopies(), 0u);
+}
+
+namespace
+{
+// Managed streams: System.IO.MemoryStream of the running runtime over the bytes.
+class AssetBundleLoadFromStreamTest : public AssetBundleLoadFromTest
+{
+protected:
+    void SetUp() override
+    {
+        AssetBundleLoadFromTest::SetUp();
+        // The managed-code manager finds the stream helpers the engine calls; what the start-up
+        // reports about the stand-in's assemblies is not this test's.
+        LogCapture log;
+        ASSERT_TRUE(EnsureNatrunRunning());
+        ASSERT_TRUE(LoadScriptingAssemblies(NatrunTestDataFolder()));
+        Make<MonoManager>()->AwakeFromLoad(kDefaultAwakeFromLoad);
+        log.Clear();
+    }
+
+    static ScriptingObjectPtr MemoryStream(const std::vector<uint8_t>& bytes)
+    {
+        using namespace NatrunBinding;
+        NatrunClass* klass = NatrunTestClasses::CorlibClass("System.IO", "MemoryStream");
+        NatrunArray* array = natrun_array_new(NatrunTestClasses::CorlibClass("System", "Byte"), bytes.size());
+        if (!bytes.empty())
+            memcpy(reinterpret_cast<uint8_t*>(array) + natrun_array_object_header_size(), bytes.data(), bytes.size());
+        NatrunObject* stream = natrun_object_new(klass);
+        void* arguments[] = {array};
+        NatrunException* exception = nullptr;
+        natrun_runtime_invoke(natrun_class_get_method_from_name(klass, ".ctor", 1), stream, arguments, &exception);
+        EXPECT_EQ(exception, nullptr);
+        return ScriptingObjectPtr(stream);
+    }
+};
+} // namespace
+
+TEST_F(AssetBundleLoadFromStreamTest, EveryArchiveKindLoadsFromAManagedStreamBothWays)
+{
+    for (DataWriterBundleCompression kind : {DataWriterBundleCompression::kNone, DataWriterBundleCompression::kLz4,
+                                             DataWriterBundleCompression::kLzma})
+    {
+        const std::string path = temp.Path("crates");
+        const uint32_t crc = WriteBundle(path, kind);
+        const std::vector<uint8_t> bytes = ReadBytes(path);
+        for (bool async : {false, true})
+        {
+            SCOPED_TRACE(std::string(CompressionName(kind)) + (async ? " async" : ""));
+            // A small read buffer: many calls into the stream.
+            AssetBundle* bundle = async ? Finish(LoadFromStreamAsyncInternal(MemoryStream(bytes), crc, 1000))
+                                        : LoadFromStreamInternal(MemoryStream(bytes), crc, 1000);
+            ASSERT_NE(bundle, nullptr);
+            EXPECT_EQ(TextOf(LoadNamedObjectFromAssetBundle(*bundle, "label", nullptr)), "label");
+            EXPECT_EQ(bundle->m_OwnedArchivePath.empty(), kind != DataWriterBundleCompression::kLzma);
+            UnloadAssetBundle(*bundle, true, true);
+            ExpectNothingLeft();
+        }
+    }
+}
+
+TEST_F(AssetBundleLoadFromStreamTest, AnEmptyStreamFailsNamingTheStream)
+{
+    for (bool async : {false, true})
+    {
+        LogCapture log;
+        log.Expect(LogType_Error, "Failed to read data for the AssetBundle 'IO.Stream'.");
+        log.Expect(LogType_Error, "Unable to read header from archive file");
+        AssetBundle* bundle = async ? Finish(LoadFromStreamAsyncInternal(MemoryStream({}), 0, 0))
+                                    : LoadFromStreamInternal(MemoryStream({}), 0, 0);
+        EXPECT_EQ(bundle, nullptr);
     }
     EXPECT_EQ(MemoryCopies(), 0u);
 }
