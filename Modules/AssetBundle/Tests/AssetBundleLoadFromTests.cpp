@@ -26,6 +26,7 @@
 #include "Runtime/Scripting/Tests/NatrunTestSupport.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Testing/TestEnvironment.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/FileSystemEntry.h"
 #include "Tools/DataWriter/DataWriterBundle.h"
@@ -427,9 +428,17 @@ protected:
         // reports about the stand-in's assemblies is not this test's.
         LogCapture log;
         ASSERT_TRUE(EnsureNatrunRunning());
-        ASSERT_TRUE(LoadScriptingAssemblies(NatrunTestDataFolder()));
+        ASSERT_TRUE(LoadScriptingAssemblies(ScriptingTestDataFolder()));
         Make<MonoManager>()->AwakeFromLoad(kDefaultAwakeFromLoad);
         log.Clear();
+    }
+
+    // The scripting tests' data folder of the build, beside the persistent manager's fixtures.
+    static core::string ScriptingTestDataFolder()
+    {
+        core::string folder(TestEnvironmentPath("OXLEN_PERSISTENT_FIXTURES"), kMemTempAlloc);
+        folder.append("/../../Scripting/TestData");
+        return folder;
     }
 
     static ScriptingObjectPtr MemoryStream(const std::vector<uint8_t>& bytes)
