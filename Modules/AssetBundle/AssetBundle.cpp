@@ -51,8 +51,8 @@ void AssetBundle::AssetInfo::Transfer(TransferFunction& transfer)
 AssetBundle::AssetBundle(MemLabelId label, ObjectCreationMode mode)
     : NamedObject(label, mode), m_PreloadTable(label), m_Container(AssetMap::allocator_type(label)),
       m_Dependencies(label), m_SceneHashes(label), m_NameContainer(AssetMap::allocator_type(label)),
-      m_FileNameContainer(AssetMap::allocator_type(label)), m_InstanceIDToAssetInfo(label),
-      m_InstanceIDToType(label), m_OwnedArchivePath(label)
+      m_FileNameContainer(AssetMap::allocator_type(label)), m_InstanceIDToAssetInfo(label), m_InstanceIDToType(label),
+      m_OwnedArchivePath(label)
 {
     SetHideFlags(HideFlags(kAssetBundleHideFlags));
 }
@@ -300,8 +300,8 @@ bool TestAssetBundleCompatibility(const core::string& serializedFilePath, const 
                                   core::string& outError)
 {
     PersistentManager* persistentManager = GetPersistentManagerPtr();
-    SerializedFile* file = persistentManager != nullptr ? persistentManager->GetSerializedFile(serializedFilePath)
-                                                        : nullptr;
+    SerializedFile* file =
+        persistentManager != nullptr ? persistentManager->GetSerializedFile(serializedFilePath) : nullptr;
     if (file == nullptr || file->HasTypeTrees())
         return true;
     const ScriptingManager* scripting = GetScriptingManager();
@@ -315,9 +315,10 @@ bool TestAssetBundleCompatibility(const core::string& serializedFilePath, const 
             const Hash128 current = scripting != nullptr ? scripting->GetHashOfScript(record.m_ScriptID) : Hash128();
             if (record.m_OldTypeHash != current)
             {
-                outError = Format("The AssetBundle '%s' could not be loaded because it references scripts that are not "
-                                  "compatible with the currently loaded ones. Rebuild the AssetBundle to fix this error.",
-                                  bundleName.c_str());
+                outError =
+                    Format("The AssetBundle '%s' could not be loaded because it references scripts that are not "
+                           "compatible with the currently loaded ones. Rebuild the AssetBundle to fix this error.",
+                           bundleName.c_str());
                 return false;
             }
             continue;

@@ -156,7 +156,8 @@ AssetBundleUnloadResult AssetBundleManager::RemoveAtPath(AssetBundle* bundle, co
     m_LoadAssetOperationsLock.WriteLock();
     for (const auto& entry : m_LoadAssetOperations)
     {
-        if (refuseWhileLoading && !entry.first->IsDone() && entry.first->GetAssetBundleInstanceID() == bundle->GetInstanceID())
+        if (refuseWhileLoading && !entry.first->IsDone() &&
+            entry.first->GetAssetBundleInstanceID() == bundle->GetInstanceID())
         {
             m_LoadAssetOperationsLock.WriteUnlock();
             m_Lock.WriteUnlock();
@@ -269,7 +270,8 @@ void AssetBundleManager::CollectPreloadDataDependencies(const ConstantString& bu
     if (bundle == nullptr)
     {
         m_Lock.ReadUnlock();
-        ErrorStringMsg("AssetBundle '%s' was already unloaded.", bundleName.c_str() != nullptr ? bundleName.c_str() : "");
+        ErrorStringMsg("AssetBundle '%s' was already unloaded.",
+                       bundleName.c_str() != nullptr ? bundleName.c_str() : "");
         return;
     }
     CollectPreloadDataDependenciesInternal(bundle, &bundle->m_Dependencies, instanceIDs, scriptsOnly, true);
@@ -278,14 +280,15 @@ void AssetBundleManager::CollectPreloadDataDependencies(const ConstantString& bu
 
 void AssetBundleManager::CollectPreloadDataDependenciesInternal(const AssetBundle* bundle,
                                                                 const dynamic_array<ConstantString>* dependencyNames,
-                                                                dynamic_array<int32_t>& instanceIDs,
-                                                                bool scriptsOnly, bool lockHeld)
+                                                                dynamic_array<int32_t>& instanceIDs, bool scriptsOnly,
+                                                                bool lockHeld)
 {
     if (instanceIDs.empty())
         return;
     core::flat_set<int32_t> seen(kMemTempAlloc);
     dynamic_array<SearchEntry> stack(kMemTempAlloc);
-    const auto push = [&](int32_t id, const AssetBundle* from, const dynamic_array<ConstantString>* names) {
+    const auto push = [&](int32_t id, const AssetBundle* from, const dynamic_array<ConstantString>* names)
+    {
         if (!seen.insert(id).second)
             return;
         // What is loaded already needs nothing more.

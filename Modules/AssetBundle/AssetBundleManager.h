@@ -94,8 +94,7 @@ private:
     // The closure; the caller says whether it holds `m_Lock` for reading.
     void CollectPreloadDataDependenciesInternal(const AssetBundle* bundle,
                                                 const dynamic_array<ConstantString>* dependencyNames,
-                                                dynamic_array<int32_t>& instanceIDs, bool scriptsOnly,
-                                                bool lockHeld);
+                                                dynamic_array<int32_t>& instanceIDs, bool scriptsOnly, bool lockHeld);
     AssetBundle* FindByNameLocked(const ConstantString& name) const;
 
     core::flat_map<ConstantString, AssetBundle*, ConstantStringLess> m_AssetBundleNames;

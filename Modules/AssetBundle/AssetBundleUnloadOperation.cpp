@@ -13,8 +13,7 @@
 namespace
 {
 profiling::Marker s_PerformMarker(profiling::kProfilerCategoryLoading, "AssetBundle.UnloadAsync.Perform", 0);
-profiling::Marker s_CollectMarker(profiling::kProfilerCategoryLoading, "AssetBundle.UnloadAsync.CollectInstanceIDs",
-                                  0);
+profiling::Marker s_CollectMarker(profiling::kProfilerCategoryLoading, "AssetBundle.UnloadAsync.CollectInstanceIDs", 0);
 profiling::Marker s_UnmapMarker(profiling::kProfilerCategoryLoading, "AssetBundle.UnloadAsync.UnmapStreams", 0);
 profiling::Marker s_IntegrateMarker(profiling::kProfilerCategoryLoading, "AssetBundle.UnloadAsync.Integrate", 0);
 } // namespace

@@ -23,11 +23,11 @@ namespace
 std::string PropsBundleText()
 {
     return TestBundleObjectText("props",
-                                             {{"assets/props/cube.prefab", 0, 4, "2"},
-                                              {"assets/props/notes.txt", 4, 1, "6"},
-                                              {"assets/props/notes.txt", 5, 1, "7"},
-                                              {"assets/props/uses.txt", 6, 1, "8"}},
-                                             {"2", "3", "4", "5", "6", "7", "1:2"}, {"base"}) +
+                                {{"assets/props/cube.prefab", 0, 4, "2"},
+                                 {"assets/props/notes.txt", 4, 1, "6"},
+                                 {"assets/props/notes.txt", 5, 1, "7"},
+                                 {"assets/props/uses.txt", 6, 1, "8"}},
+                                {"2", "3", "4", "5", "6", "7", "1:2"}, {"base"}) +
            "object 2 GameObject\n  m_Component: [{component: {file: 0, id: 3}}]\n  m_Layer: 0\n"
            "  m_Name: \"Cube\"\n  m_Tag: 0\n  m_IsActive: true\n"
            "object 3 Transform\n  m_GameObject: {file: 0, id: 2}\n  m_LocalRotation: {x: 0, y: 0, z: 0, w: 1}\n"
@@ -55,8 +55,7 @@ protected:
     void LoadBundles()
     {
         base = LoadTestBundle("base", {{"CAB-base", BaseBundleText()}});
-        props = LoadTestBundle("props",
-                               {{"CAB-props", "external \"archive:/base/CAB-base\"\n" + PropsBundleText()}});
+        props = LoadTestBundle("props", {{"CAB-props", "external \"archive:/base/CAB-base\"\n" + PropsBundleText()}});
         ASSERT_NE(base, nullptr);
         ASSERT_NE(props, nullptr);
     }
@@ -154,8 +153,9 @@ TEST_F(AssetBundleLoadingTest, ARequestOnABundleThatIsGoneCompletesEmpty)
     LogCapture log;
     AssetBundleLoadAssetOperation* request =
         AssetBundleLoadAssetOperation::LoadAsset(*orphan, core::string("assets/a.txt"), nullptr, false);
-    EXPECT_EQ(log.Texts(LogType_Warning),
-              std::vector<std::string>{"AssetBundleRequest won't complete. Asset bundle orphan was already unloaded.\n"});
+    EXPECT_EQ(
+        log.Texts(LogType_Warning),
+        std::vector<std::string>{"AssetBundleRequest won't complete. Asset bundle orphan was already unloaded.\n"});
     EXPECT_EQ(request->GetLoadedAsset(), nullptr);
     EXPECT_TRUE(request->GetAllLoadedAssets().empty());
     EXPECT_TRUE(request->IsDone());

@@ -215,16 +215,18 @@ TEST_F(AssetBundleManagerTest, RegisteringAndRemovingFromManyThreadsKeepsTheTabl
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
     {
-        threads.emplace_back([&, i] {
-            const std::string path = "archive:/b" + std::to_string(i) + "/CAB-" + std::to_string(i);
-            for (int round = 0; round < kRounds; ++round)
+        threads.emplace_back(
+            [&, i]
             {
-                GetAssetBundleManager().RegisterAssetBundleAtPath(bundles[size_t(i)], path.c_str());
-                dynamic_array<AssetBundle*> listed(kMemTempAlloc);
-                GetAssetBundleManager().GetAllLoadedAssetBundles(listed);
-                GetAssetBundleManager().UnloadAssetBundleAtPath(bundles[size_t(i)], path.c_str());
-            }
-        });
+                const std::string path = "archive:/b" + std::to_string(i) + "/CAB-" + std::to_string(i);
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    GetAssetBundleManager().RegisterAssetBundleAtPath(bundles[size_t(i)], path.c_str());
+                    dynamic_array<AssetBundle*> listed(kMemTempAlloc);
+                    GetAssetBundleManager().GetAllLoadedAssetBundles(listed);
+                    GetAssetBundleManager().UnloadAssetBundleAtPath(bundles[size_t(i)], path.c_str());
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -270,9 +272,9 @@ TEST_F(AssetBundleManagerTest, TheInterfaceAnswersForTheModule)
     EXPECT_TRUE(bundles->IsTypeAssetBundle(TypeOf<AssetBundle>()));
     EXPECT_FALSE(bundles->IsTypeAssetBundle(TypeOf<NamedObject>()));
 
-    const std::string text =
-        TestBundleObjectText("scenes", {{"Assets/Scenes/Level1.oxlen", 0, 2, "0"}, {"Assets/Scenes/Menu.oxlen", 2, 0, "0"}},
-                         {"0:0", "0:0"}, {}, true);
+    const std::string text = TestBundleObjectText(
+        "scenes", {{"Assets/Scenes/Level1.oxlen", 0, 2, "0"}, {"Assets/Scenes/Menu.oxlen", 2, 0, "0"}}, {"0:0", "0:0"},
+        {}, true);
     AssetBundle* scenes = LoadTestBundle("scenes", {{"CAB-scenes", text}});
     ASSERT_NE(scenes, nullptr);
     struct Case

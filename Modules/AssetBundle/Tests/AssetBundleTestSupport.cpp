@@ -74,7 +74,8 @@ std::string TestBundleObjectText(const std::string& bundleName, const std::vecto
         text += "\"" + dependency + "\", ";
     text += std::string("]\n  m_IsStreamedSceneAssetBundle: ") + (streamedScenes ? "true" : "false") +
             // Scene paths keep their letter case.
-            (streamedScenes ? "\n  m_ExplicitDataLayout: 1\n  m_PathFlags: 0\n" : "\n  m_ExplicitDataLayout: 0\n  m_PathFlags: 7\n") +
+            (streamedScenes ? "\n  m_ExplicitDataLayout: 1\n  m_PathFlags: 0\n"
+                            : "\n  m_ExplicitDataLayout: 0\n  m_PathFlags: 7\n") +
             "  m_SceneHashes: []\n";
     return text;
 }
@@ -92,8 +93,8 @@ AssetBundle* AssetBundleTest::LoadTestBundle(const std::string& name, const std:
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         EXPECT_TRUE(ParseDataWriterText(file.text.data(), file.text.size(), document, error))
             << file.name << ":" << error.line << ": " << error.message;
-        EXPECT_TRUE(BuildDataWriterFile(document, bytes, error)) << file.name << ":" << error.line << ": "
-                                                                 << error.message;
+        EXPECT_TRUE(BuildDataWriterFile(document, bytes, error))
+            << file.name << ":" << error.line << ": " << error.message;
         EXPECT_TRUE(creator.AppendNode(core::string(file.name.c_str()), ArchiveStorageHeader::kNodeSerializedFile,
                                        bytes.size()));
         EXPECT_TRUE(creator.AppendData(bytes.data(), bytes.size()));
@@ -109,8 +110,7 @@ AssetBundle* AssetBundleTest::LoadTestBundle(const std::string& name, const std:
     }
     reader->SetMountPrefix((name + "/").c_str());
     EXPECT_TRUE(GetAssetBundleFileSystem()->AddArchive(reader));
-    AssetBundle* bundle =
-        dynamic_cast<AssetBundle*>(InstanceIDToObject(BundleObjectID(name, files.front().name, 1)));
+    AssetBundle* bundle = dynamic_cast<AssetBundle*>(InstanceIDToObject(BundleObjectID(name, files.front().name, 1)));
     if (bundle == nullptr)
     {
         ADD_FAILURE() << "no bundle object in " << name;

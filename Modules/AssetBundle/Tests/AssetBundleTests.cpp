@@ -153,7 +153,8 @@ TEST_F(AssetBundleObjectTest, AnOutOfRangePreloadRangeIsAnErrorAndNothingIsRead)
         bundle->m_AssetBundleName = "broken";
         for (int32_t id : {101, 102, 103, 104})
             bundle->m_PreloadTable.push_back(PPtr<Object>(id));
-        bundle->m_Container.emplace("a", AssetBundle::AssetInfo{range.preloadIndex, range.preloadSize, PPtr<Object>(7)});
+        bundle->m_Container.emplace("a",
+                                    AssetBundle::AssetInfo{range.preloadIndex, range.preloadSize, PPtr<Object>(7)});
         bundle->BuildLookupAndNameContainerFromPathContainer();
         LogCapture log;
         log.Expect(LogType_Error, "The AssetBundle 'broken' has a preload range");
@@ -187,13 +188,8 @@ TEST_F(AssetBundleObjectTest, WritingThenReadingReproducesEveryField)
     // The explicit layout's flag is stored as the int 1 right before the path flags.
     const Bytes expectedTail = StreamBytes().Int32(1).Int32(4).Int32(1).Take();
     const Bytes stored = ToBytes(bytes);
-    const Bytes hashes = StreamBytes()
-                             .Int32(21)
-                             .Text("assets/scenes/a.oxlen")
-                             .Zeros(3)
-                             .Int32(8)
-                             .Text("0123abcd")
-                             .Take();
+    const Bytes hashes =
+        StreamBytes().Int32(21).Text("assets/scenes/a.oxlen").Zeros(3).Int32(8).Text("0123abcd").Take();
     ASSERT_GT(stored.size(), expectedTail.size() + hashes.size());
     EXPECT_EQ(Bytes(stored.end() - long(hashes.size() + expectedTail.size()), stored.end() - long(hashes.size())),
               expectedTail);

@@ -28,7 +28,7 @@ namespace
 std::string PrefabBundleText(const char* name)
 {
     return TestBundleObjectText(name, {{"assets/cube.prefab", 0, 1, "2"}, {"assets/notes.txt", 1, 1, "3"}},
-                                             {"2", "3"}) +
+                                {"2", "3"}) +
            "object 2 GameObject\n  m_Component: []\n  m_Layer: 0\n  m_Name: \"Cube\"\n  m_Tag: 0\n"
            "  m_IsActive: true\n"
            "object 3 TextAsset\n  m_Name: \"notes\"\n  m_Script: \"text\"\n";
@@ -55,7 +55,8 @@ protected:
     // A game object of the bundle with a component added at run time.
     GameObject* LoadCubeWithRuntimeComponent(AssetBundle& bundle, int32_t& componentID)
     {
-        GameObject* cube = dynamic_cast<GameObject*>(LoadNamedObjectFromAssetBundle(bundle, core::string("cube"), nullptr));
+        GameObject* cube =
+            dynamic_cast<GameObject*>(LoadNamedObjectFromAssetBundle(bundle, core::string("cube"), nullptr));
         EXPECT_NE(cube, nullptr);
         if (cube == nullptr)
             return nullptr;
@@ -184,7 +185,8 @@ TEST_F(AssetBundleUnloadAsyncTest, TheLoadingThreadUnmapsTheFilesAndTheMainThrea
     {
         profiling::Marker* marker = profiler->GetMarker(name);
         ASSERT_NE(marker, nullptr) << name;
-        profiling::ProfilerRecorder* recorder = profiler->GetOrCreateProfilerRecorder(marker, 8, profiling::ProfilerRecorder::kSumAllSamplesInFrame);
+        profiling::ProfilerRecorder* recorder =
+            profiler->GetOrCreateProfilerRecorder(marker, 8, profiling::ProfilerRecorder::kSumAllSamplesInFrame);
         recorder->CollectFromAllThreads();
         recorder->Start();
         recorders.push_back(recorder);
