@@ -16,10 +16,14 @@
 #include "Runtime/Core/Containers/HashMap.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Containers/StringRef.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/ConstantString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class ArchiveStorageReader;
+class AssetBundleLoadAssetOperation;
+class AssetBundleUnloadOperation;
+class ScriptingExceptionPtr;
 
 class AssetBundle : public NamedObject
 {
@@ -80,6 +84,23 @@ public:
     dynamic_array<core::string> GetAllAssetNames() const;
     dynamic_array<core::string> GetAllScenePaths() const;
 
+    // What scripts call (AssetBundleScriptMembers.cpp), main thread. A scene bundle, then an unloaded
+    // bundle, is refused with an InvalidOperationException in the slot; the result is then empty.
+    // A null type asks for any object.
+    Object* LoadAsset_Internal(const core::string& name, ScriptingSystemTypeObjectPtr type,
+                               ScriptingExceptionPtr* exception);
+    // The caller owns the returned reference (null when refused).
+    AssetBundleLoadAssetOperation* LoadAssetAsync_Internal(const core::string& name, ScriptingSystemTypeObjectPtr type,
+                                                           ScriptingExceptionPtr* exception);
+    dynamic_array<Object*> LoadAssetWithSubAssets_Internal(const core::string& name, ScriptingSystemTypeObjectPtr type,
+                                                           ScriptingExceptionPtr* exception);
+    AssetBundleLoadAssetOperation* LoadAssetWithSubAssetsAsync_Internal(const core::string& name,
+                                                                        ScriptingSystemTypeObjectPtr type,
+                                                                        ScriptingExceptionPtr* exception);
+    // Refused once unloaded; the bundle is then marked unloaded before it goes.
+    void Unload(bool unloadAllLoadedObjects, ScriptingExceptionPtr* exception);
+    AssetBundleUnloadOperation* UnloadAsync(bool unloadAllLoadedObjects, ScriptingExceptionPtr* exception);
+
     dynamic_array<PPtr<Object>> m_PreloadTable;
     AssetMap m_Container;
     AssetInfo m_MainAsset;
@@ -106,6 +127,9 @@ protected:
     ~AssetBundle() override = default;
 
 private:
+    // Refuses what a script may not do with this bundle; true when refused.
+    bool RefuseLoad(ScriptingExceptionPtr* exception) const;
+    bool RefuseUnload(ScriptingExceptionPtr* exception) const;
     template <class TransferFunction>
     void TransferVersion1(TransferFunction& transfer);
     // The bundle's name for messages: its bundle name, else its object name.

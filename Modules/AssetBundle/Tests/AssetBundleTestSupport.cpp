@@ -7,6 +7,7 @@
 #include "Modules/AssetBundle/AssetBundleModule.h"
 #include "Modules/AssetBundle/AssetBundleUnloading.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
@@ -27,6 +28,8 @@ std::string ReferenceText(const std::string& reference)
 void AssetBundleTest::SetUp()
 {
     PersistentManagerTest::SetUp();
+    // Unloading closes the bundle files' cached handles through jobs.
+    JobSystem::CreateJobSystem();
     InitializeAssetBundleModule();
 }
 
@@ -40,6 +43,8 @@ void AssetBundleTest::TearDown()
             UnloadAssetBundle(*bundle, true, true);
     }
     CleanupAssetBundleModule();
+    JobSystem::ShutdownJobThreads();
+    JobSystem::DestroyJobSystem();
     PersistentManagerTest::TearDown();
 }
 

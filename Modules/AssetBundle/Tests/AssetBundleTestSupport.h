@@ -1,8 +1,8 @@
 #pragma once
-// Shared by the bundle tests: the persistent manager's start-up with the bundle module initialised,
-// and bundles built in memory: serialized files written by the data writer from their text, packed
-// by the archive creator into one archive, mounted under "archive:/<name>/" and their bundle object
-// read and registered as a finished bundle load leaves it.
+// Shared by the bundle tests: the persistent manager's start-up with the job system and the bundle
+// module initialised, and bundles built in memory: serialized files written by the data writer from
+// their text, packed by the archive creator into one archive, mounted under "archive:/<name>/" and
+// their bundle object read and registered as a finished bundle load leaves it.
 #include <cstdint>
 #include <string>
 #include <vector>

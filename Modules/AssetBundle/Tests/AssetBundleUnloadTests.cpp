@@ -16,7 +16,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/Profiler/ProfilerManager.h"
 #include "Runtime/Profiler/ProfilerRecorder.h"
 #include "Runtime/Testing/LogCapture.h"
@@ -163,14 +162,10 @@ protected:
     {
         AssetBundleUnloadTest::SetUp();
         profiling::ProfilerManager::Initialize();
-        // Closing the entries' cached file handles goes through the job system.
-        JobSystem::CreateJobSystem();
     }
     void TearDown() override
     {
         AssetBundleUnloadTest::TearDown();
-        JobSystem::ShutdownJobThreads();
-        JobSystem::DestroyJobSystem();
         profiling::ProfilerManager::Shutdown();
     }
 };
