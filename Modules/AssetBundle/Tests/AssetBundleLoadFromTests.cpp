@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,9 +93,13 @@ protected:
         if (operation == nullptr)
             return nullptr;
         AssetBundle* bundle = operation->GetAssetBundleBlocking();
-        // A failure is done before it is integrated, which logs it.
-        while (GetPreloadManager().IsLoadingOrQueued())
+        // A failure is done before it is integrated, which logs it: the loading thread may not
+        // have queued it yet.
+        while (!operation->PreloadManagerOperation::IsDone())
+        {
             GetPreloadManager().UpdatePreloading();
+            std::this_thread::yield();
+        }
         operation->Release();
         return bundle;
     }
