@@ -27,11 +27,13 @@ extra=("${@:3}")
 # reader's 2000-byte stack buffer, a command line, a few messages), small enough that a slow run is
 # the code's fault. Compressed blocks get more room, and so does JSON text (a record of every field
 # kind, nesting past the visitors' limit); the connection targets poll (and run a frame) for every
-# few bytes, so their inputs are kept to a handful of messages.
+# few bytes, so their inputs are kept to a handful of messages. A bundle's seeds hold whole
+# uncompressed serialized files.
 max_len() {
     case "$1" in
         Lz4 | Lzma) echo 65536 ;;
         JSONRead) echo 16384 ;;
+        AssetBundleMemory) echo 8192 ;;
         PlayerConnectionMessage | ProfilerConnection) echo 1024 ;;
         *) echo 4096 ;;
     esac

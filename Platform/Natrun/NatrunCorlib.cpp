@@ -1,6 +1,6 @@
 // The built-in core library, "mscorlib.dll": the classes the runtime itself needs and the few
 // that the engine relies on by layout (strings, arrays, type and reflection objects, exceptions,
-// threads, the generic list).
+// threads, the generic list, streams).
 #include <cstring>
 
 #include "Platform/Natrun/NatrunExports.h"
@@ -173,5 +173,6 @@ void CreateCorlib(Runtime& runtime)
     CreateExceptions(image, classes);
     CreateList(image, classes);
     CreateCorlibCommonTypes(image, classes);
+    CreateCorlibStreams(image, classes);
 }
 } // namespace natrun

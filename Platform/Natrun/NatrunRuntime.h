@@ -101,6 +101,8 @@ String TypeName(const NatrunType* type);
 // The built-in assemblies, made by natrun_init.
 void CreateCorlib(Runtime& runtime);
 void CreateCorlibCommonTypes(NatrunImage* image, CorlibClasses& classes);
+// System.IO.Stream and System.IO.MemoryStream (NatrunCorlibStreams.cpp).
+void CreateCorlibStreams(NatrunImage* image, const CorlibClasses& classes);
 void CreateEngineAssemblies(Runtime& runtime);
 NatrunImage* CreateCoreModule(Runtime& runtime);
 // The script classes of the core module's tables (NatrunCoreModuleClasses.cpp).

@@ -2,7 +2,8 @@
 // files"). Faults in the text are reported as "<input>:<line>: <message>" on standard error with
 // exit status 1, and no output is written; a wrong command line exits with status 2.
 // --format and --big-endian / --little-endian override the text's format line. A reference into
-// the file that names none of its objects is a fault.
+// the file that names none of its objects is a fault. A text that starts with a "bundle" line
+// describes an asset bundle: the tool writes its archive and prints the archive's CRC-32.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Tools/DataWriter/DataWriterBundle.h"
 #include "Tools/DataWriter/DataWriterFile.h"
 #include "Tools/DataWriter/DataWriterReferences.h"
 #include "Tools/DataWriter/DataWriterText.h"
@@ -128,8 +130,13 @@ int main(int argc, char** argv)
     }
     DataWriterDocument document;
     DataWriterError error;
-    bool built = ParseDataWriterText(text.data(), text.size(), document, error);
-    if (built)
+    uint32_t crc = 0;
+    const bool bundle = IsDataWriterBundleText(text.data(), text.size());
+    bool built = bundle ? WriteDataWriterBundle(text.data(), text.size(), line.outputPath, crc, error)
+                        : ParseDataWriterText(text.data(), text.size(), document, error);
+    if (bundle && built)
+        printf("%s: CRC-32 %u (0x%08x)\n", line.outputPath, crc, crc);
+    else if (built)
     {
         // The command line's choices stand in for the format line; errors about the version then
         // name no line.

@@ -16,17 +16,14 @@ const DataWriterValue* MemberValue(const DataWriterValue& value, const char* nam
     return nullptr;
 }
 
-// A reference is a structure of exactly "file" and "id"; a malformed one is the encoder's to report.
 bool CheckValue(const DataWriterValue& value, const std::set<int64_t>& pathIDs, DataWriterError& error)
 {
-    const DataWriterValue* file = MemberValue(value, "file");
-    const DataWriterValue* id = MemberValue(value, "id");
     int64_t fileIndex = 0, pathID = 0;
-    if (value.kind == DataWriterValue::kStruct && value.members.size() == 2 && file != nullptr && id != nullptr &&
-        ParseSignedWord(file->text, 0, 0, fileIndex) && ParseSignedWord(id->text, INT64_MIN, INT64_MAX, pathID) &&
-        pathID != 0 && pathIDs.count(pathID) == 0)
+    if (ParseDataWriterReference(value, fileIndex, pathID) && fileIndex == 0 && pathID != 0 &&
+        pathIDs.count(pathID) == 0)
     {
-        error = {id->line, "the reference names path id " + std::to_string(pathID) + ", which this file does not hold"};
+        error = {MemberValue(value, "id")->line,
+                 "the reference names path id " + std::to_string(pathID) + ", which this file does not hold"};
         return false;
     }
     for (const DataWriterValue& element : value.elements)
@@ -42,6 +39,16 @@ bool CheckValue(const DataWriterValue& value, const std::set<int64_t>& pathIDs, 
     return true;
 }
 } // namespace
+
+// A reference is a structure of exactly "file" and "id"; a malformed one is the encoder's to report.
+bool ParseDataWriterReference(const DataWriterValue& value, int64_t& fileIndex, int64_t& pathID)
+{
+    const DataWriterValue* file = MemberValue(value, "file");
+    const DataWriterValue* id = MemberValue(value, "id");
+    return value.kind == DataWriterValue::kStruct && value.members.size() == 2 && file != nullptr && id != nullptr &&
+           ParseSignedWord(file->text, 0, INT32_MAX, fileIndex) &&
+           ParseSignedWord(id->text, INT64_MIN, INT64_MAX, pathID);
+}
 
 bool CheckDataWriterLocalReferences(const DataWriterDocument& document, DataWriterError& error)
 {
