@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "PlatformDependent/iPhonePlayer/HostCalloutSetters.h"
+
 namespace
 {
 // Plain buffers: the host stores the folders before the memory manager exists.
@@ -20,6 +22,26 @@ void Store(char* buffer, const char* folder)
     const char* text = folder != nullptr ? folder : "";
     memcpy(buffer, text, strlen(text) + 1);
 }
+
+const char* StoredDataBundle()
+{
+    return s_DataBundle;
+}
+
+const char* StoredLibrary()
+{
+    return s_Library;
+}
+
+const char* StoredCaches()
+{
+    return s_Caches;
+}
+
+const char* StoredDocuments()
+{
+    return s_Documents;
+}
 } // namespace
 
 bool SetHostFolders(const char* dataBundle, const char* library, const char* caches, const char* documents)
@@ -30,25 +52,9 @@ bool SetHostFolders(const char* dataBundle, const char* library, const char* cac
     Store(s_Library, library);
     Store(s_Caches, caches);
     Store(s_Documents, documents);
+    SetOxlenDataBundleDirBody(&StoredDataBundle);
+    SetOxlenLibraryDirBody(&StoredLibrary);
+    SetOxlenCachesDirBody(&StoredCaches);
+    SetOxlenDocumentsDirBody(&StoredDocuments);
     return true;
-}
-
-const char* OxlenDataBundleDir()
-{
-    return s_DataBundle;
-}
-
-const char* OxlenLibraryDir()
-{
-    return s_Library;
-}
-
-const char* OxlenCachesDir()
-{
-    return s_Caches;
-}
-
-const char* OxlenDocumentsDir()
-{
-    return s_Documents;
 }

@@ -5,7 +5,7 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
-#include "PlatformDependent/iPhonePlayer/HostFolders.h"
+#include "PlatformDependent/iPhonePlayer/HostCallouts.h"
 
 namespace systeminfo
 {

@@ -9,7 +9,7 @@
 
 #include "External/platkit/Platkit_DynamicLibrary.h"
 #include "External/platkit/Platkit_ErrorState.h"
-#include "PlatformDependent/iPhonePlayer/HostFolders.h"
+#include "PlatformDependent/iPhonePlayer/HostCallouts.h"
 #include "Runtime/Allocator/ForwardLinearAllocator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "External/platkit/Platkit_DynamicLibrary.h"
-#include "PlatformDependent/iPhonePlayer/HostFolders.h"
+#include "PlatformDependent/iPhonePlayer/HostCallouts.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"

@@ -1,6 +1,6 @@
 #include "Runtime/VirtualFileSystem/LocalFileSystemiPhone.h"
 
-#include "PlatformDependent/iPhonePlayer/HostFolders.h"
+#include "PlatformDependent/iPhonePlayer/HostCallouts.h"
 
 core::string LocalFileSystemiPhone::GetApplicationPath()
 {
