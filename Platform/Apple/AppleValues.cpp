@@ -108,7 +108,10 @@ bool Number::IsEqual(const Object& other) const
         return false;
     if (!IsFloatingPoint() && !number->IsFloatingPoint())
         return m_Integer == number->m_Integer;
-    return GetDoubleValue() == number->GetDoubleValue();
+    // Not-a-number equals itself here, so that a collection finds its own members.
+    const double mine = GetDoubleValue();
+    const double theirs = number->GetDoubleValue();
+    return mine == theirs || (std::isnan(mine) && std::isnan(theirs));
 }
 
 size_t Number::Hash() const

@@ -106,7 +106,8 @@ Ref<Object> FromNode(plist_t node, int depth, std::string& error)
         {
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
-            Ref<String> string = String::FromUTF8(std::string_view(text != nullptr ? text : "", text ? length : 0));
+            const std::string_view view(text != nullptr ? text : "", text != nullptr ? length : 0);
+            Ref<String> string = String::FromUTF8(view);
             if (!string)
                 error = "a string is not UTF-8 text";
             return string;

@@ -115,6 +115,7 @@ TEST(AppleNumber, KeepsItsTypeAndConvertsAsThePlatformDoes)
     EXPECT_TRUE(Number::FromInt(1)->IsEqual(*Number::FromDouble(1.0)));
     EXPECT_EQ(Number::FromInt(1)->Hash(), Number::FromDouble(1.0)->Hash());
     EXPECT_FALSE(Number::FromInt(1)->IsEqual(*Number::FromInt(2)));
+    EXPECT_TRUE(Number::FromDouble(NAN)->IsEqual(*Number::FromFloat(NAN))) << "a set must find its own members";
     EXPECT_TRUE(Number::FromBool(true)->IsBool());
     EXPECT_FALSE(Number::FromInt(1)->IsBool());
 }

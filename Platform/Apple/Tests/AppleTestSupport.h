@@ -1,11 +1,9 @@
 #pragma once
-// Shared by the stand-in's tests: files written in a test's own folder.
+// Shared by the stand-in's tests and those of its users: files written whole and property-list text.
 #include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include "External/platkit/Tests/TemporaryDirectory.h"
 
 inline void WriteAppleTestFile(const std::string& path, const std::string& bytes)
 {

@@ -6,6 +6,7 @@
 
 #include "Platform/Apple/AppleValues.h"
 #include "Platform/Apple/Bundle.h"
+#include "External/platkit/Tests/TemporaryDirectory.h"
 #include "Platform/Apple/Tests/AppleTestSupport.h"
 
 using namespace apple;

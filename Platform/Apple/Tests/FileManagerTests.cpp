@@ -8,6 +8,7 @@
 
 #include "Platform/Apple/AppleValues.h"
 #include "Platform/Apple/FileManager.h"
+#include "External/platkit/Tests/TemporaryDirectory.h"
 #include "Platform/Apple/Tests/AppleTestSupport.h"
 
 using namespace apple;

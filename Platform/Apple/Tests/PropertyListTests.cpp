@@ -6,6 +6,7 @@
 #include "Platform/Apple/AppleCollections.h"
 #include "Platform/Apple/AppleValues.h"
 #include "Platform/Apple/PropertyList.h"
+#include "External/platkit/Tests/TemporaryDirectory.h"
 #include "Platform/Apple/Tests/AppleTestSupport.h"
 
 using namespace apple;
@@ -22,6 +23,9 @@ Ref<Dictionary> EveryKindOfValue()
     root->Set("count", Number::FromInt(-42));
     root->Set("big", Number::FromInt64(1ll << 40));
     root->Set("ratio", Number::FromDouble(0.25));
+    root->Set("third", Number::FromDouble(1.0 / 3.0));
+    root->Set("tiny", Number::FromDouble(-1e-7));
+    root->Set("huge", Number::FromDouble(1e300));
     const char bytes[] = {0, 1, 2, 3};
     root->Set("bytes", Data::FromBytes(bytes, sizeof(bytes)));
     Ref<Array> list = Array::Create();

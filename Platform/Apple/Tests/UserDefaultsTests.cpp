@@ -4,6 +4,7 @@
 
 #include "Platform/Apple/AppleValues.h"
 #include "Platform/Apple/UserDefaults.h"
+#include "External/platkit/Tests/TemporaryDirectory.h"
 #include "Platform/Apple/Tests/AppleTestSupport.h"
 
 using namespace apple;
