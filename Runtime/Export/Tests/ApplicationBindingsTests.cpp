@@ -279,6 +279,9 @@ TEST_F(ApplicationBindingsTest, EverythingElseIsRefusedOffTheMainThread)
         {"SimulateMemoryUsage", [] { InternalCall<AppIntSetter>("OxlenEngine.Application::SimulateMemoryUsage")(2); }},
         {"set_targetFrameRate", [] { InternalCall<AppIntSetter>("OxlenEngine.Application::set_targetFrameRate")(30); }},
         {"HasARGV", [] { InternalCall<AppLevelQuery>("OxlenEngine.Application::HasARGV")(ManagedString("x")); }},
+        {"get_version", [] { InternalCall<AppStringGetter>("OxlenEngine.Application::get_version")(); }},
+        {"get_installMode", [] { InternalCall<AppIntGetter>("OxlenEngine.Application::get_installMode")(); }},
+        {"OpenURL", [] { InternalCall<AppStringCall>("OxlenEngine.Application::OpenURL")(ManagedString("a:b")); }},
     };
     for (const auto& [member, call] : calls)
     {
@@ -724,17 +727,4 @@ TEST_F(ApplicationBindingsTest, TheBundleFactsComeFromTheMainBundle)
     EXPECT_EQ(numbers, (std::vector<int>{4, ProbeSandboxType(""), systeminfo::GetSystemLanguage(),
                                          GetInternetReachability()}));
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/store"});
-
-    const std::vector<std::pair<std::string, std::function<void()>>> refused = {
-        {"get_version", [] { InternalCall<AppStringGetter>("OxlenEngine.Application::get_version")(); }},
-        {"get_installMode", [] { InternalCall<AppIntGetter>("OxlenEngine.Application::get_installMode")(); }},
-        {"OpenURL", [] { InternalCall<AppStringCall>("OxlenEngine.Application::OpenURL")(ManagedString("a:b")); }},
-    };
-    for (const auto& [member, call] : refused)
-    {
-        const std::string raised = RunScriptOnWorkerThread(call);
-        EXPECT_EQ(raised.rfind("OxlenEngine.OxlenException: " + member + " can only be called from the main thread.", 0),
-                  0u)
-            << raised;
-    }
 }
