@@ -694,8 +694,9 @@ TEST_F(ApplicationBindingsTest, AStreamedLevelIsKnownToTheBuildSettingsOrABundle
 // goes to the platform's application object.
 TEST_F(ApplicationBindingsTest, TheBundleFactsComeFromTheMainBundle)
 {
-    TestApplicationBundle bundle("<key>CFBundleIdentifier</key><string>com.example.spinner</string>"
-                                 "<key>CFBundleShortVersionString</key><string>1.4</string>");
+    // No version in the bundle: the player settings' bundle version stands in.
+    TestApplicationBundle bundle("<key>CFBundleIdentifier</key><string>com.example.spinner</string>");
+    MakeManager<PlayerSettings>(ManagerContext::kPlayerSettings)->bundleVersion = "7.1";
     bundle.AddProfile("<key>ProvisionsAllDevices</key><true/>");
     apple::Bundle::SetMainBundlePath(bundle.Path().c_str());
     std::vector<std::string> opened;
@@ -723,7 +724,7 @@ TEST_F(ApplicationBindingsTest, TheBundleFactsComeFromTheMainBundle)
               "");
     apple::SetOpenURLHandler(nullptr);
     apple::Bundle::SetMainBundlePath(nullptr);
-    EXPECT_EQ(strings, (std::vector<std::string>{"1.4", "com.example.spinner", ""}));
+    EXPECT_EQ(strings, (std::vector<std::string>{"7.1", "com.example.spinner", ""}));
     EXPECT_EQ(numbers, (std::vector<int>{4, ProbeSandboxType(""), systeminfo::GetSystemLanguage(),
                                          GetInternetReachability()}));
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/store"});
