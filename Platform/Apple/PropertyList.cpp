@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <plist/plist.h>
@@ -21,6 +22,60 @@ struct PlistDeleter
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 Ref<Object> FromNode(plist_t node, int depth, std::string& error);
+
+uint64_t ReadBigEndian(const uint8_t* bytes, size_t count)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+// Whether a binary list holds text with a zero character, or an object table this check cannot
+// follow. The library stops the process on a dictionary key with a zero character, so such lists
+// must not reach it. Text objects: 0x5n byte strings, 0x6n UTF-16 strings, 0x7n UTF-8 strings; a
+// length of 15 is followed by an integer object (0x1n, 2^n bytes) with the length.
+bool BinaryListHoldsZeroInText(const uint8_t* bytes, size_t size)
+{
+    constexpr size_t kTrailerSize = 32;
+    if (size < 8 + kTrailerSize || memcmp(bytes, "bplist", 6) != 0)
+        return false;
+    const uint8_t* trailer = bytes + size - kTrailerSize;
+    const size_t offsetSize = trailer[6];
+    const uint64_t objectCount = ReadBigEndian(trailer + 8, 8);
+    const uint64_t tableOffset = ReadBigEndian(trailer + 24, 8);
+    const size_t end = size - kTrailerSize;
+    if (offsetSize == 0 || offsetSize > 8 || tableOffset > end || objectCount > (end - tableOffset) / offsetSize)
+        return true;
+    for (uint64_t i = 0; i < objectCount; ++i)
+    {
+        const uint64_t offset = ReadBigEndian(bytes + tableOffset + i * offsetSize, offsetSize);
+        if (offset >= end)
+            return true;
+        const unsigned type = bytes[offset] >> 4;
+        if (type < 5 || type > 7)
+            continue;
+        uint64_t length = bytes[offset] & 0xf;
+        uint64_t position = offset + 1;
+        if (length == 0xf)
+        {
+            if (position >= end || (bytes[position] >> 4) != 1 || (bytes[position] & 0xf) > 3)
+                return true;
+            const size_t lengthSize = size_t(1) << (bytes[position] & 0xf);
+            if (position + 1 + lengthSize > end)
+                return true;
+            length = ReadBigEndian(bytes + position + 1, lengthSize);
+            position += 1 + lengthSize;
+        }
+        const uint64_t unit = type == 6 ? 2 : 1;
+        if (length > (end - position) / unit)
+            return true;
+        for (uint64_t at = position; at < position + length * unit; at += unit)
+            if (bytes[at] == 0 && (unit == 1 || bytes[at + 1] == 0))
+                return true;
+    }
+    return false;
+}
 
 Ref<Object> ArrayFromNode(plist_t node, int depth, std::string& error)
 {
@@ -107,6 +162,13 @@ Ref<Object> FromNode(plist_t node, int depth, std::string& error)
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
             const std::string_view view(text != nullptr ? text : "", text != nullptr ? length : 0);
+            // The reader keeps zero characters (XML may not hold them; UTF-16 text may), but the
+            // platform's strings end at the first, so such a list could not be written back.
+            if (view.find('\0') != std::string_view::npos)
+            {
+                error = "a string holds a zero character";
+                return nullptr;
+            }
             Ref<String> string = String::FromUTF8(view);
             if (!string)
                 error = "a string is not UTF-8 text";
@@ -204,6 +266,11 @@ Ref<Object> ReadPropertyList(const void* bytes, size_t size, std::string& error)
     if (size > kMaxPropertyListSize)
     {
         error = "the property list is too large";
+        return nullptr;
+    }
+    if (BinaryListHoldsZeroInText(static_cast<const uint8_t*>(bytes), size))
+    {
+        error = "the binary property list holds text with a zero character or a broken object table";
         return nullptr;
     }
     plist_t root = nullptr;

@@ -78,6 +78,13 @@ TEST(PropertyList, BadInputIsRefusedWithAReason)
     std::vector<uint8_t> binary;
     std::string error;
     ASSERT_TRUE(WritePropertyList(*EveryKindOfValue(), PropertyListFormat::kBinary, binary, error));
+    // A dictionary key with a zero character in binary form (the library would stop the process).
+    Ref<Dictionary> keyed = Dictionary::Create();
+    keyed->Set("aXc", Number::FromInt(1));
+    std::vector<uint8_t> keyedBinary;
+    ASSERT_TRUE(WritePropertyList(*keyed, PropertyListFormat::kBinary, keyedBinary, error));
+    std::string zeroKey(keyedBinary.begin(), keyedBinary.end());
+    zeroKey[zeroKey.find("aXc") + 1] = 0;
     const std::string xml = AppleTestPlist("<dict><key>a</key><array><integer>1</integer></array></dict>");
     std::string deep;
     for (int i = 0; i < kMaxPropertyListDepth + 2; ++i)
@@ -97,6 +104,8 @@ TEST(PropertyList, BadInputIsRefusedWithAReason)
         {"binary with a broken trailer", std::string(binary.begin(), binary.end() - 8) + std::string(8, '\xff')},
         {"too deep", AppleTestPlist(deep)},
         {"text that is not UTF-8", AppleTestPlist("<string>\xc3(</string>")},
+        {"a zero character in a string", AppleTestPlist(std::string("<string>a\0b</string>", 19))},
+        {"a zero character in a binary key", zeroKey},
     };
     for (const auto& test : cases)
     {
