@@ -31,6 +31,7 @@ packages=(
     rapidjson-dev
     libsimdjson-dev
     libssl-dev
+    libplist-dev
 )
 
 # A faster linker, used by the build when present (cmake/Linker.cmake); skipped where the
