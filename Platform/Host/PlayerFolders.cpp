@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "Platform/Apple/Bundle.h"
+#include "Platform/Apple/FileManager.h"
 #include "PlatformDependent/iPhonePlayer/HostFolders.h"
 
 namespace
@@ -125,6 +127,9 @@ bool InstallPlayerFolders(const char* bundle, const PlayerFolderOptions& options
                 kMaxHostFolderLength);
         return false;
     }
+    // The platform's services see the same application: its bundle and its sandbox home.
+    apple::Bundle::SetMainBundlePath(dataBundle.c_str());
+    apple::FileManager::GetDefault().SetSandboxHome(home.c_str());
     return true;
 }
 

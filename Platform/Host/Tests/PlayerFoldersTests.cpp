@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Apple/Bundle.h"
+#include "Platform/Apple/FileManager.h"
 #include "Platform/Host/PlayerFolders.h"
 #include "PlatformDependent/iPhonePlayer/HostCallouts.h"
 #include "Runtime/VirtualFileSystem/Tests/FileSystemTestSupport.h"
@@ -56,6 +58,9 @@ TEST_F(SandboxHomeTest, AHomeOfTheOptionsIsUsedAndKept)
     ASSERT_TRUE(InstallPlayerFolders(temp.Path().c_str(), options));
     EXPECT_STREQ(GetTemporaryHome(), "");
     EXPECT_EQ(std::string(OxlenCachesDir()), home + "/Library/Caches");
+    // The platform's services see the same application.
+    EXPECT_EQ(apple::FileManager::GetDefault().GetSandboxHome(), home);
+    EXPECT_EQ(apple::Bundle::GetMain()->GetBundlePath(), temp.Path());
     RemoveTemporaryHome();
     EXPECT_TRUE(std::filesystem::is_directory(home + "/Documents"));
     EXPECT_TRUE(std::filesystem::is_directory(home + "/Library/Caches"));
