@@ -32,6 +32,7 @@ protected:
         ASSERT_TRUE(EnsureNatrunRunning());
         BootConfig::GetGlobalConfig().Set("job-worker-count", "1");
         JobSystem::CreateJobSystem();
+        RecordingContentLoadBackend::s_Last = nullptr;
         // The start-up records made the engine's front end; these tests play its back end.
         ShutdownContentLoadSystem();
         InitializeContentLoadSystemWithBackend(&RecordingContentLoadBackend::Create);
