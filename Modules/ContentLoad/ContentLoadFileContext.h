@@ -25,6 +25,7 @@ struct ContentSceneParameters
     int32_t localPhysicsMode;
     bool autoIntegrate;
 };
+static_assert(sizeof(ContentSceneParameters) == 12, "the managed struct's layout");
 
 struct ContentLoadFileContext
 {

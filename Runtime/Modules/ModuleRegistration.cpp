@@ -1,5 +1,6 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 
+#include "Modules/ContentLoad/ContentLoadModule.h"
 #include "Modules/JSONSerialize/JSONSerializeModule.h"
 #include "Runtime/Export/CoreModuleBindings.h"
 #include "Runtime/Modules/GameCenterModule.h"
