@@ -46,6 +46,9 @@ protected:
         AssetGarbageCollectorTest::TearDown();
     }
 
+    // Budgets are never spent unless a test moves the clock.
+    ManualLoadingClock clock;
+
     static ContentLoadFrontend& Frontend() { return *GetContentLoadFrontend(); }
     static RecordingContentLoadBackend& Backend() { return *RecordingContentLoadBackend::s_Last; }
 
@@ -217,7 +220,6 @@ TEST_F(ContentLoadFrontendTest, TheBudgetFollowsTheLoadingPriority)
 
 TEST_F(ContentLoadFrontendTest, ObjectsAwakeASliceAtATimeAndTheStatusChangesWithTheLast)
 {
-    ManualLoadingClock clock;
     const ContentFileId id = Load();
     ProduceContentObjects(LastLoad(), TypeOf<TestComponent>(), 10);
     for (const ObjectMetadata& metadata : LastLoad().file->result.objects)
@@ -395,6 +397,8 @@ TEST_F(ContentLoadFrontendTest, AWaitEndsWhenTheBackEndFailsTheFileFromAnotherTh
 TEST_F(ContentLoadFrontendTest, AWaitForAnUnknownFileEndsAtOnceAndOneForAStuckFileTimesOut)
 {
     EXPECT_TRUE(Frontend().WaitForLoadCompletion(12345, 0));
+    // The timeout runs on the real clock.
+    LoadingClock::SetNowFunction(nullptr);
     const ContentFileId id = Load();
     EXPECT_FALSE(Frontend().WaitForLoadCompletion(id, 1));
     EXPECT_EQ(Frontend().ContentFile_GetLoadingStatus(id), kContentLoadInProgress);
