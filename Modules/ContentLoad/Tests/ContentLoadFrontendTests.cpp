@@ -19,6 +19,7 @@
 #include "Runtime/Scripting/Tests/NatrunTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Utilities/DiagnosticSwitches.h"
 
 namespace
 {
@@ -324,12 +325,20 @@ TEST_F(ContentLoadFrontendTest, TheSceneManagerRefusesToUnloadAContentScene)
 TEST_F(ContentLoadFrontendTest, AContentSceneWaitsForItsRequestThenJoinsTheSceneManager)
 {
     const ContentFileId id = LoadScene(false);
-    CompleteLast(1, true);
+    // An asset awakes time-sliced; the component only when the scene is integrated.
+    ContentLoadFileContext& load = LastLoad();
+    ProduceContentObjects(load, TypeOf<TestComponent>(), 2);
+    static_cast<TestComponent*>(load.file->result.objects[1].object)->label = "scene";
+    MoveToSceneAwakeQueue(load, 1);
+    PublishContentObjects(load, 0, 1);
+    EndContentLoad(load, true);
+    const int32_t sceneObject = ObjectsOf(id)[1];
     const int32_t handle = Frontend().ContentSceneFile_GetScene(id);
     EXPECT_EQ(Frontend().ContentSceneFile_GetStatus(id), kContentSceneInProgress);
     Frontend().UpdatePreloading();
     Frontend().UpdatePreloading();
     EXPECT_EQ(Frontend().ContentSceneFile_GetStatus(id), kContentSceneWaitingToIntegrate);
+    EXPECT_EQ(Object::IDToPointer(sceneObject), nullptr);
 
     ScriptingExceptionPtr exception;
     Frontend().ContentSceneFile_IntegrateAtEndOfFrame(id, &exception);
@@ -346,6 +355,8 @@ TEST_F(ContentLoadFrontendTest, AContentSceneWaitsForItsRequestThenJoinsTheScene
     OxlenScene* scene = GetSceneManager().GetScene(handle);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetLoadingState(), OxlenScene::kLoaded);
+    EXPECT_NE(Object::IDToPointer(sceneObject), nullptr);
+    EXPECT_NE(std::find(g_ComponentEvents.begin(), g_ComponentEvents.end(), "scene awake 3"), g_ComponentEvents.end());
 
     // Unloaded at the next step; the record leaves with the scene.
     GetSceneManager().CreateScene(CreateSceneParameters{0})->SetLoadingState(OxlenScene::kLoaded);
@@ -413,6 +424,22 @@ TEST_F(ContentLoadFrontendTest, QuitFinishesEveryPendingLoadScenesIncluded)
     Frontend().WaitForAllOperations();
     EXPECT_EQ(Frontend().ContentFile_GetLoadingStatus(file), kContentLoadCompleted);
     EXPECT_EQ(Frontend().ContentSceneFile_GetStatus(scene), kContentSceneComplete);
+}
+
+TEST_F(ContentLoadFrontendTest, TheDiagnosticSwitchPrintsOneLinePerEvent)
+{
+    gDiagContentFileDebug.SetValue(true);
+    LogCapture log;
+    const ContentFileId id = Load({kContentFileIdPlaceholder});
+    CompleteLast(1, false);
+    Frontend().UpdatePreloading();
+    ScriptingExceptionPtr exception;
+    Frontend().ContentFile_UnloadAsync(id, &exception);
+    gDiagContentFileDebug.SetValue(false);
+    // Console lines.
+    EXPECT_EQ(log.Texts(LogType_Debug),
+              (std::vector<std::string>{"CF 2: Load Initiated Content/file.content. Dependencies: 1, \n",
+                                        "CF 2: Integrate complete. Status: Failed(2)\n", "CF 2: UnloadAsync Begin\n"}));
 }
 
 TEST_F(ContentLoadFrontendTest, TheModuleFillsAndClearsItsPlayerLoopStep)

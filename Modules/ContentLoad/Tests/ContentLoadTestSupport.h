@@ -54,7 +54,7 @@ private:
 };
 
 // The back end's part for one load: objects of the type with local file ids 1, 2, ... produced as
-// the metadata job does (unregistered, awaiting their awake).
+// the metadata job does (unregistered, awaiting their time-sliced awake, as a scene's assets do).
 inline void ProduceContentObjects(ContentLoadFileContext& context, const Oxlen::Type* type, size_t count)
 {
     ContentLoadResult& result = context.file->result;
@@ -67,9 +67,16 @@ inline void ProduceContentObjects(ContentLoadFileContext& context, const Oxlen::
             Object::Produce(TypeOf<Object>(), type, metadata.instanceID, kMemBaseObject, kCreateOffMainThread);
         result.objectMap.insert(int64_t(i + 1), &metadata);
         context.instanceIDToObject.insert(metadata.instanceID, metadata.object);
-        if (!context.file->isScene)
-            context.pendingAwake.insert(metadata.instanceID);
+        context.pendingAwake.insert(metadata.instanceID);
     }
+}
+
+// A scene object of the load that awakes with the scene instead: out of the time-sliced awake.
+inline void MoveToSceneAwakeQueue(ContentLoadFileContext& context, size_t index)
+{
+    Object& object = *context.file->result.objects[index].object;
+    context.pendingAwake.erase(object.GetInstanceID());
+    context.sceneAwakeQueue.Add(object, nullptr, false, kDidLoadFromDisk);
 }
 
 // Publishes objects [first, first + count) for integration.
