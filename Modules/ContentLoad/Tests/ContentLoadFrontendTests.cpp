@@ -11,8 +11,6 @@
 #include "Modules/ContentLoad/Tests/ContentLoadTestSupport.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
-#include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/Tests/AssetGarbageCollectorTestSupport.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/ScriptingExceptionPtr.h"
@@ -31,19 +29,11 @@ protected:
         AssetGarbageCollectorTest::SetUp();
         // Refusals are managed exceptions.
         ASSERT_TRUE(EnsureNatrunRunning());
-        BootConfig::GetGlobalConfig().Set("job-worker-count", "1");
-        JobSystem::CreateJobSystem();
-        RecordingContentLoadBackend::s_Last = nullptr;
-        // The start-up records made the engine's front end; these tests play its back end.
-        ShutdownContentLoadSystem();
-        InitializeContentLoadSystemWithBackend(&RecordingContentLoadBackend::Create);
+        StartRecordingContentLoadSystem();
     }
     void TearDown() override
     {
-        ShutdownContentLoadSystem();
-        JobSystem::ShutdownJobThreads();
-        JobSystem::DestroyJobSystem();
-        BootConfig::GetGlobalConfig().RemoveAll();
+        StopRecordingContentLoadSystem();
         AssetGarbageCollectorTest::TearDown();
     }
 
@@ -413,6 +403,26 @@ TEST_F(ContentLoadFrontendTest, AWaitForAnUnknownFileEndsAtOnceAndOneForAStuckFi
     const ContentFileId id = Load();
     EXPECT_FALSE(Frontend().WaitForLoadCompletion(id, 1));
     EXPECT_EQ(Frontend().ContentFile_GetLoadingStatus(id), kContentLoadInProgress);
+}
+
+TEST_F(ContentLoadFrontendTest, AWaitFromAnObjectsAwakeDoesNotIntegrateAgain)
+{
+    LogCapture log;
+    log.Expect(LogType_Error, "Cannot wait for a ContentFile while content is being integrated.");
+    const ContentFileId first = Load();
+    ContentLoadFileContext& load = LastLoad();
+    const ContentFileId second = Load();
+    CompleteLast(1, true);
+    ProduceContentObjects(load, TypeOf<TestComponent>(), 1);
+    bool waited = true;
+    static_cast<TestComponent*>(load.file->result.objects[0].object)->onAwake = [&]
+    { waited = Frontend().WaitForLoadCompletion(second, 0); };
+    PublishContentObjects(load, 0, 1);
+    EndContentLoad(load, true);
+    Frontend().UpdatePreloading();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(Frontend().ContentFile_GetLoadingStatus(first), kContentLoadCompleted);
+    EXPECT_EQ(Frontend().ContentFile_GetLoadingStatus(second), kContentLoadCompleted);
 }
 
 TEST_F(ContentLoadFrontendTest, QuitFinishesEveryPendingLoadScenesIncluded)

@@ -9,8 +9,6 @@
 
 #include "Modules/ContentLoad/Tests/ContentLoadTestSupport.h"
 #include "Runtime/Export/Tests/ExportTestSupport.h"
-#include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Scripting/ContentLoadScriptingClasses.h"
 
 namespace
@@ -44,18 +42,11 @@ protected:
     void SetUp() override
     {
         ExportBindingsTest::SetUp();
-        BootConfig::GetGlobalConfig().Set("job-worker-count", "1");
-        JobSystem::CreateJobSystem();
-        RecordingContentLoadBackend::s_Last = nullptr;
-        ShutdownContentLoadSystem();
-        InitializeContentLoadSystemWithBackend(&RecordingContentLoadBackend::Create);
+        StartRecordingContentLoadSystem();
     }
     void TearDown() override
     {
-        ShutdownContentLoadSystem();
-        JobSystem::ShutdownJobThreads();
-        JobSystem::DestroyJobSystem();
-        BootConfig::GetGlobalConfig().RemoveAll();
+        StopRecordingContentLoadSystem();
         ExportBindingsTest::TearDown();
     }
 

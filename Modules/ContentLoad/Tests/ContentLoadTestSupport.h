@@ -11,6 +11,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/InstanceID.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/PreloadManager/LoadingClock.h"
 
 class RecordingContentLoadBackend final : public IContentLoadBackendInterface
@@ -32,6 +34,24 @@ public:
     IContentLoadFrontendBEInterface* frontend = nullptr;
     static inline RecordingContentLoadBackend* s_Last = nullptr;
 };
+
+// The engine's front end over a recording back end, with the job system that unloads run on. Start
+// after the start-up records ran (they made the engine's own front end); stop before they clean up.
+inline void StartRecordingContentLoadSystem()
+{
+    BootConfig::GetGlobalConfig().Set("job-worker-count", "1");
+    JobSystem::CreateJobSystem();
+    RecordingContentLoadBackend::s_Last = nullptr;
+    ShutdownContentLoadSystem();
+    InitializeContentLoadSystemWithBackend(&RecordingContentLoadBackend::Create);
+}
+inline void StopRecordingContentLoadSystem()
+{
+    ShutdownContentLoadSystem();
+    JobSystem::ShutdownJobThreads();
+    JobSystem::DestroyJobSystem();
+    BootConfig::GetGlobalConfig().RemoveAll();
+}
 
 // Installed for the life of the object; time starts at one second.
 class ManualLoadingClock
