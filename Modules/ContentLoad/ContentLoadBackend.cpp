@@ -40,8 +40,7 @@ bool IsStreamEnd(int32_t status)
 IContentLoadBackendInterface* CreateContentLoadSystemBackend(MemLabelId label, MemLabelId jobLabel,
                                                              IContentLoadFrontendBEInterface* frontend)
 {
-    void* storage = OXLEN_MALLOC_ALIGNED(label, sizeof(ContentLoadBackend), 64);
-    return new (storage) ContentLoadBackend(label, jobLabel, frontend);
+    return OXLEN_NEW_ALIGNED(ContentLoadBackend, label, 64)(label, jobLabel, frontend);
 }
 
 ContentLoadBackend::ContentLoadBackend(MemLabelId label, MemLabelId jobLabel, IContentLoadFrontendBEInterface* frontend,
