@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Modules/ContentLoad/Tests/ContentLoadBackendTestSupport.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Utilities/DiagnosticSwitches.h"
@@ -50,6 +51,28 @@ TEST_F(ContentLoadBackendTest, ReadsAFileWhoseReferencesReachItsDependencyAndIts
     // The dependency's objects are known to the file's reads.
     EXPECT_EQ(main.context->instanceIDToObject.size(), 4u);
     EXPECT_EQ(frontend.Notifications(), 2);
+}
+
+// A scene's objects wait for the scene's integration in its own awake queue; none is time-sliced
+// unless it is a time-sliced asset.
+TEST_F(ContentLoadBackendTest, ASceneFileQueuesItsObjectsForTheScenesIntegration)
+{
+    WriteContentSet("content \"scene.content\"\n"
+                    "object 1 GameObject\n  m_Component: [{component: {file: 0, id: 2}}]\n  m_Layer: 0\n"
+                    "  m_Name: \"Root\"\n  m_Tag: 0\n  m_IsActive: true\n"
+                    "object 2 Component\n  m_GameObject: {file: 0, id: 1}\n" +
+                    BackendAsset(3, "asset", "{file: 0, id: 1}"));
+    Load& scene = StartLoad("scene.content", {}, JobFence(), true);
+    Wait(scene);
+
+    ASSERT_TRUE(scene.context->success);
+    size_t queued = 0;
+    for (int queue = 0; queue < AwakeFromLoadQueue::kMaxQueues; ++queue)
+        queued += scene.context->sceneAwakeQueue.GetItems(queue).size();
+    EXPECT_EQ(queued, 3u);
+    EXPECT_EQ(QueuedCount(scene), 0u);
+    EXPECT_TRUE(scene.context->pendingAwake.empty());
+    EXPECT_EQ(AssetOf(scene, 3)->m_Target.GetInstanceID(), scene.file->result.objectMap[1]->instanceID);
 }
 
 TEST_F(ContentLoadBackendTest, AReferenceWithAGuidGoesThroughThePersistentManagerOneWithoutThroughTheDependency)
