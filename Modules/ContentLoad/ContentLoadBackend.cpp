@@ -54,13 +54,14 @@ ContentLoadBackend::ContentLoadBackend(MemLabelId label, MemLabelId jobLabel, IC
 ContentLoadBackend::~ContentLoadBackend()
 {
     // Files still loading are cancelled and driven to their end: their jobs and reads refer to them.
-    m_Update.WaitForIdle();
-    while (!m_Files.empty())
+    m_CancelAll.store(true, std::memory_order_release);
+    for (;;)
     {
-        for (auto& entry : m_Files)
-            PushCommand(kBackendCommandCancel, entry.first, nullptr);
+        m_Update.QueueUpdate();
         m_Update.WaitForIdle();
-        if (!m_Files.empty() && !JobSystem::ExecuteOneJobQueueJob())
+        if (m_FileCount.load(std::memory_order_acquire) == 0)
+            break;
+        if (!JobSystem::ExecuteOneJobQueueJob())
             Thread::Sleep(0.0001);
     }
     m_FileStreamer.WaitForIdle();
@@ -137,6 +138,14 @@ void ContentLoadBackend::UpdateThreaded()
             ErrorString("Unkonwn Command!");
         }
     }
+    if (m_CancelAll.load(std::memory_order_acquire))
+    {
+        for (auto& file : m_Files)
+        {
+            file.second->cancelRequested = true;
+            addUpdate(file.second);
+        }
+    }
     void* entry = nullptr;
     while (m_StateUpdates.Dequeue(entry))
     {
@@ -157,6 +166,7 @@ void ContentLoadBackend::BeginLoad(ContentLoadFileContext* context, dynamic_arra
     ContentLoadFileContextBE* file =
         OXLEN_NEW(ContentLoadFileContextBE, m_JobLabel)(*this, context, m_FreeList, m_JobLabel);
     m_Files[file->id] = file;
+    m_FileCount.store(uint32_t(m_Files.size()), std::memory_order_release);
     updates.push_back(file);
 }
 
@@ -166,6 +176,7 @@ void ContentLoadBackend::EndLoad(ContentFileId id)
     ContentLoadFileContextBE* file = found->second;
     m_Files.erase(found);
     OXLEN_DELETE(file, m_JobLabel);
+    m_FileCount.store(uint32_t(m_Files.size()), std::memory_order_release);
 }
 
 void ContentLoadBackend::RegisterDependencies(ContentLoadFileContextBE& file)

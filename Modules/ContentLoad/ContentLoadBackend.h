@@ -7,6 +7,7 @@
 // stream events travel through lock-free queues.
 //
 // Commands come from the front end on the main thread; everything else runs on job workers.
+#include <atomic>
 #include <cstdint>
 
 #include "Modules/ContentLoad/ContentLoadFile.h"
@@ -84,6 +85,10 @@ private:
     IContentLoadFrontendBEInterface* m_Frontend;
     EasyAtomicQueue m_Commands;
     core::hash_map<ContentFileId, ContentLoadFileContextBE*> m_Files;
+    // Kept by the update job for threads that must not read the table.
+    std::atomic<uint32_t> m_FileCount{0};
+    // Set by the destructor: the update job cancels every file.
+    std::atomic<bool> m_CancelAll{false};
     EasyAtomicQueue m_StateUpdates;
     // Destroyed first: no update job runs once the rest goes.
     ThreadSafeJobUpdateSystem m_Update;

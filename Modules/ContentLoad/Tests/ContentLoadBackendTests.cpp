@@ -230,6 +230,20 @@ TEST_F(ContentLoadBackendTest, CommandsOfUnknownTypesAndCancelsOfUnknownFilesAre
     CompleteManualJobFence(fence);
 }
 
+// Shutting down while a file waits for a fence that never completes must not wait for it.
+TEST_F(ContentLoadBackendTest, DestroyingTheBackEndCancelsTheFilesStillLoading)
+{
+    WriteContentSet(kDependencyFile);
+    JobFence never = CreateManualJobFence();
+    Load& waiting = StartLoad("dep.content", {}, never);
+    Load& reading = StartLoad("dep.content");
+    RecreateBackend(ContentLoadBackend::kPageCount, ContentLoadBackend::kPageSize);
+    EXPECT_TRUE(waiting.context->backendDone);
+    EXPECT_FALSE(waiting.context->success);
+    EXPECT_TRUE(reading.context->backendDone);
+    CompleteManualJobFence(never);
+}
+
 TEST_F(ContentLoadBackendTest, AfterManyLoadsThePoolHoldsEveryPage)
 {
     // Small pages: every file spans several, and more files load at once than there are pages.
