@@ -13,6 +13,7 @@
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Profiler/Marker.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -252,10 +253,58 @@ bool ContentLoadBackend::ReadHeader(ContentLoadFileContextBE& file)
     return true;
 }
 
+// Shared by a file and its waiter job; the last of the two to let go frees it.
+struct ExplicitDependencyWaiter
+{
+    Mutex mutex;
+    // Null once the file has ended.
+    ContentLoadBackend* backend;
+    ContentFileId id;
+    MemLabelId label;
+    std::atomic<int32_t> references{2};
+
+    void Release()
+    {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        ExplicitDependencyWaiter* self = this;
+        const MemLabelId owner = label;
+        OXLEN_DELETE(self, owner);
+    }
+};
+
+void ReleaseExplicitDependencyWaiter(ExplicitDependencyWaiter* waiter)
+{
+    if (waiter == nullptr)
+        return;
+    {
+        Mutex::AutoLock lock(waiter->mutex);
+        waiter->backend = nullptr;
+    }
+    waiter->Release();
+}
+
+void ContentLoadBackend::ScheduleExplicitDependencyWaiter(ContentLoadFileContextBE& file)
+{
+    file.waiter = OXLEN_NEW(ExplicitDependencyWaiter, m_JobLabel)();
+    file.waiter->backend = this;
+    file.waiter->id = file.id;
+    file.waiter->label = m_JobLabel;
+    // The job's own fence is not kept: the record tells it whether the file is still there.
+    JobFence fence;
+    ScheduleJobDependsInternal(fence, &ExplicitDependencyWaiterJob, file.waiter, file.frontend->explicitDependencyFence);
+    ClearFenceWithoutSync(fence);
+}
+
 void ContentLoadBackend::ExplicitDependencyWaiterJob(void* userData)
 {
-    ContentLoadFileContextBE& file = *static_cast<ContentLoadFileContextBE*>(userData);
-    file.backend.QueueStateMachineUpdate(file.id);
+    ExplicitDependencyWaiter* waiter = static_cast<ExplicitDependencyWaiter*>(userData);
+    {
+        Mutex::AutoLock lock(waiter->mutex);
+        if (waiter->backend != nullptr)
+            waiter->backend->QueueStateMachineUpdate(waiter->id);
+    }
+    waiter->Release();
 }
 
 void ContentLoadBackend::ProcessMetadataJob(void* userData)
@@ -422,14 +471,11 @@ bool ContentLoadBackend::PumpContentFileState(ContentLoadFileContextBE& file)
                 }
                 else if (IsFenceDone(file.frontend->explicitDependencyFence))
                 {
-                    if (file.waiterFence.handle != 0)
-                        CompleteFenceInternal(file.waiterFence);
                     file.state = kDirectHandleStateWaitingForDependencies;
                 }
-                else if (file.waiterFence.handle == 0)
+                else if (file.waiter == nullptr)
                 {
-                    ScheduleJobDependsInternal(file.waiterFence, &ExplicitDependencyWaiterJob, &file,
-                                               file.frontend->explicitDependencyFence);
+                    ScheduleExplicitDependencyWaiter(file);
                     QueueStateMachineUpdate(file.id);
                 }
                 break;

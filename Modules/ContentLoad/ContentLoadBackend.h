@@ -75,6 +75,7 @@ private:
     void ScheduleReadJobs(ContentLoadFileContextBE& file);
     void CreateReadJob(ContentLoadFileContextBE& file, uint32_t count);
     void Complete(ContentLoadFileContextBE& file);
+    void ScheduleExplicitDependencyWaiter(ContentLoadFileContextBE& file);
     // Ends a file that waits for bytes its stream will never deliver.
     void FailShortFile(ContentLoadFileContextBE& file, const char* what);
 
