@@ -566,6 +566,11 @@ bool ContentLoadBackend::PumpContentFileState(ContentLoadFileContextBE& file)
                 file.ReleasePageList();
                 if (!IsStreamEnd(file.ioStatus) && file.stream.callback != nullptr)
                     break;
+                // A file that failed while reading still has read jobs that refer to it.
+                if (file.readJobsFinished.load(std::memory_order_acquire) != file.readJobsScheduled)
+                    break;
+                if (file.readFence.handle != 0)
+                    CompleteFenceInternal(file.readFence);
                 Complete(file);
                 handedBack = true;
                 break;
