@@ -1,5 +1,6 @@
 #include "Modules/ContentLoad/ContentLoadBackend.h"
 #include "Modules/ContentLoad/ContentLoadBackendFile.h"
+#include "Modules/ContentLoad/ContentLoadFrontend.h"
 
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
+#include "Runtime/Scripting/ScriptingExceptionPtr.h"
 #include "Runtime/Utilities/DiagnosticSwitches.h"
 
 namespace
@@ -298,5 +300,38 @@ TEST_F(ContentLoadBackendTest, AnObjectLargerThanThePoolLessOnePageIsReadInBlock
     Backend().WaitForIdle();
     Backend().GetFileStreamer().WaitForIdle();
     EXPECT_EQ(Backend().GetFileStreamer().GetFreePageCount(), ContentLoadBackend::kPageCount);
+}
+// The engine's front end over this back end: a file and its dependency integrate completed, a
+// missing file ends failed with no object.
+TEST_F(ContentLoadBackendTest, ThroughTheFrontEndFilesIntegrateOrFail)
+{
+    WriteContentSet(kDependencyFile + "content \"main.content\"\nexternal \"dep.content\"\n" +
+                    BackendAsset(1, "main", "{file: 1, id: 5}"));
+    log.Expect(LogType_Error, "missing.content");
+    ShutdownContentLoadSystem();
+    InitializeContentLoadSystemWithBackend(&CreateContentLoadSystemBackend);
+    ContentLoadFrontend& front = *GetContentLoadFrontend();
+    ScriptingExceptionPtr exception;
+    const ContentFileId dep = front.LoadContentFileAsync(0, ContentPath("dep.content"), nullptr, 0, JobFence(), &exception);
+    const ContentFileId main = front.LoadContentFileAsync(0, ContentPath("main.content"), &dep, 1, JobFence(), &exception);
+    const ContentFileId missing =
+        front.LoadContentFileAsync(0, ContentPath("missing.content"), nullptr, 0, JobFence(), &exception);
+    ASSERT_FALSE(exception.IsSet());
+    for (ContentFileId id : {dep, main, missing})
+        EXPECT_TRUE(front.WaitForLoadCompletion(id, 0));
+
+    EXPECT_EQ(front.ContentFile_GetLoadingStatus(main), kContentLoadCompleted);
+    const int32_t target = front.ContentFile_GetObject(dep, 5);
+    ContentTestAsset* asset = static_cast<ContentTestAsset*>(Object::IDToPointer(front.ContentFile_GetObject(main, 1)));
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->m_Target.GetInstanceID(), target);
+    EXPECT_EQ(front.ContentFile_GetLoadingStatus(missing), kContentLoadFailed);
+    EXPECT_TRUE(front.ContentFile_GetObjects(missing).empty());
+
+    for (ContentFileId id : {main, dep, missing})
+        EXPECT_TRUE(front.WaitForJobCompletion(front.ContentFile_UnloadAsync(id, &exception), 0));
+    EXPECT_EQ(Object::IDToPointer(target), nullptr);
+    ShutdownContentLoadSystem();
+    InitializeContentLoadSystem();
 }
 } // namespace
