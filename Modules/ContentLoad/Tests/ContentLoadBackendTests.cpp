@@ -191,6 +191,28 @@ TEST_F(ContentLoadBackendTest, AFileThatCannotBeReadEndsFailedWithNoObject)
     EXPECT_EQ(Backend().GetFileStreamer().GetFreePageCount(), ContentLoadBackend::kPageCount);
 }
 
+// An object whose data runs past the size its record gives is not handed over, and fails the file.
+TEST_F(ContentLoadBackendTest, AnObjectReadOnlyInPartFailsTheFileAndIsNotHandedOver)
+{
+    log.Expect(LogType_Error, "partial.content' is corrupted!");
+    // 20 fixed bytes and 1,234 padded to 1,236: a record size of 1,256 (0x4e8).
+    WriteContentSet("content \"partial.content\"\n" + BackendAsset(1, "", "{file: 0, id: 0}", std::string(1234, 'p')) +
+                    BackendAsset(2, "", "{file: 0, id: 1}", "fine"));
+    std::string bytes = ReadRawFile(temp.Path("partial.content"));
+    const std::string recordSize("\xe8\x04\x00\x00", 4);
+    const size_t at = bytes.find(recordSize, 48);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 4, std::string("\x10\x00\x00\x00", 4));
+    WriteRawFile(temp.Path("partial.content"), bytes);
+
+    Load& load = LoadAndWait("partial.content");
+    EXPECT_FALSE(load.context->success);
+    EXPECT_EQ(QueuedCount(load), 1u);
+    // The unread object stays pending: the front end frees it.
+    EXPECT_EQ(load.context->pendingAwake.size(), 2u);
+    EXPECT_EQ(std::string(AssetOf(load, 2)->m_Data.c_str()), "fine");
+}
+
 TEST_F(ContentLoadBackendTest, AFileWaitsInStateTwoForTwoDependenciesStillLoading)
 {
     WriteContentSet(kDependencyFile + "content \"other.content\"\n" + BackendAsset(8, "other", "{file: 0, id: 0}") +
