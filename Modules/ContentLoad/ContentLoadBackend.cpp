@@ -13,6 +13,7 @@
 #include "Runtime/Profiler/BuiltinCategories.h"
 #include "Runtime/Profiler/Marker.h"
 #include "Runtime/Profiler/ProfilerSampling.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace
@@ -40,8 +41,7 @@ bool IsStreamEnd(int32_t status)
 IContentLoadBackendInterface* CreateContentLoadSystemBackend(MemLabelId label, MemLabelId jobLabel,
                                                              IContentLoadFrontendBEInterface* frontend)
 {
-    void* storage = OXLEN_MALLOC_ALIGNED(label, sizeof(ContentLoadBackend), 64);
-    return new (storage) ContentLoadBackend(label, jobLabel, frontend);
+    return OXLEN_NEW_ALIGNED(ContentLoadBackend, label, 64)(label, jobLabel, frontend);
 }
 
 ContentLoadBackend::ContentLoadBackend(MemLabelId label, MemLabelId jobLabel, IContentLoadFrontendBEInterface* frontend,
@@ -55,13 +55,14 @@ ContentLoadBackend::ContentLoadBackend(MemLabelId label, MemLabelId jobLabel, IC
 ContentLoadBackend::~ContentLoadBackend()
 {
     // Files still loading are cancelled and driven to their end: their jobs and reads refer to them.
-    m_Update.WaitForIdle();
-    while (!m_Files.empty())
+    m_CancelAll.store(true, std::memory_order_release);
+    for (;;)
     {
-        for (auto& entry : m_Files)
-            PushCommand(kBackendCommandCancel, entry.first, nullptr);
+        m_Update.QueueUpdate();
         m_Update.WaitForIdle();
-        if (!m_Files.empty() && !JobSystem::ExecuteOneJobQueueJob())
+        if (m_FileCount.load(std::memory_order_acquire) == 0)
+            break;
+        if (!JobSystem::ExecuteOneJobQueueJob())
             Thread::Sleep(0.0001);
     }
     m_FileStreamer.WaitForIdle();
@@ -138,6 +139,14 @@ void ContentLoadBackend::UpdateThreaded()
             ErrorString("Unkonwn Command!");
         }
     }
+    if (m_CancelAll.load(std::memory_order_acquire))
+    {
+        for (auto& file : m_Files)
+        {
+            file.second->cancelRequested = true;
+            addUpdate(file.second);
+        }
+    }
     void* entry = nullptr;
     while (m_StateUpdates.Dequeue(entry))
     {
@@ -158,6 +167,7 @@ void ContentLoadBackend::BeginLoad(ContentLoadFileContext* context, dynamic_arra
     ContentLoadFileContextBE* file =
         OXLEN_NEW(ContentLoadFileContextBE, m_JobLabel)(*this, context, m_FreeList, m_JobLabel);
     m_Files[file->id] = file;
+    m_FileCount.store(uint32_t(m_Files.size()), std::memory_order_release);
     updates.push_back(file);
 }
 
@@ -167,6 +177,7 @@ void ContentLoadBackend::EndLoad(ContentFileId id)
     ContentLoadFileContextBE* file = found->second;
     m_Files.erase(found);
     OXLEN_DELETE(file, m_JobLabel);
+    m_FileCount.store(uint32_t(m_Files.size()), std::memory_order_release);
 }
 
 void ContentLoadBackend::RegisterDependencies(ContentLoadFileContextBE& file)
@@ -242,10 +253,58 @@ bool ContentLoadBackend::ReadHeader(ContentLoadFileContextBE& file)
     return true;
 }
 
+// Shared by a file and its waiter job; the last of the two to let go frees it.
+struct ExplicitDependencyWaiter
+{
+    Mutex mutex;
+    // Null once the file has ended.
+    ContentLoadBackend* backend;
+    ContentFileId id;
+    MemLabelId label;
+    std::atomic<int32_t> references{2};
+
+    void Release()
+    {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        ExplicitDependencyWaiter* self = this;
+        const MemLabelId owner = label;
+        OXLEN_DELETE(self, owner);
+    }
+};
+
+void ReleaseExplicitDependencyWaiter(ExplicitDependencyWaiter* waiter)
+{
+    if (waiter == nullptr)
+        return;
+    {
+        Mutex::AutoLock lock(waiter->mutex);
+        waiter->backend = nullptr;
+    }
+    waiter->Release();
+}
+
+void ContentLoadBackend::ScheduleExplicitDependencyWaiter(ContentLoadFileContextBE& file)
+{
+    file.waiter = OXLEN_NEW(ExplicitDependencyWaiter, m_JobLabel)();
+    file.waiter->backend = this;
+    file.waiter->id = file.id;
+    file.waiter->label = m_JobLabel;
+    // The job's own fence is not kept: the record tells it whether the file is still there.
+    JobFence fence;
+    ScheduleJobDependsInternal(fence, &ExplicitDependencyWaiterJob, file.waiter, file.frontend->explicitDependencyFence);
+    ClearFenceWithoutSync(fence);
+}
+
 void ContentLoadBackend::ExplicitDependencyWaiterJob(void* userData)
 {
-    ContentLoadFileContextBE& file = *static_cast<ContentLoadFileContextBE*>(userData);
-    file.backend.QueueStateMachineUpdate(file.id);
+    ExplicitDependencyWaiter* waiter = static_cast<ExplicitDependencyWaiter*>(userData);
+    {
+        Mutex::AutoLock lock(waiter->mutex);
+        if (waiter->backend != nullptr)
+            waiter->backend->QueueStateMachineUpdate(waiter->id);
+    }
+    waiter->Release();
 }
 
 void ContentLoadBackend::ProcessMetadataJob(void* userData)
@@ -412,14 +471,11 @@ bool ContentLoadBackend::PumpContentFileState(ContentLoadFileContextBE& file)
                 }
                 else if (IsFenceDone(file.frontend->explicitDependencyFence))
                 {
-                    if (file.waiterFence.handle != 0)
-                        CompleteFenceInternal(file.waiterFence);
                     file.state = kDirectHandleStateWaitingForDependencies;
                 }
-                else if (file.waiterFence.handle == 0)
+                else if (file.waiter == nullptr)
                 {
-                    ScheduleJobDependsInternal(file.waiterFence, &ExplicitDependencyWaiterJob, &file,
-                                               file.frontend->explicitDependencyFence);
+                    ScheduleExplicitDependencyWaiter(file);
                     QueueStateMachineUpdate(file.id);
                 }
                 break;
@@ -510,6 +566,11 @@ bool ContentLoadBackend::PumpContentFileState(ContentLoadFileContextBE& file)
                 file.ReleasePageList();
                 if (!IsStreamEnd(file.ioStatus) && file.stream.callback != nullptr)
                     break;
+                // A file that failed while reading still has read jobs that refer to it.
+                if (file.readJobsFinished.load(std::memory_order_acquire) != file.readJobsScheduled)
+                    break;
+                if (file.readFence.handle != 0)
+                    CompleteFenceInternal(file.readFence);
                 Complete(file);
                 handedBack = true;
                 break;

@@ -7,6 +7,7 @@
 // stream events travel through lock-free queues.
 //
 // Commands come from the front end on the main thread; everything else runs on job workers.
+#include <atomic>
 #include <cstdint>
 
 #include "Modules/ContentLoad/ContentLoadFile.h"
@@ -74,6 +75,7 @@ private:
     void ScheduleReadJobs(ContentLoadFileContextBE& file);
     void CreateReadJob(ContentLoadFileContextBE& file, uint32_t count);
     void Complete(ContentLoadFileContextBE& file);
+    void ScheduleExplicitDependencyWaiter(ContentLoadFileContextBE& file);
     // Ends a file that waits for bytes its stream will never deliver.
     void FailShortFile(ContentLoadFileContextBE& file, const char* what);
 
@@ -84,6 +86,10 @@ private:
     IContentLoadFrontendBEInterface* m_Frontend;
     EasyAtomicQueue m_Commands;
     core::hash_map<ContentFileId, ContentLoadFileContextBE*> m_Files;
+    // Kept by the update job for threads that must not read the table.
+    std::atomic<uint32_t> m_FileCount{0};
+    // Set by the destructor: the update job cancels every file.
+    std::atomic<bool> m_CancelAll{false};
     EasyAtomicQueue m_StateUpdates;
     // Destroyed first: no update job runs once the rest goes.
     ThreadSafeJobUpdateSystem m_Update;

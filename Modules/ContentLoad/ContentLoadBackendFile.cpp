@@ -38,6 +38,7 @@ ContentLoadFileContextBE::ContentLoadFileContextBE(ContentLoadBackend& backend_,
 ContentLoadFileContextBE::~ContentLoadFileContextBE()
 {
     ReleasePageList();
+    ReleaseExplicitDependencyWaiter(waiter);
     if (blockingReader != nullptr)
         OXLEN_DELETE(blockingReader, label);
     if (serializedFile != nullptr)

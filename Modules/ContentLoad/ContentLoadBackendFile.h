@@ -17,6 +17,7 @@
 class ContentLoadBackend;
 class FileStreamerReader;
 struct ContentLoadFileContext;
+struct ExplicitDependencyWaiter;
 
 enum DirectHandleState : int32_t
 {
@@ -34,6 +35,9 @@ enum DirectHandleState : int32_t
     kDirectHandleStateWaitingForIntegrate = 11,
     kDirectHandleStateCount = 12,
 };
+
+// The file lets go of its waiter record; a job still to run then finds no file.
+void ReleaseExplicitDependencyWaiter(ExplicitDependencyWaiter* waiter);
 
 // "DirectHandleState_Initialize", ... by state; "Unknown" outside the table.
 const char* GetDirectHandleStateName(int32_t state);
@@ -71,7 +75,9 @@ struct ContentLoadFileContextBE
     std::atomic<bool> metadataProcessed{false};
     // The metadata could not be read, or it names bytes past the end of the file.
     std::atomic<bool> metadataFailed{false};
-    JobFence waiterFence;
+    // The job that wakes the file once the caller's fence is done; it may outlive the file (the
+    // fence may never complete), so it reaches the file only through this record.
+    ExplicitDependencyWaiter* waiter = nullptr;
     JobFence metadataFence;
     JobFence readFence;
     // The pages the metadata job reads: the page list as it was when the job was scheduled.

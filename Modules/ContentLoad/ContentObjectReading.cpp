@@ -250,8 +250,16 @@ void QueueContentObjectsForIntegration(ContentLoadFileContextBE& file)
     for (size_t i = 0; i < content.result.objects.size(); ++i)
     {
         Object* object = content.result.objects[i].object;
-        if (object == nullptr || file.objectRead[i] == 0)
+        if (object == nullptr)
             continue;
+        // Never handed over: the front end frees what stays pending. A file's other objects are
+        // pending from the start.
+        if (file.objectRead[i] == 0)
+        {
+            if (content.isScene)
+                frontend.pendingAwake.insert(object->GetInstanceID());
+            continue;
+        }
         if (!content.isScene)
         {
             sorted.Add(*object, nullptr, false, kDefaultAwakeFromLoad);

@@ -94,13 +94,15 @@ void ContentLoadBackendTest::WriteContentSet(const std::string& text)
 }
 
 ContentLoadBackendTest::Load& ContentLoadBackendTest::StartLoad(const std::string& name,
-                                                                std::vector<Load*> dependencies, JobFence fence)
+                                                                std::vector<Load*> dependencies, JobFence fence,
+                                                                bool scene)
 {
     dynamic_array<ContentLoadFile*> files(kMemTempAlloc);
     for (Load* dependency : dependencies)
         files.push_back(dependency != nullptr ? dependency->file.get() : nullptr);
     auto load = std::make_unique<Load>();
     load->file = std::make_unique<ContentLoadFile>(kMemDefault, nextId++, 0, ContentPath(name), std::move(files));
+    load->file->isScene = scene;
     load->context = std::make_unique<ContentLoadFileContext>(kMemDefault, load->file.get(), fence);
     m_Loads.push_back(std::move(load));
     m_Backend->LoadContentFile(m_Loads.back()->context.get());

@@ -80,7 +80,8 @@ protected:
     void WriteContentSet(const std::string& text);
     core::string ContentPath(const std::string& name) const { return core::string(temp.Path(name).c_str()); }
     // Starts a load into the back end; `dependencies` are earlier loads (null for a placeholder).
-    Load& StartLoad(const std::string& name, std::vector<Load*> dependencies = {}, JobFence fence = JobFence());
+    Load& StartLoad(const std::string& name, std::vector<Load*> dependencies = {}, JobFence fence = JobFence(),
+                    bool scene = false);
     Load& LoadAndWait(const std::string& name, std::vector<Load*> dependencies = {});
     void Wait(Load& load) { frontend.WaitFor(*load.context); }
     // The object of a load by its local file id; null when absent or not produced.

@@ -1,5 +1,6 @@
 #include "Modules/ContentLoad/ContentLoadBackend.h"
 #include "Modules/ContentLoad/ContentLoadBackendFile.h"
+#include "Modules/ContentLoad/ContentLoadFrontend.h"
 
 #include <filesystem>
 #include <string>
@@ -8,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "Modules/ContentLoad/Tests/ContentLoadBackendTestSupport.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
+#include "Runtime/Scripting/ScriptingExceptionPtr.h"
 #include "Runtime/Utilities/DiagnosticSwitches.h"
 
 namespace
@@ -50,6 +53,28 @@ TEST_F(ContentLoadBackendTest, ReadsAFileWhoseReferencesReachItsDependencyAndIts
     // The dependency's objects are known to the file's reads.
     EXPECT_EQ(main.context->instanceIDToObject.size(), 4u);
     EXPECT_EQ(frontend.Notifications(), 2);
+}
+
+// A scene's objects wait for the scene's integration in its own awake queue; none is time-sliced
+// unless it is a time-sliced asset.
+TEST_F(ContentLoadBackendTest, ASceneFileQueuesItsObjectsForTheScenesIntegration)
+{
+    WriteContentSet("content \"scene.content\"\n"
+                    "object 1 GameObject\n  m_Component: [{component: {file: 0, id: 2}}]\n  m_Layer: 0\n"
+                    "  m_Name: \"Root\"\n  m_Tag: 0\n  m_IsActive: true\n"
+                    "object 2 Component\n  m_GameObject: {file: 0, id: 1}\n" +
+                    BackendAsset(3, "asset", "{file: 0, id: 1}"));
+    Load& scene = StartLoad("scene.content", {}, JobFence(), true);
+    Wait(scene);
+
+    ASSERT_TRUE(scene.context->success);
+    size_t queued = 0;
+    for (int queue = 0; queue < AwakeFromLoadQueue::kMaxQueues; ++queue)
+        queued += scene.context->sceneAwakeQueue.GetItems(queue).size();
+    EXPECT_EQ(queued, 3u);
+    EXPECT_EQ(QueuedCount(scene), 0u);
+    EXPECT_TRUE(scene.context->pendingAwake.empty());
+    EXPECT_EQ(AssetOf(scene, 3)->m_Target.GetInstanceID(), scene.file->result.objectMap[1]->instanceID);
 }
 
 TEST_F(ContentLoadBackendTest, AReferenceWithAGuidGoesThroughThePersistentManagerOneWithoutThroughTheDependency)
@@ -166,6 +191,28 @@ TEST_F(ContentLoadBackendTest, AFileThatCannotBeReadEndsFailedWithNoObject)
     EXPECT_EQ(Backend().GetFileStreamer().GetFreePageCount(), ContentLoadBackend::kPageCount);
 }
 
+// An object whose data runs past the size its record gives is not handed over, and fails the file.
+TEST_F(ContentLoadBackendTest, AnObjectReadOnlyInPartFailsTheFileAndIsNotHandedOver)
+{
+    log.Expect(LogType_Error, "partial.content' is corrupted!");
+    // 20 fixed bytes and 1,234 padded to 1,236: a record size of 1,256 (0x4e8).
+    WriteContentSet("content \"partial.content\"\n" + BackendAsset(1, "", "{file: 0, id: 0}", std::string(1234, 'p')) +
+                    BackendAsset(2, "", "{file: 0, id: 1}", "fine"));
+    std::string bytes = ReadRawFile(temp.Path("partial.content"));
+    const std::string recordSize("\xe8\x04\x00\x00", 4);
+    const size_t at = bytes.find(recordSize, 48);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 4, std::string("\x10\x00\x00\x00", 4));
+    WriteRawFile(temp.Path("partial.content"), bytes);
+
+    Load& load = LoadAndWait("partial.content");
+    EXPECT_FALSE(load.context->success);
+    EXPECT_EQ(QueuedCount(load), 1u);
+    // The unread object stays pending: the front end frees it.
+    EXPECT_EQ(load.context->pendingAwake.size(), 2u);
+    EXPECT_EQ(std::string(AssetOf(load, 2)->m_Data.c_str()), "fine");
+}
+
 TEST_F(ContentLoadBackendTest, AFileWaitsInStateTwoForTwoDependenciesStillLoading)
 {
     WriteContentSet(kDependencyFile + "content \"other.content\"\n" + BackendAsset(8, "other", "{file: 0, id: 0}") +
@@ -205,6 +252,20 @@ TEST_F(ContentLoadBackendTest, CommandsOfUnknownTypesAndCancelsOfUnknownFilesAre
     EXPECT_FALSE(cancelled.context->success);
     EXPECT_TRUE(cancelled.file->result.objects.empty());
     CompleteManualJobFence(fence);
+}
+
+// Shutting down while a file waits for a fence that never completes must not wait for it.
+TEST_F(ContentLoadBackendTest, DestroyingTheBackEndCancelsTheFilesStillLoading)
+{
+    WriteContentSet(kDependencyFile);
+    JobFence never = CreateManualJobFence();
+    Load& waiting = StartLoad("dep.content", {}, never);
+    Load& reading = StartLoad("dep.content");
+    RecreateBackend(ContentLoadBackend::kPageCount, ContentLoadBackend::kPageSize);
+    EXPECT_TRUE(waiting.context->backendDone);
+    EXPECT_FALSE(waiting.context->success);
+    EXPECT_TRUE(reading.context->backendDone);
+    CompleteManualJobFence(never);
 }
 
 TEST_F(ContentLoadBackendTest, AfterManyLoadsThePoolHoldsEveryPage)
@@ -261,5 +322,38 @@ TEST_F(ContentLoadBackendTest, AnObjectLargerThanThePoolLessOnePageIsReadInBlock
     Backend().WaitForIdle();
     Backend().GetFileStreamer().WaitForIdle();
     EXPECT_EQ(Backend().GetFileStreamer().GetFreePageCount(), ContentLoadBackend::kPageCount);
+}
+// The engine's front end over this back end: a file and its dependency integrate completed, a
+// missing file ends failed with no object.
+TEST_F(ContentLoadBackendTest, ThroughTheFrontEndFilesIntegrateOrFail)
+{
+    WriteContentSet(kDependencyFile + "content \"main.content\"\nexternal \"dep.content\"\n" +
+                    BackendAsset(1, "main", "{file: 1, id: 5}"));
+    log.Expect(LogType_Error, "missing.content");
+    ShutdownContentLoadSystem();
+    InitializeContentLoadSystemWithBackend(&CreateContentLoadSystemBackend);
+    ContentLoadFrontend& front = *GetContentLoadFrontend();
+    ScriptingExceptionPtr exception;
+    const ContentFileId dep = front.LoadContentFileAsync(0, ContentPath("dep.content"), nullptr, 0, JobFence(), &exception);
+    const ContentFileId main = front.LoadContentFileAsync(0, ContentPath("main.content"), &dep, 1, JobFence(), &exception);
+    const ContentFileId missing =
+        front.LoadContentFileAsync(0, ContentPath("missing.content"), nullptr, 0, JobFence(), &exception);
+    ASSERT_FALSE(exception.IsSet());
+    for (ContentFileId id : {dep, main, missing})
+        EXPECT_TRUE(front.WaitForLoadCompletion(id, 0));
+
+    EXPECT_EQ(front.ContentFile_GetLoadingStatus(main), kContentLoadCompleted);
+    const int32_t target = front.ContentFile_GetObject(dep, 5);
+    ContentTestAsset* asset = static_cast<ContentTestAsset*>(Object::IDToPointer(front.ContentFile_GetObject(main, 1)));
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->m_Target.GetInstanceID(), target);
+    EXPECT_EQ(front.ContentFile_GetLoadingStatus(missing), kContentLoadFailed);
+    EXPECT_TRUE(front.ContentFile_GetObjects(missing).empty());
+
+    for (ContentFileId id : {main, dep, missing})
+        EXPECT_TRUE(front.WaitForJobCompletion(front.ContentFile_UnloadAsync(id, &exception), 0));
+    EXPECT_EQ(Object::IDToPointer(target), nullptr);
+    ShutdownContentLoadSystem();
+    InitializeContentLoadSystem();
 }
 } // namespace
