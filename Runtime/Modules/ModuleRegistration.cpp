@@ -1,6 +1,7 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 
 #include "Modules/AssetBundle/AssetBundleModule.h"
+#include "Modules/ContentLoad/ContentLoadModule.h"
 #include "Modules/JSONSerialize/JSONSerializeModule.h"
 #include "Runtime/Export/CoreModuleBindings.h"
 #include "Runtime/Modules/GameCenterModule.h"

@@ -238,6 +238,7 @@ bool SerializedFile::ReadObject(long long fileID, ObjectCreationMode mode, bool 
             stored.SetReferencedTypes(m_RefTypePool, true);
             SafeBinaryRead transfer;
             CachedReader& cache = transfer.Init(stored.Root(), position, int64_t(size), flags, nullptr);
+            transfer.SetResolver(m_Resolver);
             cache.InitRead(cacheReader, position, size);
             object.Reset();
             object.VirtualRedirectTransfer(transfer);
@@ -253,6 +254,7 @@ bool SerializedFile::ReadObject(long long fileID, ObjectCreationMode mode, bool 
         {
             StreamedBinaryRead transfer;
             transfer.SetFlags(flags);
+            transfer.SetResolver(m_Resolver);
             CachedReader& cache = transfer.GetCachedReader();
             cache.InitRead(cacheReader, position, size);
             object.VirtualRedirectTransfer(transfer);

@@ -25,6 +25,7 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystemTypes.h"
 
 class CacheReaderBase;
+class ILSOIResolver;
 class Object;
 class TypeTreeIterator;
 
@@ -89,6 +90,9 @@ public:
     // Replaces the reader pointer; the caller keeps the ownership of both.
     void SetCacheReader(CacheReaderBase* cacheReader) { m_CacheReader = cacheReader; }
     CacheReaderBase* GetCacheReader() const { return m_CacheReader; }
+    // Content files resolve the references of the objects ReadObject reads through `resolver`
+    // instead of the persistent manager; null (the default) restores that. The caller keeps it.
+    void SetResolver(ILSOIResolver* resolver) { m_Resolver = resolver; }
 
     // Reads the object `fileID` into `object` through `cacheReader`. True when it was read: false
     // (nothing read) when the file has no such object, and false when the object's data reached
@@ -185,6 +189,7 @@ private:
     dynamic_array<LocalSerializedObjectIdentifier> m_ScriptTypes;
     dynamic_block_array<FileIdentifier, 64> m_Externals;
     CacheReaderBase* m_CacheReader;
+    ILSOIResolver* m_Resolver = nullptr;
     ResourceImageGroup m_ResourceImageGroup;
     std::atomic<int32_t> m_RefCount;
 };

@@ -13,6 +13,7 @@
 
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Tools/DataWriter/DataWriterBundle.h"
+#include "Tools/DataWriter/DataWriterContent.h"
 #include "Tools/DataWriter/DataWriterFile.h"
 #include "Tools/DataWriter/DataWriterReferences.h"
 #include "Tools/DataWriter/DataWriterText.h"
@@ -114,6 +115,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& line)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--content")
+        return RunDataWriterContentTool(argc - 1, argv + 1);
     CommandLine line;
     if (!ParseCommandLine(argc, argv, line))
     {
