@@ -85,7 +85,7 @@ ContentLoadFrontend::~ContentLoadFrontend()
 
 void ContentLoadFrontend::LazyInit()
 {
-    if (m_Backend == nullptr && m_CreateBackend != nullptr)
+    if (m_Backend == nullptr)
         m_Backend = m_CreateBackend(kMemDefault, kMemTempBackgroundJobAlloc, this);
 }
 
@@ -145,11 +145,6 @@ ContentFileId ContentLoadFrontend::LoadContentFileAsync(uint64_t namespaceId, co
     dynamic_array<ContentLoadFile*> resolved(kMemDynamicArray);
     if (!LookupDependencies(resolved, dependencies, count, exception))
         return kInvalidContentFileId;
-    if (m_Backend == nullptr)
-    {
-        SetException(exception, Scripting::CreateInvalidOperationException("Content files cannot be loaded: no loader exists."));
-        return kInvalidContentFileId;
-    }
     ContentLoadFileContext* context = BeginLoad(namespaceId, path, std::move(resolved), fence,
                                                 "Load Initiated %s. Dependencies: %s", dependencies, count);
     QueueLoad(context);
@@ -167,9 +162,10 @@ ContentFileId ContentLoadFrontend::LoadSceneAsync(uint64_t namespaceId, const co
         return kInvalidContentFileId;
     LazyInit();
     RuntimeSceneManager* scenes = GetSceneManagerPtr();
-    if (m_Backend == nullptr || scenes == nullptr)
+    if (scenes == nullptr)
     {
-        SetException(exception, Scripting::CreateInvalidOperationException("Content scenes cannot be loaded: no loader exists."));
+        SetException(exception,
+                     Scripting::CreateInvalidOperationException("Content scenes cannot be loaded: no scene manager."));
         return kInvalidContentFileId;
     }
     ContentLoadFileContext* context = BeginLoad(namespaceId, path, std::move(resolved), fence,
@@ -444,7 +440,7 @@ void InitializeContentLoadSystemWithBackend(ContentLoadBackendFactory createBack
 
 void InitializeContentLoadSystem(void*)
 {
-    InitializeContentLoadSystemWithBackend(nullptr);
+    InitializeContentLoadSystemWithBackend(&CreateContentLoadSystemBackend);
 }
 
 void ShutdownContentLoadSystem(void*)

@@ -11,14 +11,13 @@
 #include "Modules/ContentLoad/Tests/ContentLoadTestSupport.h"
 #include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
-#include "Runtime/Jobs/JobSystem.h"
-#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/Tests/AssetGarbageCollectorTestSupport.h"
 #include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Scripting/ScriptingExceptionPtr.h"
 #include "Runtime/Scripting/Tests/NatrunTestSupport.h"
 #include "Runtime/Scripting/Tests/ScriptingTestSupport.h"
 #include "Runtime/Testing/LogCapture.h"
+#include "Runtime/Utilities/DiagnosticSwitches.h"
 
 namespace
 {
@@ -30,20 +29,16 @@ protected:
         AssetGarbageCollectorTest::SetUp();
         // Refusals are managed exceptions.
         ASSERT_TRUE(EnsureNatrunRunning());
-        BootConfig::GetGlobalConfig().Set("job-worker-count", "1");
-        JobSystem::CreateJobSystem();
-        // The start-up records made the engine's front end; these tests play its back end.
-        ShutdownContentLoadSystem();
-        InitializeContentLoadSystemWithBackend(&RecordingContentLoadBackend::Create);
+        StartRecordingContentLoadSystem();
     }
     void TearDown() override
     {
-        ShutdownContentLoadSystem();
-        JobSystem::ShutdownJobThreads();
-        JobSystem::DestroyJobSystem();
-        BootConfig::GetGlobalConfig().RemoveAll();
+        StopRecordingContentLoadSystem();
         AssetGarbageCollectorTest::TearDown();
     }
+
+    // Budgets are never spent unless a test moves the clock.
+    ManualLoadingClock clock;
 
     static ContentLoadFrontend& Frontend() { return *GetContentLoadFrontend(); }
     static RecordingContentLoadBackend& Backend() { return *RecordingContentLoadBackend::s_Last; }
@@ -216,7 +211,6 @@ TEST_F(ContentLoadFrontendTest, TheBudgetFollowsTheLoadingPriority)
 
 TEST_F(ContentLoadFrontendTest, ObjectsAwakeASliceAtATimeAndTheStatusChangesWithTheLast)
 {
-    ManualLoadingClock clock;
     const ContentFileId id = Load();
     ProduceContentObjects(LastLoad(), TypeOf<TestComponent>(), 10);
     for (const ObjectMetadata& metadata : LastLoad().file->result.objects)
@@ -321,12 +315,20 @@ TEST_F(ContentLoadFrontendTest, TheSceneManagerRefusesToUnloadAContentScene)
 TEST_F(ContentLoadFrontendTest, AContentSceneWaitsForItsRequestThenJoinsTheSceneManager)
 {
     const ContentFileId id = LoadScene(false);
-    CompleteLast(1, true);
+    // An asset awakes time-sliced; the component only when the scene is integrated.
+    ContentLoadFileContext& load = LastLoad();
+    ProduceContentObjects(load, TypeOf<TestComponent>(), 2);
+    static_cast<TestComponent*>(load.file->result.objects[1].object)->label = "scene";
+    MoveToSceneAwakeQueue(load, 1);
+    PublishContentObjects(load, 0, 1);
+    EndContentLoad(load, true);
+    const int32_t sceneObject = ObjectsOf(id)[1];
     const int32_t handle = Frontend().ContentSceneFile_GetScene(id);
     EXPECT_EQ(Frontend().ContentSceneFile_GetStatus(id), kContentSceneInProgress);
     Frontend().UpdatePreloading();
     Frontend().UpdatePreloading();
     EXPECT_EQ(Frontend().ContentSceneFile_GetStatus(id), kContentSceneWaitingToIntegrate);
+    EXPECT_EQ(Object::IDToPointer(sceneObject), nullptr);
 
     ScriptingExceptionPtr exception;
     Frontend().ContentSceneFile_IntegrateAtEndOfFrame(id, &exception);
@@ -343,6 +345,8 @@ TEST_F(ContentLoadFrontendTest, AContentSceneWaitsForItsRequestThenJoinsTheScene
     OxlenScene* scene = GetSceneManager().GetScene(handle);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetLoadingState(), OxlenScene::kLoaded);
+    EXPECT_NE(Object::IDToPointer(sceneObject), nullptr);
+    EXPECT_NE(std::find(g_ComponentEvents.begin(), g_ComponentEvents.end(), "scene awake 3"), g_ComponentEvents.end());
 
     // Unloaded at the next step; the record leaves with the scene.
     GetSceneManager().CreateScene(CreateSceneParameters{0})->SetLoadingState(OxlenScene::kLoaded);
@@ -394,9 +398,31 @@ TEST_F(ContentLoadFrontendTest, AWaitEndsWhenTheBackEndFailsTheFileFromAnotherTh
 TEST_F(ContentLoadFrontendTest, AWaitForAnUnknownFileEndsAtOnceAndOneForAStuckFileTimesOut)
 {
     EXPECT_TRUE(Frontend().WaitForLoadCompletion(12345, 0));
+    // The timeout runs on the real clock.
+    LoadingClock::SetNowFunction(nullptr);
     const ContentFileId id = Load();
     EXPECT_FALSE(Frontend().WaitForLoadCompletion(id, 1));
     EXPECT_EQ(Frontend().ContentFile_GetLoadingStatus(id), kContentLoadInProgress);
+}
+
+TEST_F(ContentLoadFrontendTest, AWaitFromAnObjectsAwakeDoesNotIntegrateAgain)
+{
+    LogCapture log;
+    log.Expect(LogType_Error, "Cannot wait for a ContentFile while content is being integrated.");
+    const ContentFileId first = Load();
+    ContentLoadFileContext& load = LastLoad();
+    const ContentFileId second = Load();
+    CompleteLast(1, true);
+    ProduceContentObjects(load, TypeOf<TestComponent>(), 1);
+    bool waited = true;
+    static_cast<TestComponent*>(load.file->result.objects[0].object)->onAwake = [&]
+    { waited = Frontend().WaitForLoadCompletion(second, 0); };
+    PublishContentObjects(load, 0, 1);
+    EndContentLoad(load, true);
+    Frontend().UpdatePreloading();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(Frontend().ContentFile_GetLoadingStatus(first), kContentLoadCompleted);
+    EXPECT_EQ(Frontend().ContentFile_GetLoadingStatus(second), kContentLoadCompleted);
 }
 
 TEST_F(ContentLoadFrontendTest, QuitFinishesEveryPendingLoadScenesIncluded)
@@ -408,6 +434,22 @@ TEST_F(ContentLoadFrontendTest, QuitFinishesEveryPendingLoadScenesIncluded)
     Frontend().WaitForAllOperations();
     EXPECT_EQ(Frontend().ContentFile_GetLoadingStatus(file), kContentLoadCompleted);
     EXPECT_EQ(Frontend().ContentSceneFile_GetStatus(scene), kContentSceneComplete);
+}
+
+TEST_F(ContentLoadFrontendTest, TheDiagnosticSwitchPrintsOneLinePerEvent)
+{
+    gDiagContentFileDebug.SetValue(true);
+    LogCapture log;
+    const ContentFileId id = Load({kContentFileIdPlaceholder});
+    CompleteLast(1, false);
+    Frontend().UpdatePreloading();
+    ScriptingExceptionPtr exception;
+    Frontend().ContentFile_UnloadAsync(id, &exception);
+    gDiagContentFileDebug.SetValue(false);
+    // Console lines.
+    EXPECT_EQ(log.Texts(LogType_Debug),
+              (std::vector<std::string>{"CF 2: Load Initiated Content/file.content. Dependencies: 1, \n",
+                                        "CF 2: Integrate complete. Status: Failed(2)\n", "CF 2: UnloadAsync Begin\n"}));
 }
 
 TEST_F(ContentLoadFrontendTest, TheModuleFillsAndClearsItsPlayerLoopStep)

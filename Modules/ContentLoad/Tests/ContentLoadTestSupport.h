@@ -11,6 +11,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/InstanceID.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Jobs/JobSystem.h"
+#include "Runtime/Misc/BootConfig.h"
 #include "Runtime/PreloadManager/LoadingClock.h"
 
 class RecordingContentLoadBackend final : public IContentLoadBackendInterface
@@ -33,6 +35,24 @@ public:
     static inline RecordingContentLoadBackend* s_Last = nullptr;
 };
 
+// The engine's front end over a recording back end, with the job system that unloads run on. Start
+// after the start-up records ran (they made the engine's own front end); stop before they clean up.
+inline void StartRecordingContentLoadSystem()
+{
+    BootConfig::GetGlobalConfig().Set("job-worker-count", "1");
+    JobSystem::CreateJobSystem();
+    RecordingContentLoadBackend::s_Last = nullptr;
+    ShutdownContentLoadSystem();
+    InitializeContentLoadSystemWithBackend(&RecordingContentLoadBackend::Create);
+}
+inline void StopRecordingContentLoadSystem()
+{
+    ShutdownContentLoadSystem();
+    JobSystem::ShutdownJobThreads();
+    JobSystem::DestroyJobSystem();
+    BootConfig::GetGlobalConfig().RemoveAll();
+}
+
 // Installed for the life of the object; time starts at one second.
 class ManualLoadingClock
 {
@@ -54,7 +74,7 @@ private:
 };
 
 // The back end's part for one load: objects of the type with local file ids 1, 2, ... produced as
-// the metadata job does (unregistered, awaiting their awake).
+// the metadata job does (unregistered, awaiting their time-sliced awake, as a scene's assets do).
 inline void ProduceContentObjects(ContentLoadFileContext& context, const Oxlen::Type* type, size_t count)
 {
     ContentLoadResult& result = context.file->result;
@@ -67,9 +87,16 @@ inline void ProduceContentObjects(ContentLoadFileContext& context, const Oxlen::
             Object::Produce(TypeOf<Object>(), type, metadata.instanceID, kMemBaseObject, kCreateOffMainThread);
         result.objectMap.insert(int64_t(i + 1), &metadata);
         context.instanceIDToObject.insert(metadata.instanceID, metadata.object);
-        if (!context.file->isScene)
-            context.pendingAwake.insert(metadata.instanceID);
+        context.pendingAwake.insert(metadata.instanceID);
     }
+}
+
+// A scene object of the load that awakes with the scene instead: out of the time-sliced awake.
+inline void MoveToSceneAwakeQueue(ContentLoadFileContext& context, size_t index)
+{
+    Object& object = *context.file->result.objects[index].object;
+    context.pendingAwake.erase(object.GetInstanceID());
+    context.sceneAwakeQueue.Add(object, nullptr, false, kDidLoadFromDisk);
 }
 
 // Publishes objects [first, first + count) for integration.
