@@ -10,7 +10,6 @@
 // Allocators: the load through the engine's allocator set, pread into a buffer from glibc malloc
 // (the benchmark programs' operator new).
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,8 +18,8 @@
 
 #include "Benchmarks/EngineBenchmarkMain.h"
 #include "Benchmarks/EngineBenchmarkStart.h"
+#include "Benchmarks/LoadBenchmarkSupport.h"
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/BaseClasses/ObjectDestruction.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tools/DataWriter/DataWriterFile.h"
@@ -62,19 +61,6 @@ bool WriteDataFile()
     return written;
 }
 
-void ForgetLoadedObjects()
-{
-    dynamic_array<Object*> live(kMemTempAlloc);
-    Object::FindObjectsOfType(TypeOf<Object>(), live, false);
-    for (Object* object : live)
-    {
-        if (object->GetInstanceID() > 0)
-            DestroySingleObject(object);
-    }
-    GetPersistentManager().UnloadStream(s_Path.c_str(), true);
-    GetPersistentManager().RemoveObjectsFromPath(s_Path.c_str());
-}
-
 long MinorFaults()
 {
     rusage usage = {};
@@ -92,7 +78,7 @@ void BM_LoadFileCompletely(benchmark::State& state)
             state.SkipWithError("the file did not load");
         state.PauseTiming();
         faults += MinorFaults() - before;
-        ForgetLoadedObjects();
+        ForgetPersistentFileObjects(s_Path);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s_FileSize));
@@ -103,24 +89,7 @@ BENCHMARK(BM_LoadFileCompletely)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 void BM_PreadWholeFile(benchmark::State& state)
 {
-    dynamic_array<uint8_t> buffer(kMemTempAlloc);
-    buffer.resize_uninitialized(s_FileSize);
-    for (auto _ : state)
-    {
-        const int descriptor = open(s_Path.c_str(), O_RDONLY);
-        size_t done = 0;
-        while (done < s_FileSize)
-        {
-            const ssize_t read = pread(descriptor, buffer.data() + done, s_FileSize - done, off_t(done));
-            if (read <= 0)
-                break;
-            done += size_t(read);
-        }
-        close(descriptor);
-        benchmark::DoNotOptimize(buffer.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s_FileSize));
+    RunPreadWholeFile(state, s_Path, s_FileSize);
 }
 BENCHMARK(BM_PreadWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(MedianRow);
 } // namespace
