@@ -2,10 +2,11 @@
 // player settings, the quality settings, the time manager and the resources table. The first byte
 // picks the manager (bits 0-1) and the reader (bit 2: the type-tree-driven reader against the
 // class's own tree, else the streamed reader); the second the block size of the source (1 to 256);
-// the rest is the stream. No count in the data is trusted: the strings, levels, table rows and
-// splash logos hold no more entries than the largest stream read so far has bytes; once awoken the
-// quality settings have an active level within their levels, and the time manager a fixed step and
-// a time scale the FixedUpdate phase can step with.
+// the rest is the stream. No count in the data is trusted: the strings, levels, table rows, the
+// player settings' lists and maps and the splash logos hold no more entries than the largest stream
+// read so far has bytes; once awoken the player settings hold six stack-trace types, the quality
+// settings have an active level within their levels, and the time manager a fixed step and a time
+// scale the FixedUpdate phase can step with.
 // The build settings are left out: data older than the oldest version they accept ends the process
 // by design.
 #include <algorithm>
@@ -58,8 +59,15 @@ struct SettingsObjects
     void CheckFits(size_t streamSize) const
     {
         const PlayerSettings& player = *static_cast<PlayerSettings*>(managers[0]);
-        Check(player.companyName.size() + player.productName.size() + player.cloudProjectId.size() <= streamSize);
+        Check(player.companyName.size() + player.productName.size() + player.cloudProjectId.size() +
+                  player.macAppStoreCategory.size() + player.bundleVersion.size() + player.projectName.size() +
+                  player.organizationId.size() <=
+              streamSize);
         Check(player.GetSplashScreen().m_SplashScreenLogos.size() <= streamSize);
+        Check(player.m_StackTraceTypes.size() == size_t(PlayerSettings::kStackTraceTypeCount));
+        Check(player.numberOfMipsStrippedPerMipmapLimitGroup.size() + player.preloadedAssets.size() +
+                  player.m_ColorGamuts.size() + player.qualitySettingsNames.size() <=
+              streamSize);
         const QualitySettings& quality = *static_cast<QualitySettings*>(managers[1]);
         Check(quality.GetQualitySettings().size() <= std::max<size_t>(streamSize, 1));
         Check(quality.GetCurrentIndex() >= 0 && size_t(quality.GetCurrentIndex()) < quality.GetQualitySettings().size());

@@ -30,6 +30,7 @@ packages=(
     libgc-dev
     rapidjson-dev
     libsimdjson-dev
+    libplist-dev
 )
 
 # A faster linker, used by the build when present (cmake/Linker.cmake); skipped where the

@@ -13,6 +13,8 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -80,6 +82,8 @@ void RegisterCoreClasses()
     RegisterOxlenClass<TimeManager>("Core");
     RegisterOxlenClass<ResourceManager>("Core");
     RegisterOxlenClass<PreloadData>("Core");
+    RegisterOxlenClass<Texture>("Core");
+    RegisterOxlenClass<Texture2D>("Core");
 }
 } // namespace
 

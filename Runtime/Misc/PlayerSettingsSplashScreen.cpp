@@ -1,5 +1,7 @@
 #include "Runtime/Misc/PlayerSettingsSplashScreen.h"
 
+#include <type_traits>
+
 #include "Runtime/Math/MathTransfer.h"
 #include "Runtime/Serialize/PPtrTransfer.h"
 #include "Runtime/Serialize/TransferObject.h"
@@ -43,6 +45,11 @@ template <class TransferFunction>
 void PlayerSettingsSplashScreen::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_SplashScreenBackgroundColor, "m_SplashScreenBackgroundColor");
+    if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+    {
+        if (transfer.IsVersionSmallerOrEqual(12) && m_SplashScreenBackgroundColor == kEbonyClayBackgroundColor)
+            m_SplashScreenBackgroundColor = kDefaultSplashBackgroundColor;
+    }
     transfer.Transfer(m_ShowOxlenSplashScreen, "m_ShowOxlenSplashScreen");
     transfer.Transfer(m_ShowOxlenSplashLogo, "m_ShowOxlenSplashLogo");
     transfer.Align();
@@ -59,8 +66,7 @@ void PlayerSettingsSplashScreen::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_SplashScreenBackgroundPortraitUvs, "m_SplashScreenBackgroundPortraitUvs");
     transfer.Transfer(m_SplashScreenLogos, "m_SplashScreenLogos");
     transfer.Align();
-    // The texture and sprite classes are not part of this runtime: the references are named after
-    // them all the same, as the data names them.
+    // The sprite class is not part of this runtime: the references are named as the data names them.
     transfer.TransferWithTypeString(m_SplashScreenBackgroundLandscape, "m_SplashScreenBackgroundLandscape",
                                     "PPtr<Texture2D>");
     transfer.TransferWithTypeString(m_SplashScreenBackgroundPortrait, "m_SplashScreenBackgroundPortrait",

@@ -16,6 +16,9 @@ class Texture2D;
 
 // The background colour after Reset: (31, 31, 32, 255) / 255.
 inline constexpr ColorRGBAf kDefaultSplashBackgroundColor(31.0f / 255.0f, 31.0f / 255.0f, 32.0f / 255.0f, 1.0f);
+// The default background colour of data of version 12 and older, (34, 44, 54, 255) / 255: a tolerant
+// read of such data gives today's default instead.
+inline constexpr ColorRGBAf kEbonyClayBackgroundColor(34.0f / 255.0f, 44.0f / 255.0f, 54.0f / 255.0f, 1.0f);
 
 struct SplashScreenLogo
 {
@@ -43,7 +46,7 @@ public:
     // In stored order: "m_SplashScreenBackgroundColor", the two show flags (aligned), the overlay
     // opacity, animation, logo style and draw mode (aligned), the two zooms and two aspects, the two
     // UV rectangles, "m_SplashScreenLogos" (aligned), the two backgrounds, "m_OxlenSplashLogo",
-    // "m_VirtualRealitySplashScreen".
+    // "m_VirtualRealitySplashScreen". No version of its own: a tolerant read asks the owner's.
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 

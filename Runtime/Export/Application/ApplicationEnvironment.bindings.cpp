@@ -1,6 +1,10 @@
 #include "Runtime/Export/Application/ApplicationEnvironment.bindings.h"
 
+#include "PlatformDependent/iPhonePlayer/ApplicationInfo.h"
+#include "PlatformDependent/iPhonePlayer/DeviceServices.h"
+#include "PlatformDependent/iPhonePlayer/InternetReachability.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "PlatformDependent/iPhonePlayer/SystemInfoDevice.h"
 #include "Runtime/File/ApplicationDataPaths.h"
 #include "Runtime/Misc/BootConfig.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -163,6 +167,63 @@ unsigned char Application_Get_Custom_PropSubmitAnalytics()
     return FromPlayerSettings(&PlayerSettings::submitAnalytics);
 }
 
+// static string Application.version { get; }
+ScriptingBackendNativeStringPtrOpaque* Application_Get_Custom_PropVersion()
+{
+    OXLEN_SCRIPTING_GUARD("get_version");
+    return NewString(GetApplicationInfo().GetVersion());
+}
+
+// static string Application.installerName { get; }
+ScriptingBackendNativeStringPtrOpaque* Application_Get_Custom_PropInstallerName()
+{
+    OXLEN_SCRIPTING_GUARD("get_installerName");
+    return NewString(GetApplicationInfo().GetInstallerName());
+}
+
+// static string Application.identifier { get; }
+ScriptingBackendNativeStringPtrOpaque* Application_Get_Custom_PropIdentifier()
+{
+    OXLEN_SCRIPTING_GUARD("get_identifier");
+    return NewString(GetApplicationInfo().GetApplicationIdentifier());
+}
+
+// static ApplicationInstallMode Application.installMode { get; }
+int Application_Get_Custom_PropInstallMode()
+{
+    OXLEN_SCRIPTING_GUARD("get_installMode");
+    return GetApplicationInfo().GetInstallMode();
+}
+
+// static ApplicationSandboxType Application.sandboxType { get; }
+int Application_Get_Custom_PropSandboxType()
+{
+    OXLEN_SCRIPTING_GUARD("get_sandboxType");
+    return GetApplicationInfo().GetSandboxType();
+}
+
+// static SystemLanguage Application.systemLanguage { get; }
+int Application_Get_Custom_PropSystemLanguage()
+{
+    OXLEN_SCRIPTING_GUARD("get_systemLanguage");
+    return systeminfo::GetSystemLanguage();
+}
+
+// static NetworkReachability Application.internetReachability { get; }
+int Application_Get_Custom_PropInternetReachability()
+{
+    OXLEN_SCRIPTING_GUARD("get_internetReachability");
+    return GetInternetReachability();
+}
+
+// static void Application.OpenURL(string url)
+void Application_CUSTOM_OpenURL(ScriptingBackendNativeStringPtrOpaque* url_)
+{
+    OXLEN_SCRIPTING_GUARD("OpenURL");
+    StringMarshaller url(url_);
+    OpenURL(url.GetString());
+}
+
 const InternalCallEntry kApplicationEnvironmentBindings[] = {
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_dataPath", Application_Get_Custom_PropDataPath),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_streamingAssetsPath",
@@ -188,6 +249,15 @@ const InternalCallEntry kApplicationEnvironmentBindings[] = {
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_companyName", Application_Get_Custom_PropCompanyName),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_cloudProjectId", Application_Get_Custom_PropCloudProjectId),
     OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_submitAnalytics", Application_Get_Custom_PropSubmitAnalytics),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_version", Application_Get_Custom_PropVersion),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_installerName", Application_Get_Custom_PropInstallerName),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_identifier", Application_Get_Custom_PropIdentifier),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_installMode", Application_Get_Custom_PropInstallMode),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_sandboxType", Application_Get_Custom_PropSandboxType),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_systemLanguage", Application_Get_Custom_PropSystemLanguage),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::get_internetReachability",
+                        Application_Get_Custom_PropInternetReachability),
+    OXLEN_INTERNAL_CALL("OxlenEngine.Application::OpenURL", Application_CUSTOM_OpenURL),
 };
 } // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 // The native side of the script class OxlenEngine.Application for what the application is and where
-// it lives: its folders, command line, run mode, engine version, build identifier, platform and the
-// identity strings of the player settings. The folders of the installed game, the version and the
+// it lives: its folders, command line, run mode, engine version, build identifier, platform, the
+// identity strings of the player settings, the bundle's facts (version, identifier, installer,
+// install mode, sandbox), the system language, internet reachability and opening addresses. The folders of the installed game, the version and the
 // platform are fixed at start-up and may be read from any thread; the rest is main thread only.
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Scripting/InternalCallTable.h"

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Apple/Bundle.h"
+#include "Platform/Apple/SharedApplication.h"
+#include "PlatformDependent/iPhonePlayer/ApplicationInfo.h"
+#include "PlatformDependent/iPhonePlayer/InternetReachability.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "PlatformDependent/iPhonePlayer/SystemInfoDevice.h"
+#include "PlatformDependent/iPhonePlayer/Tests/ApplicationInfoTestSupport.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -273,6 +279,9 @@ TEST_F(ApplicationBindingsTest, EverythingElseIsRefusedOffTheMainThread)
         {"SimulateMemoryUsage", [] { InternalCall<AppIntSetter>("OxlenEngine.Application::SimulateMemoryUsage")(2); }},
         {"set_targetFrameRate", [] { InternalCall<AppIntSetter>("OxlenEngine.Application::set_targetFrameRate")(30); }},
         {"HasARGV", [] { InternalCall<AppLevelQuery>("OxlenEngine.Application::HasARGV")(ManagedString("x")); }},
+        {"get_version", [] { InternalCall<AppStringGetter>("OxlenEngine.Application::get_version")(); }},
+        {"get_installMode", [] { InternalCall<AppIntGetter>("OxlenEngine.Application::get_installMode")(); }},
+        {"OpenURL", [] { InternalCall<AppStringCall>("OxlenEngine.Application::OpenURL")(ManagedString("a:b")); }},
     };
     for (const auto& [member, call] : calls)
     {
@@ -680,3 +689,43 @@ TEST_F(ApplicationBindingsTest, AStreamedLevelIsKnownToTheBuildSettingsOrABundle
     EXPECT_TRUE(bonus);
 }
 } // namespace
+
+// The bundle's facts, the system language and reachability come from the platform layer; an address
+// goes to the platform's application object.
+TEST_F(ApplicationBindingsTest, TheBundleFactsComeFromTheMainBundle)
+{
+    // No version in the bundle: the player settings' bundle version stands in.
+    TestApplicationBundle bundle("<key>CFBundleIdentifier</key><string>com.example.spinner</string>");
+    MakeManager<PlayerSettings>(ManagerContext::kPlayerSettings)->bundleVersion = "7.1";
+    bundle.AddProfile("<key>ProvisionsAllDevices</key><true/>");
+    apple::Bundle::SetMainBundlePath(bundle.Path().c_str());
+    std::vector<std::string> opened;
+    apple::SetOpenURLHandler([&](const std::string& url) { opened.push_back(url); });
+
+    auto text = [](const char* member) { return Utf8(InternalCall<AppStringGetter>(member)()); };
+    auto number = [](const char* member) { return InternalCall<AppIntGetter>(member)(); };
+    std::vector<std::string> strings;
+    std::vector<int> numbers;
+    EXPECT_EQ(RunScript(
+                  [&]
+                  {
+                      for (const char* member :
+                           {"OxlenEngine.Application::get_version", "OxlenEngine.Application::get_identifier",
+                            "OxlenEngine.Application::get_installerName"})
+                          strings.push_back(text(member));
+                      for (const char* member :
+                           {"OxlenEngine.Application::get_installMode", "OxlenEngine.Application::get_sandboxType",
+                            "OxlenEngine.Application::get_systemLanguage",
+                            "OxlenEngine.Application::get_internetReachability"})
+                          numbers.push_back(number(member));
+                      InternalCall<AppStringCall>("OxlenEngine.Application::OpenURL")(
+                          ManagedString("https://example.com/store"));
+                  }),
+              "");
+    apple::SetOpenURLHandler(nullptr);
+    apple::Bundle::SetMainBundlePath(nullptr);
+    EXPECT_EQ(strings, (std::vector<std::string>{"7.1", "com.example.spinner", ""}));
+    EXPECT_EQ(numbers, (std::vector<int>{4, ProbeSandboxType(""), systeminfo::GetSystemLanguage(),
+                                         GetInternetReachability()}));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/store"});
+}
