@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Platform/Device/DeviceInformation.h"
+#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/HostCalloutSetters.h"
 
 namespace
@@ -153,16 +154,31 @@ float DeviceDPI()
     return 96.0f;
 }
 
-// The one display: 1920x1080 at 60 Hz; scripts may change its rendering resolution.
-constexpr int kDisplayWidth = 1920;
-constexpr int kDisplayHeight = 1080;
-int s_RenderingWidth = kDisplayWidth;
-int s_RenderingHeight = kDisplayHeight;
+// The host's displays, each answered from its own record; its address is its display handle.
+// One by default: 1920x1080 at 60 Hz; scripts may change its rendering resolution.
+struct PlayerDisplay
+{
+    int systemWidth;
+    int systemHeight;
+    int renderingWidth;
+    int renderingHeight;
+};
+PlayerDisplay s_Displays[] = {{1920, 1080, 1920, 1080}};
+constexpr int kDisplayCount = int(sizeof(s_Displays) / sizeof(s_Displays[0]));
 float s_Brightness = 1.0f;
+
+// Null for a handle that is none of this host's displays.
+PlayerDisplay* FindDisplay(void* display)
+{
+    for (PlayerDisplay& record : s_Displays)
+        if (&record == display)
+            return &record;
+    return nullptr;
+}
 
 int DisplayCount()
 {
-    return 1;
+    return kDisplayCount;
 }
 
 int PrimaryDisplayIndex()
@@ -170,9 +186,9 @@ int PrimaryDisplayIndex()
     return 0;
 }
 
-int DisplayActive(void*)
+int DisplayActive(void* display)
 {
-    return 1;
+    return FindDisplay(display) != nullptr ? 1 : 0;
 }
 
 int RefreshRate()
@@ -188,22 +204,26 @@ void WriteSize(int* width, int* height, int widthValue, int heightValue)
         *height = heightValue;
 }
 
-void DisplayRenderingResolution(void*, int* width, int* height)
+void DisplayRenderingResolution(void* display, int* width, int* height)
 {
-    WriteSize(width, height, s_RenderingWidth, s_RenderingHeight);
+    const PlayerDisplay* record = FindDisplay(display);
+    WriteSize(width, height, record != nullptr ? record->renderingWidth : 0,
+              record != nullptr ? record->renderingHeight : 0);
 }
 
-void DisplaySystemResolution(void*, int* width, int* height)
+void DisplaySystemResolution(void* display, int* width, int* height)
 {
-    WriteSize(width, height, kDisplayWidth, kDisplayHeight);
+    const PlayerDisplay* record = FindDisplay(display);
+    WriteSize(width, height, record != nullptr ? record->systemWidth : 0, record != nullptr ? record->systemHeight : 0);
 }
 
-void SetRenderingResolution(void*, int width, int height)
+void SetRenderingResolution(void* display, int width, int height)
 {
-    if (width > 0 && height > 0)
+    PlayerDisplay* record = FindDisplay(display);
+    if (record != nullptr && width > 0 && height > 0)
     {
-        s_RenderingWidth = width;
-        s_RenderingHeight = height;
+        record->renderingWidth = width;
+        record->renderingHeight = height;
     }
 }
 
@@ -260,4 +280,12 @@ void InstallPlayerCallouts(const PlayerCalloutOptions& options)
     SetOxlenMainScreenRefreshRateBody(&RefreshRate);
     SetOxlenGetBrightnessBody(&GetBrightness);
     SetOxlenSetBrightnessBody(&SetBrightness);
+}
+
+void ReportPlayerDisplays()
+{
+    void* handles[kDisplayCount];
+    for (int i = 0; i < kDisplayCount; ++i)
+        handles[i] = &s_Displays[i];
+    OxlenUpdateDisplayListCache(handles, kDisplayCount);
 }

@@ -3,8 +3,9 @@
 // body, which answers like a library thunk without a body does and reports its first call on
 // standard error as "oxlen-player: unexpected call-out <name>", unless this host expects the call
 // and the neutral answer is its own. Then the services the player really serves get their bodies:
-// the rendering API, the device's facts and one 1920x1080 display at 60 Hz. The folders are
-// installed with them (PlayerFolders.h). Installed on the main thread before the runtime starts.
+// the rendering API, the device's facts and the displays, one 1920x1080 display at 60 Hz, each
+// answered from its record. The folders are installed with them (PlayerFolders.h). Installed on the
+// main thread before the runtime starts.
 
 struct PlayerCalloutOptions
 {
@@ -16,3 +17,6 @@ struct PlayerCalloutOptions
 };
 
 void InstallPlayerCallouts(const PlayerCalloutOptions& options);
+
+// Hands the library the host's display list, before the engine starts without graphics.
+void ReportPlayerDisplays();

@@ -188,6 +188,7 @@ int main(int argc, char** argv)
     // the player cannot run.
     if (!LoadAndInitializeNatrun(GetFileSystem().LocalFileSystem()->GetApplicationContentsPath()))
         return 1;
+    ReportPlayerDisplays();
     if (!PlayerInitEngineNoGraphics(SelectDataFolder(), GetFileSystem().GetApplicationPath()))
     {
         printf("   %s\n", "engine initialization failed");

@@ -4,7 +4,10 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/RegisterOxlenClass.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/BuiltinCategories.h"
+#include "Runtime/Profiler/ProfilerSampling.h"
 #include "Runtime/Serialize/TransferObject.h"
 #include "Runtime/Utilities/FormatString.h"
 #include "Runtime/Utilities/OxlenVersion.h"
@@ -19,11 +22,24 @@ bool EqualsIgnoringCase(core::string_ref a, const core::string& b)
 {
     return a.size() == b.size() && StrIEquals(a, b.c_str());
 }
+
+profiling::Marker s_PreloadPluginsMarker(profiling::kProfilerCategoryLoading, "PreloadPlugins.Initialize", 0);
+
+// Preloaded plug-ins need no initialisation on this platform: only the sample remains.
+void InitializePreloadedPlugins()
+{
+    ProfilerMarkerScope sample(s_PreloadPluginsMarker);
+}
 } // namespace
 
 BuildSettings::BuildSettings(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), scenes(label), m_Version("1.6.0"), buildTags(label), m_LevelFileNames(label)
+    : GlobalGameManager(label, mode), scenes(label), preloadedPlugins(label), enabledVRDevices(label), buildTags(label),
+      m_Version("1.6.0"), m_GraphicsAPIs(label), m_LevelFileNames(label)
 {
+    // Every build-settings object constructs through here: the callback is registered once.
+    CallbackArray& preload = GlobalCallbacks::Get().initializedPreloadedPlugins;
+    if (!preload.IsRegistered(&InitializePreloadedPlugins))
+        preload.Register(&InitializePreloadedPlugins);
 }
 
 BuildSettings::~BuildSettings()
@@ -38,9 +54,26 @@ void BuildSettings::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(2);
     transfer.Transfer(scenes, "scenes");
+    transfer.Align();
+    transfer.Transfer(preloadedPlugins, "preloadedPlugins");
+    transfer.Align();
+    transfer.Transfer(enabledVRDevices, "enabledVRDevices");
+    transfer.Align();
+    transfer.Transfer(buildTags, "buildTags");
+    transfer.Align();
+    transfer.Transfer(hasShadows, "hasShadows");
+    transfer.Transfer(hasSoftShadows, "hasSoftShadows");
+    transfer.Transfer(hasLocalLightShadows, "hasLocalLightShadows");
+    transfer.Transfer(enableDynamicBatching, "enableDynamicBatching");
+    transfer.Transfer(usesOnMouseEvents, "usesOnMouseEvents");
+    transfer.Transfer(hasClusterRendering, "hasClusterRendering");
+    transfer.Align();
+    // A tolerant read of data without the field keeps the default "1.6.0", which the check refuses.
     transfer.Transfer(m_Version, "m_Version");
     if (transfer.IsReading())
         ErrorOnPreOxlen5AtRuntime();
+    transfer.Transfer(m_GraphicsAPIs, "m_GraphicsAPIs");
+    transfer.Align();
 }
 
 OXLEN_IMPLEMENT_OBJECT_SERIALIZE(BuildSettings)

@@ -1,7 +1,8 @@
 #pragma once
 // BuildSettings: the project-wide manager (context slot 10) that describes the build: the scenes in
-// build order (a scene's build index is its place in that list) and the version of the engine that
-// wrote the data, which must be 5.0.0a1 or later. It answers the scene services' build-settings
+// build order (a scene's build index is its place in that list), the renderer's and the mouse
+// events' feature flags, the VR devices and free tags of the build, and the version of the engine
+// that wrote the data, which must be 5.0.0a1 or later. It answers the scene services' build-settings
 // questions (SceneServices.h) while it is awake. Main thread.
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/Core/Containers/String.h"
@@ -11,7 +12,8 @@
 class BuildSettings : public GlobalGameManager, public IBuildSettings
 {
     OXLEN_DECLARE_OBJECT(BuildSettings, GlobalGameManager)
-    // Version 2: "scenes" (vector of string), then "m_Version" (string), checked as soon as it is read.
+    // Version 2: the four lists, the six flags (aligned after the last), "m_Version", checked as soon
+    // as it is read, then "m_GraphicsAPIs".
     OXLEN_DECLARE_OBJECT_SERIALIZE()
 public:
     BuildSettings(MemLabelId label, ObjectCreationMode mode);
@@ -36,9 +38,23 @@ public:
     bool GetSceneBuildInfo(const core::string& nameOrPath, int32_t buildIndex, SceneBuildInfo& info) override;
 
     dynamic_array<core::string> scenes;
-    core::string m_Version;
-    // Free tags of the build, which scripts read and replace; not stored yet.
+    // Not read on this platform.
+    dynamic_array<core::string> preloadedPlugins;
+    dynamic_array<core::string> enabledVRDevices;
+    // Free tags of the build, which scripts read and replace.
     dynamic_array<core::string> buildTags;
+    bool hasShadows = true;
+    // Only together with hasShadows.
+    bool hasSoftShadows = true;
+    bool hasLocalLightShadows = true;
+    bool enableDynamicBatching = true;
+    // The per-frame mouse-event messages to scripts are sent.
+    bool usesOnMouseEvents = true;
+    // Carried, not read here.
+    bool hasClusterRendering = false;
+    core::string m_Version;
+    // Carried, not read here.
+    dynamic_array<int32_t> m_GraphicsAPIs;
 
 protected:
     ~BuildSettings() override;

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PlayerLoopNativeSteps.h"
 
+#include "PlatformDependent/iPhonePlayer/DeferredPlatformEvents.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/Callbacks/CallbacksProfiler.h"
 #include "Runtime/Core/Callbacks/PlayerLoopCallbacks.h"
@@ -133,6 +134,15 @@ struct EarlyUpdateScriptRunDelayedStartupFrameRegistrator
     {
         profiling::CallbacksProfiler<&Forward> sample("EarlyUpdate.ScriptRunDelayedStartupFrame");
         RunDelayedCalls(DelayedCallManager::kCallAtStartupStep);
+    }
+};
+
+struct EarlyUpdateDeliverIosPlatformEventsRegistrator
+{
+    static void Forward()
+    {
+        profiling::CallbacksProfiler<&Forward> sample("EarlyUpdate.DeliverIosPlatformEvents");
+        iphone::DeliverPlatformEvents();
     }
 };
 
@@ -356,8 +366,8 @@ struct FrameEventsOnBeforeRenderCallbackRegistrator
 // renderer visibility, UpdateAllRenderers, BatchModeUpdate, ClearImmediateRenderers,
 // UpdateResolution); the asynchronous upload, texture streaming and light probe proxy volume
 // managers; the screen manager (ProcessMouseInWindow); input processing (UpdateInputManager,
-// CheckTexFieldInput, InputEndFrame, ResetInputAxis, GUIClearEvents); the platform events and web
-// messages of the host interface; shader error handling.
+// CheckTexFieldInput, InputEndFrame, ResetInputAxis, GUIClearEvents); the web messages of the host
+// interface; shader error handling.
 void InitPlayerLoopCallbacks()
 {
     PlayerLoopCallbacks& callbacks = gPlayerLoopCallbacks;
@@ -371,6 +381,7 @@ void InitPlayerLoopCallbacks()
     callbacks.EarlyUpdate.UpdatePreloading = &EarlyUpdateUpdatePreloadingRegistrator::Forward;
     callbacks.EarlyUpdate.PlayerCleanupCachedData = &EarlyUpdatePlayerCleanupCachedDataRegistrator::Forward;
     callbacks.EarlyUpdate.ScriptRunDelayedStartupFrame = &EarlyUpdateScriptRunDelayedStartupFrameRegistrator::Forward;
+    callbacks.EarlyUpdate.DeliverIosPlatformEvents = &EarlyUpdateDeliverIosPlatformEventsRegistrator::Forward;
     callbacks.FixedUpdate.ClearLines = &ClearLinesRegistrator<kFixedUpdateClearLines>::Forward;
     callbacks.FixedUpdate.ScriptRunBehaviourFixedUpdate = &FixedUpdateScriptRunBehaviourFixedUpdateRegistrator::Forward;
     callbacks.FixedUpdate.ScriptRunDelayedFixedFrameRate =

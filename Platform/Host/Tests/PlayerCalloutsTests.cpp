@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Host/PlayerCallouts.h"
+#include "PlatformDependent/iPhonePlayer/DisplayListCache.h"
 #include "PlatformDependent/iPhonePlayer/HostCallouts.h"
 #include "Runtime/Testing/LogCapture.h"
 
@@ -31,19 +32,30 @@ TEST(PlayerCallouts, TheRealAnswersAreTheRunsAndTheDevicesOwn)
     EXPECT_GT(OxlenGetPhysicalMemory(), 0);
     EXPECT_EQ(OxlenDisplayManager_DisplayCount(), 1);
     EXPECT_EQ(OxlenMainScreenRefreshRate(), 60);
+    // The display list names the one display; its handle selects its record.
+    ReportPlayerDisplays();
+    EXPECT_EQ(GetReportedDisplayCount(), 1u);
+    const DisplayDevice* device = OxlenDisplayManager_GetDisplayDeviceAt(0);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->renderingWidth, 1920);
+    EXPECT_EQ(device->renderingHeight, 1080);
+    EXPECT_TRUE(OxlenDisplayManager_DisplayActiveAt(0));
+    void* const display = device->handle;
     int width = 0, height = 0;
-    OxlenDisplayManager_DisplayRenderingResolution(nullptr, &width, &height);
-    EXPECT_EQ(width, 1920);
-    EXPECT_EQ(height, 1080);
     // Scripts change the rendering resolution; the display stays what it is.
-    OxlenDisplayManager_SetRenderingResolution(nullptr, 1280, 720);
-    OxlenDisplayManager_DisplayRenderingResolution(nullptr, &width, &height);
+    OxlenDisplayManager_SetRenderingResolution(display, 1280, 720);
+    OxlenDisplayManager_DisplayRenderingResolution(display, &width, &height);
     EXPECT_EQ(width, 1280);
     EXPECT_EQ(height, 720);
-    OxlenDisplayManager_DisplaySystemResolution(nullptr, &width, &height);
+    OxlenDisplayManager_DisplaySystemResolution(display, &width, &height);
     EXPECT_EQ(width, 1920);
     EXPECT_EQ(height, 1080);
-    OxlenDisplayManager_SetRenderingResolution(nullptr, 1920, 1080);
+    OxlenDisplayManager_SetRenderingResolution(display, 1920, 1080);
+    // A handle that is no display of this host has no size and is not active.
+    int otherHandle = 0;
+    OxlenDisplayManager_DisplaySystemResolution(&otherHandle, &width, &height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(OxlenDisplayManager_DisplayActive(&otherHandle), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 

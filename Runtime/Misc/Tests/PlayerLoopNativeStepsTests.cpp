@@ -63,6 +63,7 @@ TEST_F(PlayerLoopNativeStepsTest, TheLifecycleFillsItsOwnStepsAndLeavesTheOthers
         "EarlyUpdate.UpdatePreloading",
         "EarlyUpdate.PlayerCleanupCachedData",
         "EarlyUpdate.ScriptRunDelayedStartupFrame",
+        "EarlyUpdate.DeliverIosPlatformEvents",
         "FixedUpdate.ClearLines",
         "FixedUpdate.ScriptRunBehaviourFixedUpdate",
         "FixedUpdate.ScriptRunDelayedFixedFrameRate",
