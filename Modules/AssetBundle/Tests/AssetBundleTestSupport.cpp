@@ -7,6 +7,7 @@
 #include "Modules/AssetBundle/AssetBundleModule.h"
 #include "Modules/AssetBundle/AssetBundleUnloading.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
+#include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/Jobs/JobSystem.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
@@ -51,6 +52,9 @@ void AssetBundleTest::TearDown()
             UnloadAssetBundle(*bundle, true, true);
     }
     CleanupAssetBundleModule();
+    // The read thread still performs the queued closes of the bundles' files, whose fences belong
+    // to the job system: it stops first.
+    CleanupAsyncReadManager();
     JobSystem::ShutdownJobThreads();
     JobSystem::DestroyJobSystem();
     PersistentManagerTest::TearDown();
