@@ -216,15 +216,7 @@ bool AssetBundleLoadFromAsyncOperation::CollectSerializedFilePaths(dynamic_array
         return false;
     }
     m_ArchiveReader->SetMountPrefix(GetAssetBundlePrefix(nodes[0].path));
-    const core::string prefix = GetAbsoluteAssetBundlePrefix(nodes[0].path);
-    for (const ArchiveStorageHeader::Node& node : nodes)
-    {
-        if ((node.flags & ArchiveStorageHeader::kNodeSerializedFile) == 0)
-            continue;
-        core::string path(prefix, kMemTempAlloc);
-        path.append(node.path);
-        paths.push_back(path);
-    }
+    GetAssetBundleSerializedFilePaths(m_ArchiveReader->GetDirectory(), paths);
     if (!paths.empty())
         return true;
     SetResult(kResultNoSerializedData, nullptr);

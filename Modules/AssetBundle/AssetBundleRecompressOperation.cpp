@@ -57,16 +57,11 @@ bool IsFileOfLoadedBundle(const core::string& normalizedPath)
 
 bool AreFilesOfArchiveLoaded(const ArchiveStorageHeader::DirectoryInfo& directory)
 {
-    if (directory.nodes.empty())
-        return false;
-    const core::string prefix = GetAbsoluteAssetBundlePrefix(directory.nodes[0].path);
+    dynamic_array<core::string> paths(kMemTempAlloc);
+    GetAssetBundleSerializedFilePaths(directory, paths);
     PersistentManager& manager = GetPersistentManager();
-    for (const ArchiveStorageHeader::Node& node : directory.nodes)
+    for (const core::string& path : paths)
     {
-        if ((node.flags & ArchiveStorageHeader::kNodeSerializedFile) == 0)
-            continue;
-        core::string path(prefix, kMemTempAlloc);
-        path.append(node.path);
         if (manager.IsStreamLoaded(path))
             return true;
     }

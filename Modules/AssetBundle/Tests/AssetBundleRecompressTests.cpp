@@ -158,7 +158,7 @@ TEST_F(AssetBundleRecompressTest, AWrongCrcFailsAndLeavesTheOutputAlone)
         bool notified = false;
         EXPECT_EQ(Recompress(inputPath, output, kCompressionLz4, crc + 1, &notified), Load::kResultCrcMismatch);
         EXPECT_FALSE(notified);
-        EXPECT_EQ(ReadRawFile(output), before);
+        EXPECT_TRUE(ReadRawFile(output) == before) << "the output was replaced";
         EXPECT_FALSE(std::filesystem::exists(output + ".tmp"));
     }
 }
