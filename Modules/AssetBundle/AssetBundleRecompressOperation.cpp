@@ -1,5 +1,7 @@
 #include "Modules/AssetBundle/AssetBundleRecompressOperation.h"
 
+#include <algorithm>
+
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleLoadFromPrefix.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
@@ -24,6 +26,7 @@ namespace
 typedef AssetBundleLoadFromAsyncOperation Load;
 
 constexpr size_t kReadChunkSize = 131072;
+constexpr float kFeedingProgressLimit = 0.99f;
 
 core::string UnsupportedMethodMessage(CompressionType type)
 {
@@ -231,7 +234,9 @@ bool AssetBundleRecompressOperation::FeedStream(const void* data, size_t size)
         SetResult(Load::kResultDecompressFailed, nullptr);
         return false;
     }
-    m_Progress.store(m_Converter->GetProgress(), std::memory_order_release);
+    // All bytes processed is not done yet: finishing, checking and swapping the file follow, and a
+    // progress of 1 marks the operation done.
+    m_Progress.store(std::min(m_Converter->GetProgress(), kFeedingProgressLimit), std::memory_order_release);
     return true;
 }
 
