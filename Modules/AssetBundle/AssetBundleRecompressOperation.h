@@ -46,7 +46,6 @@ public:
 
     bool IsDone() const override;
     float GetProgress() const override { return m_Progress.load(std::memory_order_acquire); }
-    int GetPriority() const override { return 0; }
     void SetPriority(int priority) override;
 
     bool GetSuccess() const { return IsDone() && GetResult() == AssetBundleLoadFromAsyncOperation::kResultSuccess; }
