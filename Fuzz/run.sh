@@ -33,7 +33,7 @@ max_len() {
     case "$1" in
         Lz4 | Lzma) echo 65536 ;;
         JSONRead) echo 16384 ;;
-        AssetBundleMemory) echo 8192 ;;
+        AssetBundleMemory | AssetBundleRecompress) echo 8192 ;;
         PlayerConnectionMessage | ProfilerConnection) echo 1024 ;;
         *) echo 4096 ;;
     esac

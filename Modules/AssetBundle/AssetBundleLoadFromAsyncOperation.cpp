@@ -163,26 +163,31 @@ int AssetBundleLoadFromAsyncOperation::InitializeAssetBundleStorage(FileSystemEn
     return kStorageReady;
 }
 
+uint32_t AssetBundleLoadFromAsyncOperation::ComputeArchiveCrc32(ArchiveStorageReader& reader)
+{
+    ProfilerMarkerScope sample(s_CrcMarker);
+    dynamic_array<uint8_t> chunk(kCrcChunkSize, kMemTempAlloc);
+    const uint64_t total = reader.GetUncompressedSize();
+    uint32_t crc = CRCBegin();
+    for (uint64_t offset = 0; offset < total;)
+    {
+        uint64_t actual = 0;
+        const uint64_t wanted = std::min<uint64_t>(kCrcChunkSize, total - offset);
+        if (!reader.Read(offset, wanted, chunk.data(), &actual, kFileReadNoFlags) || actual == 0)
+            break;
+        crc = CRCFeed(crc, chunk.data(), size_t(actual));
+        offset += actual;
+    }
+    return CRCDone(crc);
+}
+
 bool AssetBundleLoadFromAsyncOperation::IsCrc32Valid()
 {
     if (m_ArchiveReader == nullptr)
         return false;
     if (m_ExpectedCrc == 0)
         return true;
-    ProfilerMarkerScope sample(s_CrcMarker);
-    dynamic_array<uint8_t> chunk(kCrcChunkSize, kMemTempAlloc);
-    const uint64_t total = m_ArchiveReader->GetUncompressedSize();
-    uint32_t crc = CRCBegin();
-    for (uint64_t offset = 0; offset < total;)
-    {
-        uint64_t actual = 0;
-        const uint64_t wanted = std::min<uint64_t>(kCrcChunkSize, total - offset);
-        if (!m_ArchiveReader->Read(offset, wanted, chunk.data(), &actual, kFileReadNoFlags) || actual == 0)
-            break;
-        crc = CRCFeed(crc, chunk.data(), size_t(actual));
-        offset += actual;
-    }
-    crc = CRCDone(crc);
+    const uint32_t crc = ComputeArchiveCrc32(*m_ArchiveReader);
     if (crc == m_ExpectedCrc)
         return true;
     SetResult(kResultCrcMismatch,
@@ -211,15 +216,7 @@ bool AssetBundleLoadFromAsyncOperation::CollectSerializedFilePaths(dynamic_array
         return false;
     }
     m_ArchiveReader->SetMountPrefix(GetAssetBundlePrefix(nodes[0].path));
-    const core::string prefix = GetAbsoluteAssetBundlePrefix(nodes[0].path);
-    for (const ArchiveStorageHeader::Node& node : nodes)
-    {
-        if ((node.flags & ArchiveStorageHeader::kNodeSerializedFile) == 0)
-            continue;
-        core::string path(prefix, kMemTempAlloc);
-        path.append(node.path);
-        paths.push_back(path);
-    }
+    GetAssetBundleSerializedFilePaths(m_ArchiveReader->GetDirectory(), paths);
     if (!paths.empty())
         return true;
     SetResult(kResultNoSerializedData, nullptr);

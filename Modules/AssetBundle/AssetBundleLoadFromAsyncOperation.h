@@ -76,6 +76,8 @@ public:
                                      uint64_t* outArchiveSize);
     // True without an expected CRC; sets the CRC-mismatch result when the data's CRC differs.
     bool IsCrc32Valid();
+    // The CRC-32 of the archive's uncompressed data (of what could be read of it).
+    static uint32_t ComputeArchiveCrc32(ArchiveStorageReader& reader);
     // At least one entry is a serialized file.
     static bool IsDirectoryInfoValid(const ArchiveStorageHeader::DirectoryInfo& directory);
 

@@ -2,6 +2,7 @@
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageHeader.h"
 
 bool IsAssetBundleFilename(const core::string& name)
 {
@@ -31,6 +32,22 @@ core::string GetAbsoluteAssetBundlePrefix(const core::string& fileName)
     core::string prefix(AssetBundle::kAssetBundleRootPath, kMemTempAlloc);
     prefix.append(GetAssetBundlePrefix(fileName));
     return prefix;
+}
+
+void GetAssetBundleSerializedFilePaths(const ArchiveStorageHeader::DirectoryInfo& directory,
+                                       dynamic_array<core::string>& paths)
+{
+    if (directory.nodes.empty())
+        return;
+    const core::string prefix = GetAbsoluteAssetBundlePrefix(directory.nodes[0].path);
+    for (const ArchiveStorageHeader::Node& node : directory.nodes)
+    {
+        if ((node.flags & ArchiveStorageHeader::kNodeSerializedFile) == 0)
+            continue;
+        core::string path(prefix, kMemTempAlloc);
+        path.append(node.path);
+        paths.push_back(path);
+    }
 }
 
 void UnloadAssetBundleFileStreams(const dynamic_array<core::string>& paths)
