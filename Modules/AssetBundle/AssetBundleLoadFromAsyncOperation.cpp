@@ -6,6 +6,7 @@
 #include "Modules/AssetBundle/AssetBundleLoadFromPrefix.h"
 #include "Modules/AssetBundle/AssetBundleLoadingCache.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/AssetBundle/AssetBundlePaths.h"
 #include "Modules/AssetBundle/AssetBundleUnloading.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ObjectLookup.h"
@@ -201,7 +202,7 @@ bool AssetBundleLoadFromAsyncOperation::IsDirectoryInfoValid(const ArchiveStorag
 {
     for (const ArchiveStorageHeader::Node& node : directory.nodes)
     {
-        if ((node.flags & ArchiveStorageHeader::kNodeSerializedFile) != 0)
+        if (IsAssetBundleSerializedFile(node))
             return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "Modules/AssetBundle/AssetBundleLoadFromPrefix.h"
 
 #include "Modules/AssetBundle/AssetBundle.h"
+#include "Modules/AssetBundle/AssetBundlePaths.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageHeader.h"
 
@@ -42,7 +43,7 @@ void GetAssetBundleSerializedFilePaths(const ArchiveStorageHeader::DirectoryInfo
     const core::string prefix = GetAbsoluteAssetBundlePrefix(directory.nodes[0].path);
     for (const ArchiveStorageHeader::Node& node : directory.nodes)
     {
-        if ((node.flags & ArchiveStorageHeader::kNodeSerializedFile) == 0)
+        if (!IsAssetBundleSerializedFile(node))
             continue;
         core::string path(prefix, kMemTempAlloc);
         path.append(node.path);
